@@ -1,0 +1,99 @@
+// The screen around the board: the framed left panel with its decorative
+// pieces, the status panel texts and the message line.
+#include "display/layout.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "display/pictures.h"
+#include "platform/platform.h"
+#include "rules/board.h"
+
+namespace {
+
+struct Decoration {
+    const char* name;
+    int x, y;
+};
+
+const std::array<Decoration, 11> decorations = {{
+    {"pawn", 74, 90},
+    {"rook", 60, 91},
+    {"knight", 46, 93},
+    {"bishop", 32, 97},
+    {"queen", 18, 102},
+    {"king", 4, 111},
+    {"pawn", 75, 158},
+    {"knight", 59, 148},
+    {"bishop", 45, 139},
+    {"rook", 27, 133},
+    {"pawn", 11, 125},
+}};
+
+constexpr const char* creditLine = "A game for two";
+
+int playerColour() { return state.currentPlayer == "1" ? 7 : 4; }
+
+}  // namespace
+
+void drawFrame()
+{
+    for (const int v : {2, 1, 0, -1, -2})
+        drawBoxOutline(3 - v, 3 - v, 98 + v, 196 + v, 25 - std::abs(3 * v));
+    for (const Decoration& piece : decorations) {
+        state.pictureName = piece.name;
+        loadPicture();
+        putPicture(piece.x, piece.y, state.pictureBuffer);
+    }
+}
+
+void drawStatusPanel()
+{
+    setTextColour(172);
+    moveTextCursor(2, 2);
+    printText("Left click", true);
+    moveTextCursorColumn(2);
+    printText(" to choose", true);
+    printText("", true);
+    moveTextCursorColumn(2);
+    printText("Right click", true);
+    moveTextCursorColumn(2);
+    printText(" to place", true);
+    setTextColour(playerColour());
+    printText("", true);
+    moveTextCursorColumn(5);
+    printText(state.chosenPiece > 1 ? state.chosenName : "       ", true);
+    setTextColour(98);
+    printText("", true);
+    moveTextCursorColumn(2);
+    printText(" Player  ", false);
+    setTextColour(playerColour());
+    printText(state.currentPlayer, true);
+    setTextColour(98);
+    moveTextCursor(16, 8);
+    printText("YM", true);
+    moveTextCursor(22, 3);
+    printText("Chess", true);
+    moveTextCursor(1, 20);
+    printText(creditLine, true);
+    moveTextCursor(24, 19);
+    printText("Hit Esc to give up", false);
+}
+
+void ageMessageLine()
+{
+    if (timeOfDay() != state.messageTime)
+        ++state.messageAge;
+    if (state.messageAge >= 3)
+        state.messageText = std::string(25, ' ');
+}
+
+void serviceMessageLine()
+{
+    ageMessageLine();
+    if (state.chosenPiece > 1) {
+        setTextColour(11);
+        moveTextCursor(2, (27 - static_cast<int>(state.messageText.size())) / 2 + 14);
+        printText(state.messageText, false);
+    }
+}

@@ -1,0 +1,4 @@
+// The palette the game is drawn in.
+#pragma once
+
+void setStartupPalette();

@@ -1,0 +1,39 @@
+// The end of a game: Esc gives up; the winner is named when a check is on
+// record, and Y plays again from the start while N leaves the program.
+#include "game/game_end.h"
+
+#include "platform/platform.h"
+#include "rules/board.h"
+
+namespace {
+
+bool isAnswer(const std::string& key) { return key == "Y" || key == "y" || key == "N" || key == "n"; }
+
+}  // namespace
+
+void gameOverDialogue()
+{
+    do {
+        if (state.playerInCheck == "2") {
+            moveTextCursor(2, 15);
+            setTextColour(7);
+            printText("Check Mate - Player 1 Wins", true);
+        }
+        if (state.playerInCheck == "1") {
+            moveTextCursor(2, 15);
+            setTextColour(4);
+            printText("Check Mate - Player 2 Wins", true);
+        }
+        moveTextCursor(24, 18);
+        printText("PLAY AGAIN Y / N ?  ", false);
+        state.playAgainAnswer = waitKey();
+    } while (!isAnswer(state.playAgainAnswer));
+}
+
+void checkPlayAgain()
+{
+    if (state.playAgainAnswer == "Y" || state.playAgainAnswer == "y")
+        restartProgram();
+    if (state.playAgainAnswer == "N" || state.playAgainAnswer == "n")
+        endProgram();
+}

@@ -1,0 +1,37 @@
+// The main loop: one input event per pass, and the entry that catches the
+// jumps into a new game and the restarts.
+#include "game/startup.h"
+#include "game/turn_controller.h"
+#include "input/input_step.h"
+#include "platform/control.h"
+#include "platform/platform.h"
+#include "rules/board.h"
+#include "rules/check.h"
+
+void mainLoop()
+{
+    for (;;) {
+        scanKings();
+        inputStep();
+        turnController();
+    }
+}
+
+void runProgram()
+{
+    Jump next = Jump::restart;
+    for (;;) {
+        try {
+            if (next == Jump::newGame) {
+                newGame();
+            } else {
+                state = {};
+                startUp();
+            }
+        } catch (const ProgramJump& jump) {
+            if (jump.to == Jump::end)
+                return;
+            next = jump.to;
+        }
+    }
+}

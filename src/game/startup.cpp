@@ -1,0 +1,35 @@
+// The start-up sequence: mouse, title pictures, palette, setup file.
+#include "game/startup.h"
+
+#include "display/palette.h"
+#include "display/title_pictures.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
+#include "rules/board.h"
+#include "rules/setup_file.h"
+
+void startUp()
+{
+    restoreDataLines();
+    state.currentPlayer = "1";
+    buildMouseCallRoutine();
+    mouseSetup();
+    if (mouseReset() != -1)
+        printText("Mouse not found", true);
+    else
+        printText("Mouse found and initialized", true);
+    mouseShow();
+    setGraphicsMode();
+    showTitlePicture("chess", 0, 0, -1);
+    showTitlePicture("ymchess", 70, 30, 52);
+    waitSecondOrKey();
+    clearScreen();
+    state.slideBuffer.assign(4 * 4001, 0);  // elements 0..4000 of 4 bytes
+    state.squareSize = 20;
+    state.panelWidth = 90;
+    state.slideStopX = (320 - state.panelWidth - 8 * state.squareSize) / 2 + state.panelWidth + 5;
+    setStartupPalette();
+    readSetupFile();
+    clearScreen();
+    jumpToNewGame();
+}

@@ -1,0 +1,5 @@
+// The turn: a left click chooses an own piece, a right click places it.
+#pragma once
+
+void turnController();
+void grantCastling();

@@ -1,0 +1,83 @@
+// The input wait: poll keyboard and pointer until something changes, keep the
+// two squares of the current move drawn, age the message line; then map the
+// pointer onto the board and have a place judged.
+#include "input/input_step.h"
+
+#include <cctype>
+
+#include "display/layout.h"
+#include "display/pictures.h"
+#include "game/game_end.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
+#include "rules/board.h"
+#include "rules/move_validation.h"
+
+namespace {
+
+std::string lowerCased(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+void drawSquareAt(int row, int col)
+{
+    state.drawRow = row;
+    state.drawCol = col;
+    drawSquare();
+}
+
+}  // namespace
+
+void waitForInput()
+{
+    const std::int16_t snapX = state.pointerX, snapY = state.pointerY;
+    const std::int16_t snapButtons = state.buttonCode;
+    while (state.pointerX == snapX && state.pointerY == snapY && state.buttonCode == snapButtons &&
+           state.commandText.empty()) {
+        state.commandText = lowerCased(pollKey());
+        if (state.commandText == "\x1b") {
+            gameOverDialogue();
+            return;
+        }
+        readPointerStatus(state.buttonCode, state.pointerX, state.pointerY);
+        drawSquareAt(state.fromRow, state.fromCol);
+        drawSquareAt(state.toRow, state.toCol);
+        ageMessageLine();
+    }
+}
+
+void inputStep()
+{
+    // The drain: what is left of the last event (a held button, a key typed
+    // meanwhile) is used up, so one click is one event.
+    for (;;) {
+        const std::string key = pollKey();
+        if (key.empty() && state.commandText.empty() && state.buttonCode == 0)
+            break;
+        state.commandText = "";
+        state.buttonCode = 0;
+        waitForInput();
+        checkPlayAgain();
+    }
+    state.fromCol = state.toCol;
+    state.fromRow = state.toRow;
+    do {
+        waitForInput();
+        checkPlayAgain();
+        serviceMessageLine();
+    } while (state.buttonCode == 0 && state.commandText.empty());
+
+    const int px = state.pointerX / 2;
+    const int dx = px - state.boardLeft;
+    const int dy = state.pointerY - state.boardTop;
+    if (dx < 0 || dx > 159 || dy < 0 || dy > 159)
+        return;
+    state.toCol = dx / 20;
+    state.toRow = dy / 20;
+    if (state.buttonCode == 2)
+        validateMove();
+}

@@ -1,0 +1,26 @@
+// Program control: restart, end, the jump into a new game, fatal errors.
+#include "platform/control.h"
+
+#include "platform/platform.h"
+
+void restartProgram()
+{
+    closeFiles();
+    throw ProgramJump{Jump::restart};
+}
+
+void endProgram()
+{
+    closeFiles();
+    throw ProgramJump{Jump::end};
+}
+
+void jumpToNewGame() { throw ProgramJump{Jump::newGame}; }
+
+void fatalError(std::string_view message, std::string_view subject)
+{
+    std::string text(message);
+    if (!subject.empty())
+        text += ": " + std::string(subject);
+    throw FatalError{text};
+}

@@ -1,0 +1,234 @@
+// Files by channel number, read whole when opened: the item reader of text
+// files, raw bytes and words, and the picture files. Names are looked up in
+// the current directory, taking a name that differs only in letter case when
+// the exact one is absent.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class FileMode { text, raw };
+
+struct OpenFile {
+    std::string name;
+    FileMode mode;
+    std::vector<std::uint8_t> bytes;
+    std::size_t position = 0;
+};
+
+std::map<int, OpenFile> channels;
+
+constexpr char endOfText = 0x1A;  // DOS text files may end with Ctrl-Z
+
+// The file name relative to the current directory: the program names files
+// as currentDirectory() + "\" + name.
+std::string localName(const std::string& path)
+{
+    const std::string directory = currentDirectory();
+    if (path.compare(0, directory.size(), directory) == 0 && path.size() > directory.size() &&
+        path[directory.size()] == '\\')
+        return path.substr(directory.size() + 1);
+    return path;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The exact name if it exists, else the first name in the directory that
+// differs from it only in letter case.
+std::optional<fs::path> findFile(const std::string& name)
+{
+    std::error_code error;
+    if (name.empty() || name.find('/') != std::string::npos)
+        return std::nullopt;
+    if (fs::is_regular_file(name, error))
+        return fs::path(name);
+    std::vector<std::string> matches;
+    for (const auto& entry : fs::directory_iterator(".", error)) {
+        const std::string candidate = entry.path().filename().string();
+        if (sameIgnoringCase(candidate, name) && entry.is_regular_file(error))
+            matches.push_back(candidate);
+    }
+    if (matches.empty())
+        return std::nullopt;
+    return fs::path(*std::min_element(matches.begin(), matches.end()));
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& name)
+{
+    const auto found = findFile(name);
+    if (!found)
+        fatalError("File not found", name);
+    std::ifstream in(*found, std::ios::binary);
+    if (!in)
+        fatalError("File not found", name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void openFile(int channel, const std::string& path, FileMode mode)
+{
+    if (channel < 1 || channel > 255)
+        fatalError("Bad file number", std::to_string(channel));
+    const std::string name = localName(path);
+    if (channels.count(channel) != 0)
+        fatalError("File already open", name);
+    channels[channel] = OpenFile{name, mode, readWholeFile(name)};
+}
+
+OpenFile& channelFile(int channel, FileMode mode)
+{
+    const auto found = channels.find(channel);
+    if (found == channels.end())
+        fatalError("Bad file number", std::to_string(channel));
+    if (found->second.mode != mode)
+        fatalError("Bad file mode", found->second.name);
+    return found->second;
+}
+
+bool atEnd(const OpenFile& file)
+{
+    return file.position >= file.bytes.size() || file.bytes[file.position] == endOfText;
+}
+
+int peek(const OpenFile& file) { return atEnd(file) ? -1 : file.bytes[file.position]; }
+
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+
+// After an item: blanks, then one comma or one line end (CR, LF or CR LF).
+void skipSeparator(OpenFile& file)
+{
+    while (isBlank(peek(file)))
+        ++file.position;
+    const int c = peek(file);
+    if (c == ',' || c == '\n') {
+        ++file.position;
+    } else if (c == '\r') {
+        ++file.position;
+        if (peek(file) == '\n')
+            ++file.position;
+    }
+}
+
+}  // namespace
+
+std::string currentDirectory()
+{
+    std::error_code error;
+    const fs::path path = fs::current_path(error);
+    return error ? std::string(".") : path.string();
+}
+
+void openTextFile(int channel, const std::string& path) { openFile(channel, path, FileMode::text); }
+
+void openRawFile(int channel, const std::string& path) { openFile(channel, path, FileMode::raw); }
+
+double readNumber(int channel)
+{
+    OpenFile& file = channelFile(channel, FileMode::text);
+    while (isBlank(peek(file)) || isLineEnd(peek(file)))
+        ++file.position;
+    if (atEnd(file))
+        fatalError("Input past end of file", file.name);
+    std::string token;
+    for (int c = peek(file); c != -1 && c != ',' && !isBlank(c) && !isLineEnd(c); c = peek(file)) {
+        token += static_cast<char>(c);
+        ++file.position;
+    }
+    skipSeparator(file);
+    // Like the BASIC reader: the longest leading number, 0 when there is none.
+    std::replace_if(token.begin(), token.end(), [](char c) { return c == 'd' || c == 'D'; }, 'E');
+    return std::strtod(token.c_str(), nullptr);
+}
+
+std::string readTextItem(int channel)
+{
+    OpenFile& file = channelFile(channel, FileMode::text);
+    while (isBlank(peek(file)))
+        ++file.position;
+    if (atEnd(file))
+        fatalError("Input past end of file", file.name);
+    std::string item;
+    if (peek(file) == '"') {
+        ++file.position;
+        for (int c = peek(file); c != -1 && c != '"'; c = peek(file)) {
+            item += static_cast<char>(c);
+            ++file.position;
+        }
+        if (peek(file) == '"')
+            ++file.position;
+        while (peek(file) != -1 && peek(file) != ',' && !isLineEnd(peek(file)))
+            ++file.position;
+    } else {
+        for (int c = peek(file); c != -1 && c != ',' && !isLineEnd(c); c = peek(file)) {
+            item += static_cast<char>(c);
+            ++file.position;
+        }
+        while (!item.empty() && isBlank(item.back()))
+            item.pop_back();
+    }
+    skipSeparator(file);
+    return item;
+}
+
+std::vector<std::uint8_t> readBytes(int channel, int count)
+{
+    OpenFile& file = channelFile(channel, FileMode::raw);
+    if (count < 0 || file.bytes.size() - file.position < static_cast<std::size_t>(count))
+        fatalError("Input past end of file", file.name);
+    const auto first = file.bytes.begin() + static_cast<std::ptrdiff_t>(file.position);
+    file.position += count;
+    return {first, first + count};
+}
+
+int readWord(int channel)
+{
+    const auto bytes = readBytes(channel, 2);
+    return bytes[0] | bytes[1] << 8;
+}
+
+void closeFile(int channel) { channels.erase(channel); }
+
+void closeFiles() { channels.clear(); }
+
+void readPictureFile(const std::string& name, StoredPicture& buffer)
+{
+    const std::vector<std::uint8_t> bytes = readWholeFile(localName(name));
+    if (bytes.empty())
+        fatalError("Input past end of file", name);
+    if (bytes[0] != 0xFD)
+        fatalError("Bad file mode", name);
+    if (bytes.size() < 7)
+        fatalError("Input past end of file", name);
+    const std::size_t length = bytes[5] | bytes[6] << 8;
+    if (bytes.size() - 7 < length)
+        fatalError("Input past end of file", name);
+    if (length > buffer.size())
+        fatalError("Picture larger than its description", name);
+    std::copy_n(bytes.begin() + 7, length, buffer.begin());
+}
+
+int wholeNumber(double value, std::string_view what)
+{
+    // Far beyond anything a board cell, a counter or a size can mean.
+    constexpr double limit = 1e9;
+    if (!std::isfinite(value) || std::fabs(value) > limit)
+        fatalError("Overflow", what);
+    return static_cast<int>(std::nearbyint(value));  // the default rounding: halves to even
+}

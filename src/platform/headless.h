@@ -1,0 +1,28 @@
+// The headless host: the screen in memory, a scripted clock, keyboard and
+// pointer, no window, no sound device and no waiting. Tests and the replay
+// tool run the program on it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/input_script.h"
+
+// Thrown by an input poll once the script is used up and the program waits.
+struct HostStop {};
+
+// A fresh machine: text screen, default palette, empty key buffer, the mouse
+// driver's start state, the clock at noon, no script.
+void headlessReset();
+void headlessLoadScript(std::vector<ScriptAction> script);
+void headlessOnShot(std::function<void(const std::string& name)> hook);
+// Called when the title pause begins.
+void headlessOnTitlePause(std::function<void()> hook);
+// What the program printed on the start-up's text screen.
+const std::string& headlessTextScreen();
+// The scripted clock, milliseconds since midnight.
+std::int64_t headlessClock();
+// Clock time each key or pointer poll takes.
+constexpr int headlessPollMilliseconds = 1;

@@ -1,0 +1,123 @@
+// The headless host: input and clock come from a script, time passes only
+// at polls, and nothing waits.
+#include <algorithm>
+#include <optional>
+
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr std::int64_t noon = 12LL * 60 * 60 * 1000;
+
+struct PointerReading {
+    int x, y, buttons;
+    std::size_t keysTaken;
+    bool operator==(const PointerReading&) const = default;
+};
+
+struct Headless {
+    std::int64_t clock = noon;
+    std::vector<ScriptAction> script;
+    std::size_t next = 0;  // the first action not yet made
+    std::optional<std::int64_t> origin;  // clock time at which the script began
+    std::optional<PointerReading> lastReading;
+    std::function<void(const std::string&)> onShot;
+    std::function<void()> onTitlePause;
+    std::string textScreen;
+};
+
+Headless host;
+
+bool scriptUsedUp() { return host.next >= host.script.size(); }
+
+// The clock moves on by one poll; every action that is due happens.
+void advance(std::int64_t milliseconds)
+{
+    host.clock += milliseconds;
+    if (!host.origin)
+        host.origin = host.clock;
+    while (!scriptUsedUp() && *host.origin + host.script[host.next].atMilliseconds <= host.clock) {
+        const ScriptAction& action = host.script[host.next++];
+        switch (action.kind) {
+        case ScriptAction::Kind::pointer:
+            mouseMovedTo(action.x, action.y);
+            break;
+        case ScriptAction::Kind::buttons:
+            mouseButtonsAre(action.buttons);
+            break;
+        case ScriptAction::Kind::key:
+            pushKey(action.text);
+            break;
+        case ScriptAction::Kind::shot:
+            if (host.onShot)
+                host.onShot(action.text);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void headlessReset()
+{
+    host = Headless{};
+    screen = Screen{};
+    mouseDriver = MouseDriver{};
+    mouseMovedTo(mouseDriver.x, mouseDriver.y);
+    clearKeyBuffer();
+    closeFiles();
+}
+
+void headlessLoadScript(std::vector<ScriptAction> script)
+{
+    host.script = std::move(script);
+    host.next = 0;
+}
+
+void headlessOnShot(std::function<void(const std::string&)> hook) { host.onShot = std::move(hook); }
+
+void headlessOnTitlePause(std::function<void()> hook) { host.onTitlePause = std::move(hook); }
+
+const std::string& headlessTextScreen() { return host.textScreen; }
+
+std::int64_t headlessClock() { return host.clock; }
+
+void hostPrintTextScreen(std::string_view text) { host.textScreen += text; }
+
+void hostVideoTransfer(std::size_t) {}
+
+void hostPollInput(InputPoll what)
+{
+    advance(headlessPollMilliseconds);
+    if (what != InputPoll::pointer)
+        return;
+    // The program waits for input once the script has nothing more to give
+    // and two pointer readings in a row saw no change and no key.
+    const PointerReading reading{mouseDriver.x, mouseDriver.y, mouseDriver.buttons, keysTaken()};
+    const bool unchanged = host.lastReading && *host.lastReading == reading;
+    host.lastReading = reading;
+    if (unchanged && scriptUsedUp() && !keyWaiting())
+        throw HostStop{};
+}
+
+void hostWaitForKey()
+{
+    if (scriptUsedUp() && !keyWaiting())
+        throw HostStop{};
+    advance(headlessPollMilliseconds);
+}
+
+std::int64_t hostClockMilliseconds() { return host.clock; }
+
+void hostPauseOrKey(int milliseconds)
+{
+    if (host.onTitlePause)
+        host.onTitlePause();
+    if (!keyWaiting())
+        host.clock += milliseconds;
+}

@@ -1,0 +1,410 @@
+// The window host: the screen in an SDL2 window, sharp and in 4:3, with the
+// keyboard, the system mouse behind the mouse driver, the local clock and the
+// pacing that keeps the game from burning a core while it waits.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "game/startup.h"
+#include "platform/control.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Grab and put run at the speed of the original machine's video memory, so
+// the board's slide is seen: about 6.7 MB/s gives one pass of it a frame.
+constexpr double videoBytesPerMillisecond = 6700;
+constexpr auto pollWait = std::chrono::milliseconds(2);  // a key poll may sleep this long
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* screenTexture = nullptr;  // 320x200, filled from the palette
+    SDL_Texture* sharpTexture = nullptr;  // a whole multiple of it, scaled smoothly to the window
+    int sharpScale = 0;
+    std::array<std::uint32_t, 320 * 200> argb{};
+    Clock::duration refreshInterval = std::chrono::microseconds(16667);
+    Clock::time_point lastPresent{};
+    Clock::time_point videoBusyUntil{};
+    bool mustPresent = true;  // the window needs drawing whatever the screen did
+    int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
+    bool fullscreen = false;
+};
+
+Window win;
+
+// The classic arrow: 'X' black edge, 'o' white fill.
+constexpr std::array<const char*, 16> arrow = {
+    "X",          "XX",         "XoX",        "XooX",      "XoooX",     "XooooX",
+    "XoooooX",    "XooooooX",   "XoooooooX",  "XooooooooX", "XoooooXXXX", "XooXooX",
+    "XoX XooX",   "XX  XooX",   "X    XooX",  "     XX",
+};
+
+// The window's 4:3 picture: each screen pixel 1.2 times as tall as wide,
+// centred with black bars.
+SDL_Rect pictureRect(int width, int height)
+{
+    int w = width, h = width * 3 / 4;
+    if (h > height) {
+        h = height;
+        w = height * 4 / 3;
+    }
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+void makeSharpTexture(int outputWidth, int outputHeight)
+{
+    const SDL_Rect rect = pictureRect(outputWidth, outputHeight);
+    const int scale = std::max({1, (rect.w + 319) / 320, (rect.h + 199) / 200});
+    if (scale == win.sharpScale && win.sharpTexture)
+        return;
+    if (win.sharpTexture)
+        SDL_DestroyTexture(win.sharpTexture);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    win.sharpTexture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, 320 * scale, 200 * scale);
+    win.sharpScale = win.sharpTexture ? scale : 0;
+}
+
+std::uint32_t argbOf(const Rgb6& c)
+{
+    const auto eight = [](int v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
+    return 0xFF000000u | eight(c.red) << 16 | eight(c.green) << 8 | eight(c.blue);
+}
+
+void drawPointer(int left, int top)
+{
+    for (int row = 0; row < static_cast<int>(arrow.size()); ++row)
+        for (int col = 0; arrow[row][col] != '\0'; ++col) {
+            const int x = left + col, y = top + row;
+            const char c = arrow[row][col];
+            if (c == ' ' || x >= 320 || y >= 200)
+                continue;
+            win.argb[y * 320 + x] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
+        }
+}
+
+void present()
+{
+    std::array<std::uint32_t, 256> colours;
+    for (int i = 0; i < 256; ++i)
+        colours[i] = argbOf(screen.palette[i]);
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i)
+        win.argb[i] = colours[screen.pixels[i]];
+    // The driver's pointer lies over the picture, never in screen memory.
+    if (mousePointerShown()) {
+        win.shownPointerX = mouseDriver.x / 2;
+        win.shownPointerY = mouseDriver.y;
+        drawPointer(win.shownPointerX, win.shownPointerY);
+    } else {
+        win.shownPointerX = win.shownPointerY = -1;
+    }
+    SDL_UpdateTexture(win.screenTexture, nullptr, win.argb.data(), 320 * 4);
+
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(win.renderer, &outputWidth, &outputHeight);
+    makeSharpTexture(outputWidth, outputHeight);
+    const SDL_Rect rect = pictureRect(outputWidth, outputHeight);
+    if (win.sharpTexture) {
+        SDL_SetRenderTarget(win.renderer, win.sharpTexture);
+        SDL_RenderCopy(win.renderer, win.screenTexture, nullptr, nullptr);
+        SDL_SetRenderTarget(win.renderer, nullptr);
+    }
+    SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(win.renderer);
+    SDL_RenderCopy(win.renderer, win.sharpTexture ? win.sharpTexture : win.screenTexture, nullptr,
+                   &rect);
+    SDL_RenderPresent(win.renderer);
+    screen.changed = false;
+    win.mustPresent = false;
+    win.lastPresent = Clock::now();
+}
+
+bool pointerMoved()
+{
+    if (!mousePointerShown())
+        return win.shownPointerX != -1;
+    return win.shownPointerX != mouseDriver.x / 2 || win.shownPointerY != mouseDriver.y;
+}
+
+bool presentDue() { return screen.changed || win.mustPresent || pointerMoved(); }
+
+// Presents at most once per display refresh, and only when something changed.
+void presentIfDue()
+{
+    if (presentDue() && Clock::now() - win.lastPresent >= win.refreshInterval)
+        present();
+}
+
+void toggleFullscreen()
+{
+    win.fullscreen = !win.fullscreen;
+    SDL_SetWindowFullscreen(win.window, win.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    win.mustPresent = true;
+}
+
+void pointerAt(int windowX, int windowY)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(win.window, &width, &height);
+    const SDL_Rect rect = pictureRect(width, height);
+    if (rect.w <= 0 || rect.h <= 0)
+        return;
+    const int x = (windowX - rect.x) * 640 / rect.w;
+    const int y = (windowY - rect.y) * 200 / rect.h;
+    mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+}
+
+int buttonBit(Uint8 button)
+{
+    if (button == SDL_BUTTON_LEFT)
+        return 1;
+    if (button == SDL_BUTTON_RIGHT)
+        return 2;
+    return 0;
+}
+
+// Keys that type no text arrive as key presses: one control character, or 0
+// and the scan code for an extended key.
+std::string keyOf(const SDL_KeyboardEvent& key)
+{
+    const SDL_Keycode code = key.keysym.sym;
+    switch (code) {
+    case SDLK_ESCAPE:
+        return "\x1b";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return "\r";
+    case SDLK_BACKSPACE:
+        return "\b";
+    case SDLK_TAB:
+        return "\t";
+    case SDLK_UP:
+        return extendedKey(scanCode::up);
+    case SDLK_DOWN:
+        return extendedKey(scanCode::down);
+    case SDLK_LEFT:
+        return extendedKey(scanCode::left);
+    case SDLK_RIGHT:
+        return extendedKey(scanCode::right);
+    case SDLK_HOME:
+        return extendedKey(scanCode::home);
+    case SDLK_END:
+        return extendedKey(scanCode::end);
+    case SDLK_PAGEUP:
+        return extendedKey(scanCode::pageUp);
+    case SDLK_PAGEDOWN:
+        return extendedKey(scanCode::pageDown);
+    case SDLK_INSERT:
+        return extendedKey(scanCode::insert);
+    case SDLK_DELETE:
+        return extendedKey(scanCode::del);
+    default:
+        break;
+    }
+    if (code >= SDLK_F1 && code <= SDLK_F10)
+        return extendedKey(static_cast<char>(scanCode::f1 + (code - SDLK_F1)));
+    return {};
+}
+
+void handle(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        endProgram();
+    case SDL_KEYDOWN:
+        if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)) {
+            if (!event.key.repeat)
+                toggleFullscreen();
+        } else {
+            pushKey(keyOf(event.key));
+        }
+        break;
+    case SDL_TEXTINPUT: {
+        const auto c = static_cast<unsigned char>(event.text.text[0]);
+        if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0')
+            pushKey(std::string(1, static_cast<char>(c)));
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        pointerAt(event.motion.x, event.motion.y);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        pointerAt(event.button.x, event.button.y);
+        mouseButtonsAre(mouseDriver.buttons | buttonBit(event.button.button));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        pointerAt(event.button.x, event.button.y);
+        mouseButtonsAre(mouseDriver.buttons & ~buttonBit(event.button.button));
+        break;
+    case SDL_WINDOWEVENT:
+        win.mustPresent = true;
+        break;
+    default:
+        break;
+    }
+}
+
+// Takes in every pending event; true when there was one.
+bool handlePending()
+{
+    bool any = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        handle(event);
+        any = true;
+    }
+    return any;
+}
+
+// Sleeps until an event comes or the time is up, waking for presents.
+void waitFor(Clock::duration longest)
+{
+    const auto deadline = Clock::now() + longest;
+    for (;;) {
+        presentIfDue();
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return;
+        auto wait = deadline - now;
+        if (presentDue())
+            wait = std::min(wait, win.lastPresent + win.refreshInterval - now);
+        const int ms = std::max(1, static_cast<int>(
+                                       std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms)) {
+            handle(event);
+            handlePending();
+            presentIfDue();
+            return;
+        }
+    }
+}
+
+void openWindow()
+{
+    SDL_Rect usable{0, 0, 960, 720};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    int width = 960, height = 720;
+    if (width > usable.w || height > usable.h) {
+        width = std::min(usable.w, usable.h * 4 / 3) / 4 * 4;
+        height = width * 3 / 4;
+    }
+    win.window = SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!win.window)
+        fatalError("Cannot open the window", SDL_GetError());
+    SDL_SetWindowMinimumSize(win.window, 320, 240);
+    win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!win.renderer)
+        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!win.renderer)
+        fatalError("Cannot draw in the window", SDL_GetError());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    win.screenTexture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, 320, 200);
+    if (!win.screenTexture)
+        fatalError("Cannot draw in the window", SDL_GetError());
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30)
+        win.refreshInterval = std::chrono::microseconds(1000000 / mode.refresh_rate);
+    SDL_ShowCursor(SDL_DISABLE);  // the driver draws its own pointer
+    SDL_StartTextInput();
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    pointerAt(x, y);
+}
+
+void closeWindow()
+{
+    if (win.sharpTexture)
+        SDL_DestroyTexture(win.sharpTexture);
+    if (win.screenTexture)
+        SDL_DestroyTexture(win.screenTexture);
+    if (win.renderer)
+        SDL_DestroyRenderer(win.renderer);
+    if (win.window)
+        SDL_DestroyWindow(win.window);
+    SDL_Quit();
+}
+
+}  // namespace
+
+void hostPrintTextScreen(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void hostVideoTransfer(std::size_t bytes)
+{
+    const auto now = Clock::now();
+    const auto cost = std::chrono::duration<double, std::milli>(bytes / videoBytesPerMillisecond);
+    win.videoBusyUntil =
+        std::max(now, win.videoBusyUntil) + std::chrono::duration_cast<Clock::duration>(cost);
+    // Short transfers run ahead; a long run of them waits for the video memory.
+    if (win.videoBusyUntil - now > std::chrono::milliseconds(8)) {
+        handlePending();
+        while (Clock::now() < win.videoBusyUntil)
+            waitFor(win.videoBusyUntil - Clock::now());
+    }
+}
+
+void hostPollInput(InputPoll what)
+{
+    const bool any = handlePending();
+    if (what == InputPoll::key && !any && !keyWaiting())
+        waitFor(pollWait);
+    presentIfDue();
+}
+
+void hostWaitForKey() { waitFor(std::chrono::milliseconds(50)); }
+
+std::int64_t hostClockMilliseconds()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        now.time_since_epoch()).count() % 1000;
+    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000LL + ms;
+}
+
+void hostPauseOrKey(int milliseconds)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!keyWaiting() && Clock::now() < deadline)
+        waitFor(deadline - Clock::now());
+}
+
+int main()
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "chess: no display to open a window on (%s)\n", SDL_GetError());
+        return 1;
+    }
+    int status = 0;
+    try {
+        openWindow();
+        runProgram();
+    } catch (const FatalError& fatal) {
+        std::fprintf(stderr, "chess: %s\n", fatal.message.c_str());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Chess", fatal.message.c_str(), win.window);
+        status = 1;
+    } catch (const ProgramJump&) {
+        // the window was closed before the game began
+    }
+    closeWindow();
+    return status;
+}

@@ -1,0 +1,170 @@
+// Reading input scripts into timed actions.
+#include "platform/input_script.h"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr int moveMilliseconds = 20;  // time a pointer move takes
+constexpr int pressMilliseconds = 100;  // how long a click holds the button
+constexpr int keyMilliseconds = 20;
+
+// Board squares as the game lays them out in play: 20-pixel squares from
+// x = 131, y = 20.
+constexpr int boardLeft = 131, boardTop = 20, squareSize = 20;
+
+class Planner {
+public:
+    void moveTo(int x, int y)
+    {
+        add(ScriptAction::Kind::pointer, x, y);
+        pointerX = x;
+        pointerY = y;
+        time += moveMilliseconds;
+    }
+
+    // A person's click: onto the spot (away and back when already there, so
+    // the program sees a move), the buttons down, held, and up.
+    void click(int x, int y, int buttons)
+    {
+        if (x == pointerX && y == pointerY)
+            moveTo(x == 638 ? x - 2 : x + 2, y);
+        moveTo(x, y);
+        ScriptAction& down = add(ScriptAction::Kind::buttons, 0, 0);
+        down.buttons = buttons;
+        time += pressMilliseconds;
+        add(ScriptAction::Kind::buttons, 0, 0);
+        time += moveMilliseconds;
+    }
+
+    void key(const std::string& key)
+    {
+        add(ScriptAction::Kind::key, 0, 0).text = key;
+        time += keyMilliseconds;
+    }
+
+    void shot(const std::string& name) { add(ScriptAction::Kind::shot, 0, 0).text = name; }
+
+    void wait(double seconds) { time += static_cast<std::int64_t>(std::llround(seconds * 1000)); }
+
+    std::vector<ScriptAction> actions;
+
+private:
+    ScriptAction& add(ScriptAction::Kind kind, int x, int y)
+    {
+        ScriptAction action;
+        action.atMilliseconds = time;
+        action.kind = kind;
+        action.x = x;
+        action.y = y;
+        actions.push_back(action);
+        return actions.back();
+    }
+
+    std::int64_t time = 0;
+    int pointerX = 320, pointerY = 100;  // where the mouse driver starts
+};
+
+int buttonsOf(const std::string& word)
+{
+    if (word == "left" || word == "leftxy")
+        return 1;
+    if (word == "right" || word == "rightxy")
+        return 2;
+    if (word == "both" || word == "bothxy")
+        return 3;
+    return 0;
+}
+
+}  // namespace
+
+std::string scriptKey(const std::string& name)
+{
+    static const std::map<std::string, std::string> named = {
+        {"esc", "\x1b"},
+        {"enter", "\r"},
+        {"space", " "},
+        {"backspace", "\b"},
+        {"tab", "\t"},
+        {"up", extendedKey(scanCode::up)},
+        {"down", extendedKey(scanCode::down)},
+        {"left", extendedKey(scanCode::left)},
+        {"right", extendedKey(scanCode::right)},
+        {"home", extendedKey(scanCode::home)},
+        {"end", extendedKey(scanCode::end)},
+    };
+    if (name.size() == 1)
+        return name;
+    if (const auto found = named.find(name); found != named.end())
+        return found->second;
+    if (name.size() >= 2 && name[0] == 'f') {
+        const std::string digits = name.substr(1);
+        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 2) {
+            const int number = std::stoi(digits);
+            if (number >= 1 && number <= 10)
+                return extendedKey(static_cast<char>(scanCode::f1 + number - 1));
+        }
+    }
+    return {};
+}
+
+std::vector<ScriptAction> parseInputScript(const std::string& text)
+{
+    Planner plan;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (const auto hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word))
+            continue;
+        const auto fail = [&]() { throw ScriptError{"script line " + std::to_string(number) + ": " + line}; };
+        const auto two = [&](int low1, int high1, int low2, int high2) {
+            long a = 0, b = 0;
+            std::string rest;
+            if (!(words >> a >> b) || (words >> rest) || a < low1 || a > high1 || b < low2 || b > high2)
+                fail();
+            return std::pair<int, int>(static_cast<int>(a), static_cast<int>(b));
+        };
+        if (word == "left" || word == "right" || word == "both") {
+            const auto [row, column] = two(0, 7, 0, 7);
+            const int x = boardLeft + squareSize * column + squareSize / 2;
+            const int y = boardTop + squareSize * row + squareSize / 2;
+            plan.click(2 * x, y, buttonsOf(word));
+        } else if (word == "leftxy" || word == "rightxy" || word == "bothxy") {
+            const auto [x, y] = two(0, 319, 0, 199);
+            plan.click(2 * x, y, buttonsOf(word));
+        } else if (word == "move") {
+            const auto [x, y] = two(0, 319, 0, 199);
+            plan.moveTo(2 * x, y);
+        } else if (word == "key") {
+            std::string name, rest;
+            if (!(words >> name) || (words >> rest) || scriptKey(name).empty())
+                fail();
+            plan.key(scriptKey(name));
+        } else if (word == "wait") {
+            double seconds = 0;
+            std::string rest;
+            if (!(words >> seconds) || (words >> rest) || !(seconds >= 0 && seconds <= 86400))
+                fail();
+            plan.wait(seconds);
+        } else if (word == "shot") {
+            std::string name, rest;
+            // The name becomes a file name: plain characters only, no path.
+            if (!(words >> name) || (words >> rest) || name[0] == '.' ||
+                name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") !=
+                    std::string::npos)
+                fail();
+            plan.shot(name);
+        } else {
+            fail();
+        }
+    }
+    return plan.actions;
+}

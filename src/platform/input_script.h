@@ -1,0 +1,28 @@
+// Scripts of input events for the headless host: clicks on board squares or
+// screen pixels, pointer moves, keys, waits and screenshots, laid out on the
+// clock the way a person would make them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScriptAction {
+    enum class Kind { pointer, buttons, key, shot };
+    std::int64_t atMilliseconds = 0;  // from the start of the script
+    Kind kind = Kind::pointer;
+    int x = 0, y = 0;  // pointer, in the mouse driver's 640x200 space
+    int buttons = 0;
+    std::string text;  // the key, or the shot's name
+};
+
+struct ScriptError {
+    std::string message;
+};
+
+// Reads the script text; a line it cannot read throws ScriptError naming it.
+std::vector<ScriptAction> parseInputScript(const std::string& text);
+
+// The key the keyboard delivers for a script key name ("n", "esc", "f1", ...);
+// empty when the name is unknown.
+std::string scriptKey(const std::string& name);

@@ -1,0 +1,63 @@
+// The replay tool's report: the game state and the screen text as JSON.
+#include <cstdio>
+#include <sstream>
+
+#include "platform/screen_text.h"
+#include "replay.h"
+#include "rules/board.h"
+
+namespace {
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u >= 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string replayReport(const std::string& ended)
+{
+    std::ostringstream out;
+    out << "{\n  \"board\": [";
+    for (int row = 0; row < 8; ++row) {
+        out << (row ? ",\n    [" : "\n    [");
+        for (int col = 0; col < 8; ++col)
+            out << (col ? ", " : "") << state.board(row, col);
+        out << "]";
+    }
+    out << "\n  ],\n";
+    out << "  \"currentPlayer\": " << quoted(state.currentPlayer) << ",\n";
+    out << "  \"playerInCheck\": " << quoted(state.playerInCheck) << ",\n";
+    out << "  \"messageText\": " << quoted(state.messageText) << ",\n";
+    out << "  \"chosenPiece\": " << state.chosenPiece << ",\n";
+    out << "  \"pieceChosen\": " << state.pieceChosen << ",\n";
+    out << "  \"chosenName\": " << quoted(state.chosenName) << ",\n";
+    out << "  \"kingCastled\": [" << state.kingCastled[1] << ", " << state.kingCastled[2] << "],\n";
+    out << "  \"king1Moves\": " << state.king1Moves << ",\n";
+    out << "  \"king2Moves\": " << state.king2Moves << ",\n";
+    out << "  \"rook1Col0Moves\": " << state.rook1Col0Moves << ",\n";
+    out << "  \"rook1Col7Moves\": " << state.rook1Col7Moves << ",\n";
+    out << "  \"rook2Col0Moves\": " << state.rook2Col0Moves << ",\n";
+    out << "  \"rook2Col7Moves\": " << state.rook2Col7Moves << ",\n";
+    out << "  \"screenText\": [";
+    const auto rows = screenTextRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out << (i ? ",\n    " : "\n    ") << quoted(rows[i]);
+    out << "\n  ],\n";
+    out << "  \"ended\": " << quoted(ended) << "\n}\n";
+    return out.str();
+}
