@@ -1,6 +1,96 @@
 // Files: the item reader, raw reads, letter-case lookup and their failures.
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include <functional>
+#include <limits>
 
-TEST(Files, Placeholder) { SUCCEED(); }
+#include "platform/control.h"
+#include "platform/platform.h"
+#include "support.h"
+
+namespace {
+
+std::string fatalOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const FatalError& fatal) {
+        return fatal.message;
+    }
+    return "";
+}
+
+class Files : public testing::Test {
+protected:
+    void TearDown() override { closeFiles(); }
+    DataDirectory data;
+};
+
+}  // namespace
+
+TEST_F(Files, ItemsEndAtCommasAndLineEndsAfterLeadingBlanks)
+{
+    data.write("items.txt", "  one, \"two, three\" ,four  \r\n\"five\"\nsix\r\n,seven");
+    openTextFile(1, currentDirectory() + "\\items.txt");
+    for (const char* expected : {"one", "two, three", "four", "five", "six", "", "seven"})
+        EXPECT_EQ(readTextItem(1), expected);
+    EXPECT_EQ(fatalOf([] { readTextItem(1); }), "Input past end of file: items.txt");
+}
+
+TEST_F(Files, NumbersAreReadAsTheirLeadingNumber)
+{
+    data.write("numbers.txt", "1, -2.5,\r\n 3E2 4\n\n  7x,abc,1D1");
+    openTextFile(1, currentDirectory() + "\\numbers.txt");
+    for (const double expected : {1.0, -2.5, 300.0, 4.0, 7.0, 0.0, 10.0})
+        EXPECT_EQ(readNumber(1), expected);
+    EXPECT_EQ(fatalOf([] { readNumber(1); }), "Input past end of file: numbers.txt");
+}
+
+TEST_F(Files, WholeNumbersRoundHalvesToEvenAndRefuseTheUnrepresentable)
+{
+    const struct {
+        double value;
+        int whole;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {0.4999, 0}, {13.0, 13}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wholeNumber(c.value, "x"), c.whole) << c.value;
+    for (const double bad : {1e300, -1e12, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_EQ(fatalOf([&] { wholeNumber(bad, "chessdat.dat"); }), "Overflow: chessdat.dat") << bad;
+}
+
+TEST_F(Files, RawBytesAndLittleEndianWords)
+{
+    data.writeBytes("raw.bin", {0x34, 0x12, 0xFF, 0x00, 0x07});
+    openRawFile(3, currentDirectory() + "\\raw.bin");
+    EXPECT_EQ(readWord(3), 0x1234);
+    EXPECT_EQ(readWord(3), 0x00FF);
+    EXPECT_EQ(fatalOf([] { readWord(3); }), "Input past end of file: raw.bin");
+    EXPECT_EQ(fatalOf([] { readNumber(3); }), "Bad file mode: raw.bin");
+}
+
+TEST_F(Files, ANameDifferingOnlyInLetterCaseIsTakenWhenTheExactOneIsAbsent)
+{
+    data.write("TITLE.GIF", "upper");
+    openTextFile(1, currentDirectory() + "\\title.gif");
+    EXPECT_EQ(readTextItem(1), "upper");
+    closeFiles();
+    data.write("title.gif", "exact");
+    openTextFile(1, currentDirectory() + "\\title.gif");
+    EXPECT_EQ(readTextItem(1), "exact");
+    closeFiles();
+    EXPECT_EQ(fatalOf([] { openTextFile(1, currentDirectory() + "\\absent.txt"); }),
+              "File not found: absent.txt");
+}
+
+TEST_F(Files, ChannelsOpenOnceAndCloseOneOrAll)
+{
+    data.write("a.txt", "a");
+    openTextFile(1, currentDirectory() + "\\a.txt");
+    EXPECT_EQ(fatalOf([] { openTextFile(1, currentDirectory() + "\\a.txt"); }), "File already open: a.txt");
+    closeFile(1);
+    openTextFile(1, currentDirectory() + "\\a.txt");
+    openTextFile(2, currentDirectory() + "\\a.txt");
+    closeFiles();
+    EXPECT_EQ(fatalOf([] { readTextItem(2); }), "Bad file number: 2");
+}

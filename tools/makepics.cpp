@@ -2,6 +2,7 @@
 // file) from the text pixel maps and the colour legend kept under art/.
 #include "../src/platform/vga_palette.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -21,9 +22,10 @@ namespace {
 constexpr int squareSize = 20;
 constexpr std::array<const char*, 6> pieceNames = {"pawn", "knight", "bishop", "rook", "queen", "king"};
 
-// Smallest colour distance (6-bit RGB) allowed between a square and the edge
-// of a piece standing on it, so that every piece keeps a readable silhouette.
+// Smallest colour distances (6-bit RGB) allowed between a square and a piece
+// standing on it: its edge, so the silhouette reads, and its main body colour.
 constexpr double minEdgeContrast = 10.0;
+constexpr double minBodyContrast = 16.0;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -73,12 +75,15 @@ std::vector<std::string> readLines(const fs::path& path)
 
 // ---------------------------------------------------------------- pixel maps
 
-// A text pixel map: one character per pixel, one line per row.
+// A text pixel map: one character per pixel, one line per row, after any
+// '#' comment lines at the top.
 struct PixelMap {
     std::string path;
     std::vector<std::string> rows;
+    int firstLine = 0;  // line of the file holding the top row
     int width() const { return rows.empty() ? 0 : int(rows.front().size()); }
     int height() const { return int(rows.size()); }
+    std::string where(int y, int x) const { return at(path, firstLine + y, x); }
 };
 
 PixelMap readMap(const fs::path& path)
@@ -86,11 +91,14 @@ PixelMap readMap(const fs::path& path)
     PixelMap map{path.string(), readLines(path)};
     while (!map.rows.empty() && map.rows.back().empty())
         map.rows.pop_back();
+    while (map.firstLine < map.height() && map.rows[map.firstLine].starts_with('#'))
+        ++map.firstLine;
+    map.rows.erase(map.rows.begin(), map.rows.begin() + map.firstLine);
     if (map.rows.empty())
         fail(map.path, "empty pixel map");
     for (int y = 0; y < map.height(); ++y)
         if (int(map.rows[y].size()) != map.width())
-            fail(at(map.path, y, 0), "row is " + std::to_string(map.rows[y].size()) +
+            fail(map.where(y, 0), "row is " + std::to_string(map.rows[y].size()) +
                                          " pixels wide, the first row is " + std::to_string(map.width()));
     return map;
 }
@@ -113,7 +121,7 @@ Picture paint(const PixelMap& map, const ColourSet& colours)
             const char c = map.rows[y][x];
             const auto found = colours.find(c);
             if (found == colours.end())
-                fail(at(map.path, y, x), std::string("unknown character '") + c + "'");
+                fail(map.where(y, x), std::string("unknown character '") + c + "'");
             pic.pixels.push_back(found->second);
         }
     return pic;
@@ -177,11 +185,13 @@ void checkLegend(const Legend& legend, const std::string& path)
 {
     if (legend.square[0] < 0 || legend.square[1] < 0)
         fail(path, "needs both 'square dark' and 'square light'");
-    for (int p = 0; p < 2; ++p)
+    for (int p = 0; p < 2; ++p) {
         if (legend.playerSet[p].empty())
             fail(path, "no colour set chosen for player " + std::to_string(p + 1));
-        else
-            legend.set(legend.playerSet[p], path);
+        for (const auto& [c, colour] : legend.set(legend.playerSet[p], path))
+            if (colour == legend.square[0] || colour == legend.square[1])
+                fail(path, "player " + std::to_string(p + 1) + "'s pieces use a square colour");
+    }
     for (const char* name : pieceNames) {
         const auto found = legend.panelSet.find(name);
         if (found == legend.panelSet.end())
@@ -234,6 +244,7 @@ Legend readLegend(const fs::path& path)
 
 void checkSquarePicture(const Picture& pic, const std::string& name, std::uint8_t square, const Palette& palette)
 {
+    std::array<int, 256> uses{};
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x) {
             const std::uint8_t c = pic(x, y);
@@ -247,10 +258,16 @@ void checkSquarePicture(const Picture& pic, const std::string& name, std::uint8_
                 continue;
             const bool touchesSquare = pic(x - 1, y) == square || pic(x + 1, y) == square ||
                                        pic(x, y - 1) == square || pic(x, y + 1) == square;
-            if (touchesSquare && distance(palette[c], palette[square]) < minEdgeContrast)
+            if (!touchesSquare)
+                ++uses[c];
+            else if (distance(palette[c], palette[square]) < minEdgeContrast)
                 fail(where, "edge colour " + std::to_string(c) + " is too close to square colour " +
                                 std::to_string(square));
         }
+    // The body colour is the commonest one inside the silhouette.
+    const int body = int(std::max_element(uses.begin(), uses.end()) - uses.begin());
+    if (uses[body] > 0 && distance(palette[body], palette[square]) < minBodyContrast)
+        fail(name, "body colour " + std::to_string(body) + " is too close to square colour " + std::to_string(square));
 }
 
 void addBoardPictures(const fs::path& artDir, const Legend& legend, std::map<std::string, Picture>& out)
@@ -316,6 +333,7 @@ std::uint8_t panelBackground(int x, int y)
 void checkPanelPile(const std::map<std::string, Picture>& pictures)
 {
     std::vector<std::uint8_t> panel(panelWidth * panelHeight);
+    std::vector<const char*> owner(panelWidth * panelHeight, "");
     for (int y = 0; y < panelHeight; ++y)
         for (int x = 0; x < panelWidth; ++x)
             panel[y * panelWidth + x] = panelBackground(x, y);
@@ -331,6 +349,7 @@ void checkPanelPile(const std::map<std::string, Picture>& pictures)
                 if (!insideFrame(px, py) && pic(x, y) != panelBackground(px, py))
                     fail(where, "would paint colour " + std::to_string(pic(x, y)) + " over the frame");
                 panel[py * panelWidth + px] = pic(x, y);
+                owner[py * panelWidth + px] = name;
             }
     }
     for (const auto& [text, left, top, width, height] : panelText)
@@ -338,7 +357,7 @@ void checkPanelPile(const std::map<std::string, Picture>& pictures)
             for (int x = left; x < left + width; ++x)
                 if (panel[y * panelWidth + x] != 0)
                     fail("panel (" + std::to_string(x) + "," + std::to_string(y) + ")",
-                         std::string("a piece reaches under the \"") + text + "\" title");
+                         std::string("the ") + owner[y * panelWidth + x] + " reaches under the \"" + text + "\" title");
 }
 
 void addPanelPictures(const fs::path& artDir, const Legend& legend, std::map<std::string, Picture>& out)

@@ -1,0 +1,145 @@
+// Square pictures: naming, loading and drawing, and broken picture files.
+#include <gtest/gtest.h>
+
+#include "display/pictures.h"
+#include "platform/control.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "rules/board.h"
+#include "support.h"
+
+namespace {
+
+class Pictures : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        headlessReset();
+        state = {};
+        setGraphicsMode();
+        state.squareSize = 20;
+        state.boardLeft = 131;
+        state.boardTop = 20;
+    }
+    DataDirectory data;
+};
+
+std::string fatalOf(void (*action)())
+{
+    try {
+        action();
+    } catch (const FatalError& fatal) {
+        return fatal.message;
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST_F(Pictures, ASquareIsDrawnFromItsCodeAndShade)
+{
+    const struct {
+        PieceCode code;
+        int shade;
+        const char* picture;
+    } cases[] = {{12, 0, "queen20"}, {13, 1, "queen11"}, {1, 0, "wsq"}, {0, 1, "bsq"},
+                 {3, 0, "pawn10"},   {10, 1, "king21"}};
+    for (const auto& c : cases) {
+        state.drawRow = 2;
+        state.drawCol = 3;
+        state.board(2, 3) = c.code;
+        state.shadeGrid[2][3] = c.shade;
+        drawSquare();
+        EXPECT_EQ(state.pictureName, c.picture);
+    }
+}
+
+TEST_F(Pictures, NamingDuringAChooseSetsTheChosenNameAndOwner)
+{
+    const struct {
+        PieceCode code;
+        const char* command;
+        const char* name;
+        const char* owner;
+    } cases[] = {
+        {5, "choose", "knight  ", "1"},
+        {0, "choose", "bs      ", "q"},
+        {12, "choose", "queen   ", "2"},
+        {7, "place", "earlier ", "x"},  // outside a choose: only padded
+    };
+    for (const auto& c : cases) {
+        state.chosenName = "earlier";
+        state.chosenOwner = "x";
+        state.commandText = c.command;
+        state.board(4, 4) = c.code;
+        state.drawRow = state.drawCol = 4;
+        namePicture();
+        EXPECT_EQ(state.chosenName, c.name) << c.code;
+        EXPECT_EQ(state.chosenOwner, c.owner) << c.code;
+    }
+}
+
+TEST_F(Pictures, TheBoardIsThePicturesPixelForPixel)
+{
+    const struct {
+        PieceCode code;
+        int shade;
+    } squares[] = {{2, 0}, {9, 1}, {0, 0}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        state.board(0, i) = squares[i].code;
+        state.shadeGrid[0][i] = squares[i].shade;
+    }
+    drawBoard();
+    for (int i = 0; i < 4; ++i) {
+        state.drawRow = 0;
+        state.drawCol = i;
+        drawSquare();  // names and loads the square's picture
+        const auto& picture = state.pictureBuffer;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(pixelAt(131 + 20 * i + x, 20 + y), picture[4 + 20 * y + x]) << i;
+    }
+}
+
+TEST_F(Pictures, BrokenPictureFilesEndTheProgramWithTheirMessage)
+{
+    const auto square = storedPicture(20, 20, 43);
+    const struct {
+        const char* what;
+        std::string description;
+        std::vector<std::uint8_t> picture;
+        const char* message;
+    } cases[] = {
+        {"fewer than five numbers", "0,0,101,0", pictureFile(square), "Input past end of file: wsq.tpc"},
+        {"no 0xFD", pictureDescription(101), {0xFE, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0},
+         "Bad file mode: wsq.PIC"},
+        {"short data", pictureDescription(101), {0xFD, 0, 0, 0, 0, 0x94, 1, 1, 2, 3},
+         "Input past end of file: wsq.PIC"},
+        {"short header", pictureDescription(101), {0xFD, 0, 0}, "Input past end of file: wsq.PIC"},
+        {"data longer than the buffer", pictureDescription(100), pictureFile(square),
+         "Picture larger than its description: wsq.PIC"},
+        {"negative size", "0,0,-101,0,1", pictureFile(square), "Subscript out of range: wsq.tpc"},
+        {"absurd size", "0,0,1e9,0,1e9", pictureFile(square), "Subscript out of range: wsq.tpc"},
+        {"not finite", "0,0,1e999,0,1", pictureFile(square), "Subscript out of range: wsq.tpc"},
+        {"outside the screen", pictureDescription(2000), pictureFile(storedPicture(200, 30, 1)),
+         "Illegal function call: picture outside the screen"},
+        {"stored size beyond its buffer", pictureDescription(1),
+         pictureFile(std::vector<std::uint8_t>{160, 0, 20, 0}),
+         "Illegal function call: picture larger than its buffer"},
+    };
+    for (const auto& c : cases) {
+        state.loadedPictures.clear();
+        data.write("wsq.tpc", c.description);
+        data.writeBytes("wsq.PIC", c.picture);
+        state.board(7, 7) = 1;
+        state.drawRow = state.drawCol = 7;
+        EXPECT_EQ(fatalOf(drawSquare), c.message) << c.what;
+    }
+    state.loadedPictures.clear();
+    data.remove("wsq.tpc");
+    EXPECT_EQ(fatalOf(drawSquare), "File not found: wsq.tpc");
+    state.board(7, 7) = 14;  // no picture has this code: only the shade digit is left
+    state.shadeGrid[7][7] = 1;
+    EXPECT_EQ(fatalOf(drawSquare), "File not found: 1.tpc");
+}

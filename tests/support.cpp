@@ -1,0 +1,79 @@
+// Test support: scratch data directories and headless runs.
+#include "support.h"
+
+#include <fstream>
+#include <random>
+
+#include "game/startup.h"
+#include "platform/control.h"
+#include "platform/headless.h"
+#include "platform/screen.h"
+
+namespace fs = std::filesystem;
+
+DataDirectory::DataDirectory() : previous(fs::current_path())
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    directory = fs::temp_directory_path() / ("chess-test-" + std::to_string(random()));
+    fs::create_directories(directory);
+    for (const auto& entry : fs::directory_iterator(CHESS_DATA_DIR))
+        fs::copy_file(entry.path(), directory / entry.path().filename());
+    fs::current_path(directory);
+}
+
+DataDirectory::~DataDirectory()
+{
+    std::error_code error;
+    fs::current_path(previous, error);
+    fs::remove_all(directory, error);
+}
+
+void DataDirectory::write(const std::string& name, const std::string& content) const
+{
+    std::ofstream(directory / name, std::ios::binary) << content;
+}
+
+void DataDirectory::writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+{
+    std::ofstream out(directory / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void DataDirectory::remove(const std::string& name) const { fs::remove(directory / name); }
+
+std::string runGame(const std::string& script)
+{
+    headlessReset();
+    headlessLoadScript(parseInputScript(script));
+    try {
+        runProgram();
+        return "endProgram";
+    } catch (const HostStop&) {
+        return "waiting";
+    } catch (const FatalError& fatal) {
+        return fatal.message;
+    }
+}
+
+std::vector<std::uint8_t> storedPicture(int width, int height, std::uint8_t colour)
+{
+    std::vector<std::uint8_t> picture(4 + static_cast<std::size_t>(width) * height, colour);
+    picture[0] = static_cast<std::uint8_t>(width * 8 & 0xFF);
+    picture[1] = static_cast<std::uint8_t>(width * 8 >> 8);
+    picture[2] = static_cast<std::uint8_t>(height & 0xFF);
+    picture[3] = static_cast<std::uint8_t>(height >> 8);
+    return picture;
+}
+
+std::vector<std::uint8_t> pictureFile(const std::vector<std::uint8_t>& stored)
+{
+    std::vector<std::uint8_t> file = {0xFD, 0x00, 0xA0, 0x00, 0x00,
+                                      static_cast<std::uint8_t>(stored.size() & 0xFF),
+                                      static_cast<std::uint8_t>(stored.size() >> 8)};
+    file.insert(file.end(), stored.begin(), stored.end());
+    return file;
+}
+
+std::string pictureDescription(int elements) { return "0\r\n0\r\n" + std::to_string(elements) + "\r\n0\r\n1\r\n"; }
+
+int pixelAt(int x, int y) { return screen.pixels[y * 320 + x]; }

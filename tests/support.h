@@ -1,0 +1,41 @@
+// Test support: a scratch copy of the data directory to run the game in, and
+// running the game headless on a script.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/vga_palette.h"
+
+// A fresh copy of the game's data files in a temporary directory, made the
+// current directory for the test's lifetime.
+class DataDirectory {
+public:
+    DataDirectory();
+    ~DataDirectory();
+    DataDirectory(const DataDirectory&) = delete;
+    DataDirectory& operator=(const DataDirectory&) = delete;
+
+    void write(const std::string& name, const std::string& content) const;
+    void writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
+    void remove(const std::string& name) const;
+    const std::filesystem::path& path() const { return directory; }
+
+private:
+    std::filesystem::path directory;
+    std::filesystem::path previous;
+};
+
+// How a run of the program ended: "waiting" (the script is used up and the
+// program waits for input), "endProgram", or the fatal message.
+std::string runGame(const std::string& script);
+
+// A stored picture of w x h pixels, every pixel the given colour.
+std::vector<std::uint8_t> storedPicture(int width, int height, std::uint8_t colour);
+// A picture file (header and stored picture) and its description.
+std::vector<std::uint8_t> pictureFile(const std::vector<std::uint8_t>& stored);
+std::string pictureDescription(int elements);
+
+// The screen pixel at (x, y).
+int pixelAt(int x, int y);
