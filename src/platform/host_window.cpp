@@ -24,7 +24,12 @@ using Clock = std::chrono::steady_clock;
 // Grab and put run at the speed of the original machine's video memory, so
 // the board's slide is seen: about 6.7 MB/s gives one pass of it a frame.
 constexpr double videoBytesPerMillisecond = 6700;
-constexpr auto pollWait = std::chrono::milliseconds(2);  // a key poll may sleep this long
+// A key poll with nothing pending sleeps until an event comes, but no longer
+// than this; after a second without input it sleeps longer. An event ends
+// the sleep at once, so input is not delayed.
+constexpr auto pollWait = std::chrono::milliseconds(2);
+constexpr auto idlePollWait = std::chrono::milliseconds(10);
+constexpr auto idleAfter = std::chrono::seconds(1);
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -39,6 +44,7 @@ struct Window {
     bool mustPresent = true;  // the window needs drawing whatever the screen did
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
     bool fullscreen = false;
+    Clock::time_point lastInput{};
 };
 
 Window win;
@@ -283,6 +289,7 @@ void waitFor(Clock::duration longest)
                                        std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) {
+            win.lastInput = Clock::now();
             handle(event);
             handlePending();
             presentIfDue();
@@ -360,11 +367,17 @@ void hostVideoTransfer(std::size_t bytes)
     }
 }
 
+// Events are taken in at the key poll; the pointer read that follows it in
+// the same cycle sees what they left in the mouse driver.
 void hostPollInput(InputPoll what)
 {
-    const bool any = handlePending();
-    if (what == InputPoll::key && !any && !keyWaiting())
-        waitFor(pollWait);
+    if (what == InputPoll::key) {
+        const auto now = Clock::now();
+        if (handlePending() || keyWaiting())
+            win.lastInput = now;
+        else
+            waitFor(now - win.lastInput > idleAfter ? idlePollWait : pollWait);
+    }
     presentIfDue();
 }
 
