@@ -1,6 +1,7 @@
 // Test support: scratch data directories and headless runs.
 #include "support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 
@@ -67,10 +68,12 @@ std::vector<std::uint8_t> storedPicture(int width, int height, std::uint8_t colo
 
 std::vector<std::uint8_t> pictureFile(const std::vector<std::uint8_t>& stored)
 {
-    std::vector<std::uint8_t> file = {0xFD, 0x00, 0xA0, 0x00, 0x00,
-                                      static_cast<std::uint8_t>(stored.size() & 0xFF),
-                                      static_cast<std::uint8_t>(stored.size() >> 8)};
-    file.insert(file.end(), stored.begin(), stored.end());
+    std::vector<std::uint8_t> file(7 + stored.size());
+    file[0] = 0xFD;
+    file[2] = 0xA0;  // segment A000, offset 0
+    file[5] = static_cast<std::uint8_t>(stored.size() & 0xFF);
+    file[6] = static_cast<std::uint8_t>(stored.size() >> 8);
+    std::copy(stored.begin(), stored.end(), file.begin() + 7);
     return file;
 }
 

@@ -1,6 +1,7 @@
 // chess-replay: runs the game on the headless host from a script of input
 // events and prints the state it ends in.
-//   chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME] SCRIPT
+//   chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME] [--opl FILE] [--wav FILE]
+//                SCRIPT
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "game/startup.h"
 #include "platform/control.h"
 #include "platform/headless.h"
+#include "platform/opl_record.h"
 #include "platform/png_writer.h"
 #include "replay.h"
 
@@ -20,7 +22,8 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME] SCRIPT\n";
+    std::cerr << "usage: chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME] [--opl FILE]"
+                 " [--wav FILE] SCRIPT\n";
     return 2;
 }
 
@@ -29,6 +32,7 @@ int usage()
 int main(int argc, char** argv)
 {
     std::string dataDir = ".", shotDir = ".", titleShot, scriptPath;
+    std::string oplPath, wavPath;  // the FM chip's register writes and their sound
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -38,6 +42,10 @@ int main(int argc, char** argv)
             shotDir = argv[++i];
         else if (arg == "--title-shot" && hasValue)
             titleShot = argv[++i];
+        else if (arg == "--opl" && hasValue)
+            oplPath = fs::absolute(argv[++i]).string();
+        else if (arg == "--wav" && hasValue)
+            wavPath = fs::absolute(argv[++i]).string();
         else if (scriptPath.empty() && (arg == "-" || arg.rfind("--", 0) != 0))
             scriptPath = arg;
         else
@@ -90,6 +98,14 @@ int main(int argc, char** argv)
         ended = "waiting";
     } catch (const FatalError& fatal) {
         ended = fatal.message;
+        status = 1;
+    }
+    if (!oplPath.empty() && !writeOplLog(oplPath)) {
+        std::cerr << "chess-replay: cannot write " << oplPath << "\n";
+        status = 1;
+    }
+    if (!wavPath.empty() && !writeOplWav(wavPath)) {
+        std::cerr << "chess-replay: cannot write " << wavPath << "\n";
         status = 1;
     }
     std::cerr << headlessTextScreen();

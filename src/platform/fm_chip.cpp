@@ -1,7 +1,61 @@
-// The FM chip behind ports 0x388 and 0x389 (no sound yet: writes are taken
-// and the status reads as an idle chip's).
+// The FM chip's ports: the index latch, the data port, the status an OPL2
+// with idle timers returns, and the chip clock the status reads move on.
 #include "platform/fm_chip.h"
 
-void fmPortWrite(int, int) {}
+#include "platform/host.h"
 
-int fmPortRead() { return 0x06; }
+namespace {
+
+constexpr int indexPort = 0x388;
+constexpr int dataPort = 0x389;
+// No timer has run out and none is masked: the undefined low bits read 110.
+constexpr int idleStatus = 0x06;
+
+struct FmChip {
+    int index = 0;
+    std::int64_t microseconds = 0;
+    bool tracing = false;
+    std::string trace;
+};
+
+FmChip chip;
+
+void traced(char access)
+{
+    if (chip.tracing)
+        chip.trace += access;
+}
+
+}  // namespace
+
+void fmPortWrite(int port, int value)
+{
+    if (port == indexPort) {
+        traced('i');
+        chip.index = value & 0xFF;
+    } else if (port == dataPort) {
+        traced('d');
+        hostFmRegisterWrite(chip.microseconds, chip.index, value & 0xFF);
+    }
+}
+
+int fmPortRead()
+{
+    traced('s');
+    chip.microseconds += fmStatusReadMicroseconds;
+    hostFmClock(chip.microseconds);
+    return idleStatus;
+}
+
+void fmChipReset()
+{
+    const bool tracing = chip.tracing;
+    chip = FmChip{};
+    chip.tracing = tracing;
+}
+
+std::int64_t fmChipMicroseconds() { return chip.microseconds; }
+
+void fmTracePorts(bool on) { chip.tracing = on; }
+
+const std::string& fmPortTrace() { return chip.trace; }

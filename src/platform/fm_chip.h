@@ -1,5 +1,23 @@
-// The FM chip behind ports 0x388 (index and status) and 0x389 (data).
+// The FM chip behind ports 0x388 (index and status) and 0x389 (data), with the
+// chip's own clock: each status read takes a fixed span of it, and the host is
+// told of every register write at the chip time it was made.
 #pragma once
+
+#include <cstdint>
+#include <string>
+
+// Chip time one status read takes. The game paces its writes only by status
+// reads, 41 a write, which makes its refused-move glide last about 0.2 s.
+constexpr std::int64_t fmStatusReadMicroseconds = 20;
 
 void fmPortWrite(int port, int value);
 int fmPortRead();
+
+// Back to the state at power-on: no index latched, clock at 0, trace empty.
+void fmChipReset();
+std::int64_t fmChipMicroseconds();
+
+// While tracing, every port access since the last reset adds one letter:
+// 'i' an index write, 'd' a data write, 's' a status read.
+void fmTracePorts(bool on);
+const std::string& fmPortTrace();

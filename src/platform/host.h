@@ -22,3 +22,9 @@ void hostWaitForKey();
 std::int64_t hostClockMilliseconds();
 // Pause for up to the given milliseconds; returns early when a key is typed.
 void hostPauseOrKey(int milliseconds);
+// The FM chip took a register write at this chip time (microseconds of the
+// chip's own clock, which only status reads move on).
+void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value);
+// A status read moved the chip's clock on; a host that plays the sound holds
+// the program back here while the chip runs ahead of it.
+void hostFmClock(std::int64_t chipMicroseconds);

@@ -7,6 +7,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/opl_record.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 
@@ -71,6 +72,7 @@ void headlessReset()
     mouseMovedTo(mouseDriver.x, mouseDriver.y);
     clearKeyBuffer();
     closeFiles();
+    oplRecordReset();
 }
 
 void headlessLoadScript(std::vector<ScriptAction> script)
@@ -87,6 +89,8 @@ const std::string& headlessTextScreen() { return host.textScreen; }
 
 std::int64_t headlessClock() { return host.clock; }
 
+void headlessAdvanceClock(std::int64_t milliseconds) { host.clock += milliseconds; }
+
 void hostPrintTextScreen(std::string_view text) { host.textScreen += text; }
 
 void hostVideoTransfer(std::size_t) {}
@@ -98,7 +102,8 @@ void hostPollInput(InputPoll what)
         return;
     // The program waits for input once the script has nothing more to give
     // and two pointer readings in a row saw no change and no key.
-    const PointerReading reading{mouseDriver.x, mouseDriver.y, mouseDriver.buttons, keysTaken()};
+    const PointerReading reading{mouseDriver.x, mouseDriver.y,
+                                 mouseDriver.buttons | mouseDriver.pressedUnseen, keysTaken()};
     const bool unchanged = host.lastReading && *host.lastReading == reading;
     host.lastReading = reading;
     if (unchanged && scriptUsedUp() && !keyWaiting())

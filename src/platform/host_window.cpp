@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/opl_audio.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 
@@ -410,6 +411,7 @@ int main()
     int status = 0;
     try {
         openWindow();
+        audioOpen();
         runProgram();
     } catch (const FatalError& fatal) {
         std::fprintf(stderr, "chess: %s\n", fatal.message.c_str());
@@ -418,6 +420,7 @@ int main()
     } catch (const ProgramJump&) {
         // the window was closed before the game began
     }
+    audioClose();
     closeWindow();
     return status;
 }

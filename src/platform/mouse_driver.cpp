@@ -35,7 +35,11 @@ void mouseMovedTo(int x, int y)
     clampToRanges();
 }
 
-void mouseButtonsAre(int buttons) { mouseDriver.buttons = buttons & 3; }
+void mouseButtonsAre(int buttons)
+{
+    mouseDriver.pressedUnseen |= buttons & ~mouseDriver.buttons & 3;
+    mouseDriver.buttons = buttons & 3;
+}
 
 bool mousePointerShown() { return mouseDriver.shownCount == 0; }
 
@@ -48,6 +52,7 @@ void softwareInterrupt(int number, std::int16_t& ax, std::int16_t& bx, std::int1
     switch (ax) {
     case 0:  // reset: present, two buttons, defaults
         d.shownCount = -1;
+        d.pressedUnseen = 0;
         d.xMin = 0, d.xMax = 639, d.yMin = 0, d.yMax = 199;
         d.mickeysAcross = 8, d.mickeysDown = 16;
         clampToRanges();
@@ -62,7 +67,10 @@ void softwareInterrupt(int number, std::int16_t& ax, std::int16_t& bx, std::int1
         break;
     case 3:
         hostPollInput(InputPoll::pointer);
-        bx = static_cast<std::int16_t>(d.buttons);
+        // A press that was over before this read still shows once, so a
+        // quick tap is not lost between two reads.
+        bx = static_cast<std::int16_t>(d.buttons | d.pressedUnseen);
+        d.pressedUnseen = 0;
         cx = static_cast<std::int16_t>(d.x);
         dx = static_cast<std::int16_t>(d.y);
         break;
