@@ -1,0 +1,128 @@
+// The replay tool as a user runs it: a script in, the state as JSON and
+// screenshots out.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <png.h>
+
+#include "support.h"
+
+namespace {
+
+struct ReplayRun {
+    std::string output;
+    int status = 0;
+};
+
+ReplayRun replay(const DataDirectory& data, const std::string& script, const std::string& options = "")
+{
+    data.write("script.txt", script);
+    const std::string command = std::string(CHESS_REPLAY) + " --data " + data.path().string() +
+                                " --shot-dir " + data.path().string() + " " + options + " " +
+                                (data.path() / "script.txt").string() + " 2>/dev/null";
+    ReplayRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    run.status = WEXITSTATUS(pclose(pipe));
+    return run;
+}
+
+// The pixels of an indexed PNG, as colour indices.
+std::vector<std::uint8_t> pngIndices(const std::filesystem::path& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return {};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<std::uint8_t> pixels;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_image_width(png, info) == 320 &&
+            png_get_image_height(png, info) == 200 && png_get_bit_depth(png, info) == 8) {
+            pixels.resize(320 * 200);
+            for (int y = 0; y < 200; ++y)
+                png_read_row(png, pixels.data() + 320 * y, nullptr);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return pixels;
+}
+
+// The colour bytes of a square picture file (20 x 20).
+std::vector<std::uint8_t> squarePicture(const DataDirectory& data, const std::string& name)
+{
+    std::ifstream in(data.path() / (name + ".PIC"), std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    return bytes.size() >= 411 ? std::vector<std::uint8_t>(bytes.begin() + 11, bytes.begin() + 411)
+                               : std::vector<std::uint8_t>{};
+}
+
+}  // namespace
+
+TEST(Replay, AnEmptyScriptShowsTheStartPositionPixelForPixel)
+{
+    DataDirectory data;
+    const ReplayRun run = replay(data, "shot board\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("\"board\": [\n    [8, 4, 6, 12, 10, 6, 4, 8],\n    [2, 2, 2, 2, 2, 2, 2, 2],\n"
+                              "    [1, 0, 1, 0, 1, 0, 1, 0],"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[9, 5, 7, 13, 11, 7, 5, 9]\n  ]"), std::string::npos);
+    EXPECT_NE(run.output.find("\"currentPlayer\": \"1\""), std::string::npos);
+    EXPECT_NE(run.output.find("\"ended\": \"waiting\""), std::string::npos);
+    EXPECT_NE(run.output.find("\"? Player  1 ?"), std::string::npos);
+
+    const auto shot = pngIndices(data.path() / "board.png");
+    ASSERT_EQ(shot.size(), 64000u);
+    const char* names[] = {"rook2", "knight2", "bishop2", "queen2", "king2", "bishop2", "knight2", "rook2"};
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col) {
+            const int light = (row + col) % 2 == 0;
+            std::string name = light ? "wsq" : "bsq";
+            if (row == 0)
+                name = std::string(names[col]) + std::to_string(light);
+            else if (row == 1 || row == 6)
+                name = std::string(row == 1 ? "pawn2" : "pawn1") + std::to_string(light);
+            else if (row == 7)
+                name = std::string(names[col]).replace(std::string(names[col]).size() - 1, 1, "1") +
+                       std::to_string(light);
+            const auto picture = squarePicture(data, name);
+            ASSERT_EQ(picture.size(), 400u) << name;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x)
+                    ASSERT_EQ(shot[(20 + 20 * row + y) * 320 + 131 + 20 * col + x], picture[20 * y + x])
+                        << name << " at " << row << ", " << col;
+        }
+}
+
+TEST(Replay, AMoveIsReportedAndAFatalErrorEndsWithItsMessage)
+{
+    DataDirectory data;
+    ReplayRun run = replay(data, "left 6 4\nright 4 4\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("[1, 0, 1, 0, 3, 0, 1, 0],"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[3, 3, 3, 3, 1, 3, 3, 3],"), std::string::npos);
+    EXPECT_NE(run.output.find("\"currentPlayer\": \"2\""), std::string::npos);
+    EXPECT_NE(run.output.find("\"? Player  2 ?"), std::string::npos);
+
+    run = replay(data, "move 10 10\nkey esc\nkey n\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("\"ended\": \"endProgram\""), std::string::npos) << run.output;
+
+    data.remove("knight11.PIC");
+    run = replay(data, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("\"ended\": \"File not found: knight11.PIC\""), std::string::npos) << run.output;
+
+    run = replay(data, "jump 1 2\n");
+    EXPECT_EQ(run.status, 2);
+    run = replay(data, "shot ../outside\n");
+    EXPECT_EQ(run.status, 2);
+}
