@@ -8,9 +8,11 @@ chess=$1 replay=$2 check=$3 data=$4
 work=$(mktemp -d)
 trap 'kill "${game:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-# What the two squares must show, from the headless run of the same moves.
-printf 'left 6 4\nright 4 4\nshot expected\n' > "$work/script"
-"$replay" --data "$data" --shot-dir "$work" "$work/script" > /dev/null
+# What the squares must show, from headless runs of the same moves.
+printf 'shot start\n' > "$work/start"
+printf 'left 6 4\nright 4 4\nshot expected\n' > "$work/moved"
+"$replay" --data "$data" --shot-dir "$work" "$work/start" > /dev/null
+"$replay" --data "$data" --shot-dir "$work" "$work/moved" > /dev/null
 
 cd "$data"
 "$chess" > "$work/chess.out" 2>&1 &
@@ -22,7 +24,20 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || { echo "no window"; cat "$work/chess.out"; exit 1; }
-sleep 3  # the title pause and the board's slide
+
+# Waits until the window shows the squares as the screenshot has them.
+shows() {  # screenshot, squares...
+  local shot=$1; shift
+  for _ in $(seq 100); do
+    xwd -id "$window" -silent > "$work/window.xwd"
+    "$check" "$work/window.xwd" "$shot" "$@" > /dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  "$check" "$work/window.xwd" "$shot" "$@"
+}
+
+xdotool mousemove --window "$window" 5 5  # the pointer off the squares
+shows "$work/start.png" 0,0 6,4 4,4 7,7  # after the title pause and the board's slide
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # Window coordinates of screen pixel (x, y) in the 4:3 picture.
@@ -37,7 +52,5 @@ click() {  # button, screen x, screen y
 }
 click 1 $((131 + 20 * 4 + 10)) $((20 + 20 * 6 + 10))
 click 3 $((131 + 20 * 4 + 10)) $((20 + 20 * 4 + 10))
-xdotool mousemove --window "$window" 5 5  # the pointer off the squares
-sleep 0.5
-xwd -id "$window" -silent > "$work/window.xwd"
-"$check" "$work/window.xwd" "$work/expected.png" 6,4 4,4
+xdotool mousemove --window "$window" 5 5
+shows "$work/expected.png" 6,4 4,4
