@@ -41,7 +41,8 @@ std::vector<int> toneValues()
         for (std::size_t i = 0; i < 11; ++i) {
             const auto [reg, expected] = toneRegisters(value)[i];
             EXPECT_EQ(writes[first + i].reg, reg) << "tone " << first / 11 << ", write " << i;
-            EXPECT_EQ(writes[first + i].value, expected) << "tone " << first / 11 << ", write " << i;
+            EXPECT_EQ(writes[first + i].value, expected)
+                << "tone " << first / 11 << ", write " << i;
         }
         values.push_back(value);
     }
@@ -191,8 +192,9 @@ TEST(SoundFiles, ReplayWritesTheRegisterLogAndTheSoundOfARefusal)
     const DataDirectory data;
     // A right click on the chosen square is refused with a piece chosen.
     data.write("refused.txt", "left 6 4\nright 6 4\n");
-    const std::string command = std::string(CHESS_REPLAY) +
-                                " --opl out.opl --wav out.wav refused.txt > report.json 2> /dev/null";
+    const std::string command =
+        std::string(CHESS_REPLAY) +
+        " --opl out.opl --wav out.wav refused.txt > report.json 2> /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     std::ifstream log(data.path() / "out.opl");

@@ -22,8 +22,8 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME] [--opl FILE]"
-                 " [--wav FILE] SCRIPT\n";
+    std::cerr << "usage: chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME]"
+                 " [--opl FILE] [--wav FILE] SCRIPT\n";
     return 2;
 }
 

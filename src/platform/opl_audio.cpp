@@ -60,7 +60,10 @@ public:
             return nullptr;
         return &items[head % capacity];
     }
-    void pop() { popped.store(popped.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    void pop()
+    {
+        popped.store(popped.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
 
 private:
     std::array<T, capacity> items{};
@@ -110,7 +113,10 @@ std::int64_t microsecondsOf(Clock::duration d)
     return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
 }
 
-std::int64_t microsecondsOfSamples(std::int64_t samples) { return samples * 1'000'000 / audio.rate; }
+std::int64_t microsecondsOfSamples(std::int64_t samples)
+{
+    return samples * 1'000'000 / audio.rate;
+}
 
 // Rounded up, so that a time taken from a sample count falls on that sample.
 std::int64_t sampleOfMicroseconds(std::int64_t microseconds)
@@ -135,7 +141,8 @@ PlayClock playClock()
     // The device's clock moves in whole buffers; between two of them it is
     // carried on by the wall clock.
     const std::int64_t start = audio.bufferStart.load(std::memory_order_acquire);
-    const Clock::time_point asked{Clock::duration(audio.bufferTime.load(std::memory_order_relaxed))};
+    const Clock::time_point asked{
+        Clock::duration(audio.bufferTime.load(std::memory_order_relaxed))};
     const std::int64_t since = microsecondsOf(now - asked) * audio.rate / 1'000'000;
     const std::int64_t made = start + std::clamp<std::int64_t>(since, 0, audio.frames);
     return {microsecondsOfSamples(start + audio.frames), microsecondsOfSamples(made),
@@ -150,7 +157,8 @@ struct CallbackWrites {
     void pop()
     {
         const QueuedWrite& w = *audio.queue.peek();
-        const Clock::duration waited = asked - Clock::time_point(Clock::duration(w.queuedAt));
+        const Clock::duration waited = std::max(
+            Clock::duration{}, asked - Clock::time_point(Clock::duration(w.queuedAt)));
         Stats& s = audio.stats;
         ++s.writes;
         s.late += w.sample < start;
@@ -182,7 +190,9 @@ void SDLCALL fillBuffer(void*, Uint8* stream, int length)
 void printStats()
 {
     const Stats& s = audio.stats;
-    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     std::fprintf(stderr,
                  "chess: sound through %s at %d Hz, %d channels, %d frames a buffer (%.1f ms)\n"
                  "chess: %lld writes in %lld bursts, queued to applied %.1f ms on average and "
@@ -259,7 +269,8 @@ void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
     if (!audio.device)
         return;
     const QueuedWrite write{sampleOfMicroseconds(play), static_cast<std::uint8_t>(reg),
-                            static_cast<std::uint8_t>(value), Clock::now().time_since_epoch().count()};
+                            static_cast<std::uint8_t>(value),
+                            Clock::now().time_since_epoch().count()};
     // The pacing keeps the queue far from full; should the device hang, the
     // write is dropped rather than the program.
     while (!audio.queue.push(write)) {

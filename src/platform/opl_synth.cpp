@@ -17,6 +17,12 @@ namespace {
 // phase of a keyed-on channel, which leaves the chip's output at a fixed level.
 constexpr double couplingCornerHz = 10;
 
+// A chip whose output has not moved for a second with no write has settled:
+// its slowest envelope steps come about every 80 ms and its vibrato and
+// tremolo cycle several times a second. It stays so until the next write, so
+// the emulation rests until then.
+constexpr double settledSeconds = 1;
+
 }  // namespace
 
 struct OplSynth::Chip {
@@ -35,13 +41,18 @@ OplSynth::~OplSynth() = default;
 void OplSynth::write(int reg, int value)
 {
     OPL3_WriteReg(&chip->nuked, static_cast<Bit16u>(reg & 0xFF), static_cast<Bit8u>(value));
+    unchangedFor = 0;
 }
 
 std::int16_t OplSynth::nextSample()
 {
-    Bit16s frame[2];
-    OPL3_GenerateResampled(&chip->nuked, frame);  // both sides alike in the OPL2 mode
-    const double input = frame[0];
+    if (unchangedFor < settledSeconds * rate) {
+        Bit16s frame[2];
+        OPL3_GenerateResampled(&chip->nuked, frame);  // both sides alike in the OPL2 mode
+        unchangedFor = frame[0] == chipOutput ? unchangedFor + 1 : 0;
+        chipOutput = frame[0];
+    }
+    const double input = chipOutput;
     lastOutput = couplingPole * (lastOutput + input - lastInput);
     lastInput = input;
     return static_cast<std::int16_t>(std::clamp(std::lround(lastOutput), -32768L, 32767L));
@@ -57,7 +68,8 @@ std::vector<std::int16_t> renderOplWrites(const std::vector<OplWrite>& writes, i
         void pop() { ++next; }
     } cursor;
     for (const OplWrite& w : writes)
-        cursor.timed.push_back({sampleAt(w.microseconds, sampleRate), static_cast<std::uint8_t>(w.reg),
+        cursor.timed.push_back({sampleAt(w.microseconds, sampleRate),
+                                static_cast<std::uint8_t>(w.reg),
                                 static_cast<std::uint8_t>(w.value)});
     const std::int64_t end = (writes.empty() ? 0 : writes.back().microseconds) + tailMicroseconds;
     std::vector<std::int16_t> samples(static_cast<std::size_t>(sampleAt(end, sampleRate)));
