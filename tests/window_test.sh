@@ -17,9 +17,12 @@ printf 'left 6 4\nright 4 4\nshot expected\n' > "$work/moved"
 cd "$data"
 "$chess" > "$work/chess.out" 2>&1 &
 game=$!
+# The newest window of the game (the window may be made anew when its
+# renderer is set up).
+find_window() { xdotool search --name '^Chess$' 2>/dev/null | tail -1 || true; }
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --name '^Chess$' 2>/dev/null | head -1 || true)
+  window=$(find_window)
   [ -n "$window" ] && break
   sleep 0.1
 done
@@ -29,8 +32,11 @@ done
 shows() {  # screenshot, squares...
   local shot=$1; shift
   for _ in $(seq 100); do
-    xwd -id "$window" -silent > "$work/window.xwd"
-    "$check" "$work/window.xwd" "$shot" "$@" > /dev/null 2>&1 && return 0
+    if xwd -id "$window" -silent > "$work/window.xwd" 2>/dev/null; then
+      "$check" "$work/window.xwd" "$shot" "$@" > /dev/null 2>&1 && return 0
+    else
+      window=$(find_window)
+    fi
     sleep 0.1
   done
   "$check" "$work/window.xwd" "$shot" "$@"
