@@ -1,0 +1,106 @@
+// The end of a game: Esc gives up, the winner is named when a check is on
+// record, and the answer to the play-again question restarts or ends.
+#include <gtest/gtest.h>
+
+#include "game/game_end.h"
+#include "platform/control.h"
+#include "platform/headless.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/screen_text.h"
+#include "rules/board.h"
+#include "support.h"
+
+namespace {
+
+std::string cells(int row, int column, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += textCellCharacter(row, column + i);
+    return text;
+}
+
+int cellColour(int row, int column)
+{
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (const int p = pixelAt(8 * (column - 1) + x, 8 * (row - 1) + y); p != 0)
+                return p;
+    return 0;
+}
+
+class GameEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        headlessReset();
+        state = {};
+        setGraphicsMode();
+        setTextColour(98);
+    }
+};
+
+}  // namespace
+
+TEST_F(GameEnd, TheDialogueNamesTheWinnerOfARecordedCheck)
+{
+    const struct {
+        const char* inCheck;
+        const char* winnerLine;
+        int colour;
+    } cases[] = {
+        {"2", "Check Mate - Player 1 Wins", 7},
+        {"1", "Check Mate - Player 2 Wins", 4},
+        {"", "                          ", 98},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        state.playerInCheck = c.inCheck;
+        pushKey("n");
+        gameOverDialogue();
+        EXPECT_EQ(cells(2, 15, 26), c.winnerLine) << c.inCheck;
+        EXPECT_EQ(cells(24, 18, 20), "PLAY AGAIN Y / N ?  ");
+        EXPECT_EQ(cellColour(24, 18), c.colour) << c.inCheck;  // the colour set last
+        EXPECT_EQ(state.playAgainAnswer, "n");
+    }
+}
+
+TEST_F(GameEnd, OtherAnswersAskAgain)
+{
+    for (const char* key : {"x", "\x1b", "\r", "Y"})
+        pushKey(key);
+    gameOverDialogue();
+    EXPECT_EQ(state.playAgainAnswer, "Y");
+    EXPECT_FALSE(keyWaiting());
+}
+
+TEST_F(GameEnd, TheAnswerRestartsOrEndsTheProgram)
+{
+    const struct {
+        const char* answer;
+        bool jumps;
+        Jump to;
+    } cases[] = {{"Y", true, Jump::restart}, {"y", true, Jump::restart}, {"N", true, Jump::end},
+                 {"n", true, Jump::end},     {"", false, Jump::end},     {"x", false, Jump::end}};
+    for (const auto& c : cases) {
+        state.playAgainAnswer = c.answer;
+        try {
+            checkPlayAgain();
+            EXPECT_FALSE(c.jumps) << c.answer;
+        } catch (const ProgramJump& jump) {
+            EXPECT_TRUE(c.jumps) << c.answer;
+            EXPECT_EQ(jump.to, c.to) << c.answer;
+        }
+    }
+}
+
+TEST(GameEndInPlay, EscDuringTheDrainStillEndsTheGame)
+{
+    DataDirectory data;
+    // Esc right after a click, before the pointer moves: the drain is
+    // polling, and Esc starts the dialogue even there.
+    EXPECT_EQ(runGame("left 6 4\nkey esc\nkey n\n"), "endProgram");
+    // A key already waiting when the input step starts is thrown away.
+    EXPECT_EQ(runGame("key esc\nkey n\n"), "waiting");
+}
