@@ -6,11 +6,8 @@
 #include "input/mouse.h"
 
 #include <array>
-#include <cmath>
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "rules/board.h"
@@ -32,39 +29,35 @@ constexpr std::size_t secondBlockLine = 4;
 constexpr int interruptNumberOffset = 26;
 constexpr int mouseInterrupt = 0x33;
 
-// Every item of the data lines in order, as the reading position sees them.
-const std::vector<std::string>& dataItems()
+struct DataItems {
+    std::vector<std::string> items;  // every item of the data lines, in order
+    std::size_t secondBlock = 0;  // the index of the interrupt routine's first item
+};
+
+// The data lines as the reading position sees them, item by item.
+const DataItems& dataItems()
 {
-    static const std::vector<std::string> items = [] {
-        std::vector<std::string> all;
-        for (const char* line : dataLines) {
-            std::string text = line;
+    static const DataItems data = [] {
+        DataItems all;
+        for (std::size_t line = 0; line < dataLines.size(); ++line) {
+            if (line == secondBlockLine)
+                all.secondBlock = all.items.size();
+            const std::string text = dataLines[line];
             std::size_t start = 0;
             for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos;
                  start = comma + 1)
-                all.push_back(text.substr(start, comma - start));
-            all.push_back(text.substr(start));
+                all.items.push_back(text.substr(start, comma - start));
+            all.items.push_back(text.substr(start));
         }
         return all;
     }();
-    return items;
-}
-
-std::size_t secondBlockItem()
-{
-    std::size_t items = 0;
-    for (std::size_t line = 0; line < secondBlockLine; ++line)
-        items += std::string_view(dataLines[line]).find(',') == std::string_view::npos
-                     ? 1
-                     : 1 + static_cast<std::size_t>(std::count(dataLines[line],
-                                                               dataLines[line] + std::strlen(dataLines[line]), ','));
-    return items;
+    return data;
 }
 
 // The next item as a byte: "&H" + item read as a hexadecimal number.
 std::uint8_t readDataByte()
 {
-    const auto& items = dataItems();
+    const auto& items = dataItems().items;
     if (state.dataReadPosition >= items.size())
         fatalError("Out of DATA");
     const std::string& item = items[state.dataReadPosition++];
@@ -75,7 +68,7 @@ std::uint8_t readDataByte()
 
 void restoreDataLines() { state.dataReadPosition = 0; }
 
-void restoreSecondDataBlock() { state.dataReadPosition = secondBlockItem(); }
+void restoreSecondDataBlock() { state.dataReadPosition = dataItems().secondBlock; }
 
 void buildMouseCallRoutine()
 {
