@@ -84,7 +84,7 @@ TEST_F(Turns, WhatTheTurnControllerMovesAndWhatItLeaves)
         {"the opponent's piece cannot be chosen", "left 1 4\nright 3 4\n", 1, 3, "1"},
         {"an empty square chosen places nothing", "left 6 4\nleft 5 4\nright 4 4\n", 1, 3, "1"},
         {"player 2 cannot move after player 1 without a choose",
-         "left 6 4\nright 4 4\nright 5 4\n", 3, 1, "2"},
+         "left 6 4\nright 4 4\nright 3 4\n", 3, 1, "2"},
         {"both buttons neither choose nor place", "both 6 4\nright 4 4\n", 1, 3, "1"},
         {"the second choose counts", "left 6 3\nleft 6 4\nright 4 4\n", 3, 1, "2"},
         {"a left click off the board chooses the last square again",

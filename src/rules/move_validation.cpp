@@ -1,12 +1,81 @@
 // Move validation: the owner test that every move passes first, the saved
-// squares and codes, and the refusal report. The rules of the single pieces
-// are not judged yet: a move that passes the owner test stands.
+// squares and codes, the pawn rules, the dispatch to the rules of the other
+// pieces, and the refusal report.
 #include "rules/move_validation.h"
+
+#include <cstdlib>
 
 #include "display/layout.h"
 #include "platform/platform.h"
 #include "rules/board.h"
+#include "rules/king_rule.h"
+#include "rules/piece_rules.h"
 #include "sound/fm.h"
+
+namespace {
+
+// What tells the two pawns apart.
+struct PawnValues {
+    int d;  // rows a step: +1 down the screen, -1 up
+    int startRow;
+    int capturedOwner;  // the player whose pieces it takes
+    int promotionRow;
+    PieceCode queen;
+    int passingRow;        // the target row of taking in passing
+    PieceCode passedPawn;  // the pawn taken in passing, one row behind the target
+};
+
+constexpr PawnValues player2Pawn{+1, 1, 1, 7, 12, 5, 3};
+constexpr PawnValues player1Pawn{-1, 6, 2, 0, 13, 2, 2};
+
+void promote(const PawnValues& pawn)
+{
+    state.chosenPiece = pawn.queen;
+    state.board(state.toRow, state.toCol) = pawn.queen;
+}
+
+// True when the pawn's move is accepted at once, so that the validation ends
+// without its final step.
+bool pawnRule(const PawnValues& pawn)
+{
+    if (state.savedToCode > 1 && ownerOf(state.savedToCode) == pawn.capturedOwner &&
+        state.toRow == state.fromRow + pawn.d && std::abs(state.toCol - state.fromCol) == 1) {
+        if (state.toRow == pawn.promotionRow)
+            promote(pawn);
+        return true;
+    }
+
+    // Taking in passing looks neither at the source row nor at when the other
+    // pawn last moved: deliberate, players know the game this way.
+    const int passedRow = pawn.passingRow - pawn.d;
+    if (state.toRow == pawn.passingRow &&
+        (state.toCol == state.fromCol - 1 || state.toCol == state.fromCol + 1) &&
+        state.board(passedRow, state.toCol) == pawn.passedPawn) {
+        // The taken pawn's cell gets the shade opposite to the target's.
+        state.board(passedRow, state.toCol) = state.board(state.toRow, state.toCol) == 0 ? 1 : 0;
+        // Deliberately player 1's pawn for both players; the place then writes
+        // the moving pawn over it.
+        state.board(state.toRow, state.toCol) = 3;
+        return true;
+    }
+
+    const bool straight = state.toCol == state.fromCol;
+    const bool oneStep = state.toRow == state.fromRow + pawn.d;
+    const bool twoSteps =
+        state.fromRow == pawn.startRow && state.toRow == state.fromRow + 2 * pawn.d;
+    if (!(straight && (oneStep || twoSteps)))
+        refuseMove();
+
+    // The target is part of the path: a pawn never moves straight onto a piece.
+    if (state.toRow != state.fromRow)
+        columnScan(state.toCol, state.fromRow, state.toRow, ScanTarget::blocks);
+
+    if (state.toRow == pawn.promotionRow)
+        promote(pawn);
+    return false;
+}
+
+}  // namespace
 
 void refuseMove()
 {
@@ -29,6 +98,43 @@ void validateMove()
     state.savedToCol = state.toCol;
     state.savedToRow = state.toRow;
     state.savedFromCode = state.board(state.fromRow, state.fromCol);
+
+    // The rule is that of whatever stands on the source, whoever's turn it is.
+    // Cells a rule writes itself (a promotion, a pawn taken in passing, the
+    // castling walk and rook) deliberately stay written, also when the move is
+    // then refused or the turn controller places nothing.
+    switch (state.savedFromCode) {
+    case 2:
+        if (pawnRule(player2Pawn))
+            return;
+        break;
+    case 3:
+        if (pawnRule(player1Pawn))
+            return;
+        break;
+    case 4:
+    case 5:
+        knightRule();
+        break;
+    case 6:
+    case 7:
+        bishopRule();
+        break;
+    case 8:
+    case 9:
+        rookRule();
+        break;
+    case 10:
+    case 11:
+        kingRule();
+        break;
+    case 12:
+    case 13:
+        queenRule();
+        break;
+    default:  // an empty source: nothing is refused
+        break;
+    }
     if (state.moveRefused == 1)
         refusalReport();
 }

@@ -1,0 +1,372 @@
+// Check detection: which pieces attack a king's square, the check notice and
+// its alarm, the take-back of a move that leaves the mover's king attacked,
+// and the order of the king scan.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "game/turn_controller.h"
+#include "platform/headless.h"
+#include "platform/opl_record.h"
+#include "platform/platform.h"
+#include "platform/screen_text.h"
+#include "rules/board.h"
+#include "rules/check.h"
+#include "rules/move_validation.h"
+#include "support.h"
+
+namespace {
+
+struct Piece {
+    int row, col;
+    PieceCode code;
+};
+
+const std::string youCant = "   You can't do that!    ";
+constexpr std::size_t alarmWrites = 16 * 11, refusalWrites = 22 * 11;
+
+std::string cells(int row, int column, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += textCellCharacter(row, column + i);
+    return text;
+}
+
+// The colour of the glyph in a text cell (0 for a blank cell).
+int cellColour(int row, int column)
+{
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (const int p = pixelAt(8 * (column - 1) + x, 8 * (row - 1) + y); p != 0)
+                return p;
+    return 0;
+}
+
+std::string notice() { return cells(24, 5, 5); }
+
+// An empty board (light where row + column is even) in play on the screen.
+class Check : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        headlessReset();
+        state = {};
+        setGraphicsMode();
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col) {
+                state.shadeGrid[row][col] = (row + col) % 2 == 0 ? 1 : 0;
+                state.board(row, col) = state.shadeGrid[row][col];
+            }
+        state.squareSize = 20;
+        state.boardLeft = 131;
+        state.boardTop = 20;
+        state.currentPlayer = "1";
+        state.messageText = std::string(25, ' ');
+    }
+
+    static void place(std::initializer_list<Piece> pieces)
+    {
+        for (const Piece& p : pieces)
+            state.board(p.row, p.col) = p.code;
+    }
+
+    static bool attacked(int row, int col, const char* owner)
+    {
+        state.attackFound = 0;
+        testKing(row, col, owner, KingTestMode::Probe);
+        return state.attackFound == 1;
+    }
+
+    // The player to move chooses the piece on the source and right-clicks
+    // the target: the validation, then the turn controller's place.
+    static void play(int fromRow, int fromCol, int toRow, int toCol)
+    {
+        state.chosenPiece = state.board(fromRow, fromCol);
+        state.chosenOwner = state.currentPlayer;
+        state.pieceChosen = 1;
+        state.fromRow = fromRow;
+        state.fromCol = fromCol;
+        state.toRow = toRow;
+        state.toCol = toCol;
+        state.buttonCode = 2;
+        state.commandText = "";
+        validateMove();
+        turnController();
+    }
+
+    // Check on record for a player, its notice on the screen.
+    static void checkShownFor(const char* player)
+    {
+        state.playerInCheck = player;
+        setTextColour(64);
+        moveTextCursor(24, 5);
+        printText("Check", false);
+    }
+
+    DataDirectory data;
+};
+
+}  // namespace
+
+TEST_F(Check, WhichPiecesAttackAKingsSquare)
+{
+    // The king under test stands on the first square of each case.
+    struct Case {
+        std::string what;
+        std::vector<Piece> pieces;
+        bool attacked;
+    };
+    std::vector<Case> cases = {
+        {"player 1 pawn below left of king 2", {{2, 4, 10}, {3, 3, 3}}, true},
+        {"player 1 pawn below right of king 2", {{2, 4, 10}, {3, 5, 3}}, true},
+        {"player 1 pawn above king 2", {{2, 4, 10}, {1, 3, 3}}, false},
+        {"player 1 pawn straight below king 2", {{2, 4, 10}, {3, 4, 3}}, false},
+        {"player 2 pawn above left of king 1", {{5, 4, 11}, {4, 3, 2}}, true},
+        {"player 2 pawn above right of king 1", {{5, 4, 11}, {4, 5, 2}}, true},
+        {"player 2 pawn below king 1", {{5, 4, 11}, {6, 3, 2}}, false},
+        {"own pawn beside king 1", {{5, 4, 11}, {4, 3, 3}}, false},
+        {"own knight", {{3, 3, 10}, {4, 5, 4}}, false},
+        {"knight two cells aslant", {{3, 3, 10}, {5, 5, 5}}, false},
+        {"rook over a dark cell", {{4, 4, 11}, {4, 6, 8}}, true},
+        {"rook over a light cell", {{4, 3, 11}, {4, 5, 8}}, true},
+        {"rook behind a piece of the other side", {{4, 4, 11}, {4, 7, 8}, {4, 5, 2}}, false},
+        {"rook behind a piece of the king's side", {{4, 4, 11}, {4, 7, 8}, {4, 5, 5}}, false},
+        {"rook seven cells up the column", {{7, 0, 11}, {0, 0, 8}}, true},
+        {"queen seven cells down the column", {{0, 4, 10}, {7, 4, 13}}, true},
+        {"queen along a row", {{3, 0, 10}, {3, 6, 13}}, true},
+        {"bishop over a light cell", {{4, 4, 11}, {2, 2, 6}}, true},
+        {"bishop behind a pawn", {{4, 4, 11}, {2, 2, 6}, {3, 3, 3}}, false},
+        {"queen corner to corner", {{0, 0, 10}, {7, 7, 13}}, true},
+        {"queen up the other diagonal", {{7, 0, 11}, {0, 7, 12}}, true},
+        {"rook on a diagonal", {{4, 4, 11}, {2, 2, 8}}, false},
+        {"bishop on a row", {{4, 4, 11}, {4, 1, 6}}, false},
+        {"own rook", {{4, 4, 11}, {4, 6, 9}}, false},
+        {"neighbouring kings", {{4, 4, 11}, {3, 4, 10}, {5, 5, 10}}, false},
+        {"a corner king alone, its lines run off the board", {{0, 0, 10}}, false},
+    };
+    const int knightSteps[8][2] = {{1, -2},  {1, 2},  {-1, -2}, {-1, 2},
+                                   {-2, -1}, {2, -1}, {-2, 1},  {2, 1}};
+    for (const auto& [dr, dc] : knightSteps)
+        cases.push_back({"knight " + std::to_string(dr) + ", " + std::to_string(dc),
+                         {{3, 3, 10}, {3 + dr, 3 + dc, 5}},
+                         true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (const Piece& p : c.pieces)
+            state.board(p.row, p.col) = p.code;
+        const Board before = state.board;
+        const Piece king = c.pieces.front();
+        EXPECT_EQ(attacked(king.row, king.col, king.code == 11 ? "1" : "2"), c.attacked);
+        // A probe only reports.
+        EXPECT_EQ(state.playerInCheck, "");
+        EXPECT_EQ(notice(), "     ");
+        EXPECT_TRUE(recordedOplWrites().empty());
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                ASSERT_EQ(state.board(row, col), before(row, col));
+    }
+}
+
+TEST_F(Check, CheckIsAnnouncedOnceWithTheAlarmAndErasedWhenItEnds)
+{
+    const struct {
+        const char* what;
+        const char* before;
+        bool attacked;
+        const char* after;
+        const char* shown;
+        std::size_t writes;
+    } cases[] = {
+        {"a new check", "", true, "2", "Check", alarmWrites},
+        {"the check already on record", "2", true, "2", "zzzzz", 0},
+        {"a check answered by a check is announced anew", "1", true, "2", "Check", alarmWrites},
+        {"no attack erases the notice", "2", false, "", "     ", 0},
+        {"no attack and nothing on record", "", false, "", "     ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        place({{0, 4, 10}, {7, 0, 11}});
+        if (c.attacked)
+            place({{4, 4, 9}});
+        state.currentPlayer = "2";
+        state.chosenPiece = 9;
+        state.pieceChosen = 1;
+        state.playerInCheck = c.before;
+        moveTextCursor(24, 5);
+        printText("zzzzz", false);
+        scanKings();
+        EXPECT_EQ(state.playerInCheck, c.after);
+        EXPECT_EQ(notice(), c.shown);
+        if (std::string(c.shown) == "Check") {
+            EXPECT_EQ(cellColour(24, 5), 64);
+        }
+        EXPECT_EQ(recordedOplWrites().size(), c.writes);
+        EXPECT_EQ(state.currentPlayer, "2");
+        EXPECT_EQ(cells(10, 2, 10), " Player  2");  // the scan ends with the status panel
+    }
+}
+
+TEST_F(Check, AMoveThatLeavesTheOwnKingAttackedIsTakenBack)
+{
+    // The bishop on row 6, column 4 shields its king from the rook.
+    place({{7, 4, 11}, {6, 4, 7}, {2, 4, 8}, {0, 0, 10}});
+    play(6, 4, 5, 3);
+    ASSERT_EQ(state.board(5, 3), 7);  // placed, and the turn passed
+    ASSERT_EQ(state.currentPlayer, "2");
+    scanKings();
+    EXPECT_EQ(state.board(6, 4), 7);
+    EXPECT_EQ(state.board(5, 3), 1);
+    EXPECT_EQ(state.currentPlayer, "1");
+    EXPECT_EQ(state.messageText, youCant);
+    EXPECT_EQ(cells(2, 15, 25), youCant);
+    EXPECT_EQ(state.pieceChosen, 0);
+    EXPECT_EQ(state.chosenName, "        ");
+    EXPECT_EQ(state.playerInCheck, "");
+    EXPECT_EQ(notice(), "     ");
+    EXPECT_EQ(recordedOplWrites().size(), refusalWrites);
+    EXPECT_EQ(cells(10, 2, 10), " Player  1");
+}
+
+TEST_F(Check, TheTakeBackRestoresOnlyTheMovesTwoCells)
+{
+    // Taking in passing empties row 3 between the king and the rook.
+    place({{3, 0, 11}, {3, 3, 2}, {3, 4, 3}, {3, 7, 8}, {0, 7, 10}});
+    play(3, 4, 2, 3);
+    ASSERT_EQ(state.board(3, 3), 1);
+    scanKings();
+    EXPECT_EQ(state.currentPlayer, "1");
+    EXPECT_EQ(state.board(3, 4), 3);
+    EXPECT_EQ(state.board(2, 3), 0);
+    EXPECT_EQ(state.board(3, 3), 1);  // the pawn taken in passing stays taken
+}
+
+TEST_F(Check, ATakenBackMoveOfTheCheckedPlayerShowsTheCheckAgain)
+{
+    // Player 2 is in check from the rook and moves a knight instead. The
+    // take-back comes at player 2's king; player 1's king comes later in the
+    // scan, so the scan ends normally and shows the check again, silently.
+    place({{0, 4, 10}, {4, 4, 9}, {0, 6, 4}, {7, 0, 11}});
+    state.currentPlayer = "2";
+    checkShownFor("2");
+    play(0, 6, 2, 5);
+    ASSERT_EQ(state.currentPlayer, "1");
+    scanKings();
+    EXPECT_EQ(state.currentPlayer, "2");
+    EXPECT_EQ(state.board(0, 6), 4);
+    EXPECT_EQ(state.playerInCheck, "2");
+    EXPECT_EQ(notice(), "Check");
+    EXPECT_EQ(cellColour(24, 5), 64);
+    EXPECT_EQ(recordedOplWrites().size(), refusalWrites);  // no alarm
+}
+
+TEST_F(Check, ACheckErasedEarlierInTheScanComesBackWithTheAlarmOnTheNextPass)
+{
+    // Player 1 is in check and moves a knight instead. Player 2's king comes
+    // first in the scan: its test finds no attack and clears the record, so
+    // the take-back has nothing to show again.
+    place({{0, 0, 10}, {2, 4, 8}, {7, 4, 11}, {7, 1, 5}});
+    checkShownFor("1");
+    play(7, 1, 5, 2);
+    scanKings();
+    EXPECT_EQ(state.currentPlayer, "1");
+    EXPECT_EQ(state.board(7, 1), 5);
+    EXPECT_EQ(state.playerInCheck, "");
+    EXPECT_EQ(notice(), "     ");
+    EXPECT_EQ(recordedOplWrites().size(), refusalWrites);
+    scanKings();
+    EXPECT_EQ(state.playerInCheck, "1");
+    EXPECT_EQ(notice(), "Check");
+    EXPECT_EQ(recordedOplWrites().size(), refusalWrites + alarmWrites);
+}
+
+TEST_F(Check, AKingTakenBackToALaterSquareIsTestedThereInTheSameScan)
+{
+    const struct {
+        const char* what;
+        int toCol, rookCol;
+        const char* inCheck;
+        std::size_t writes;
+    } cases[] = {
+        {"its source attacked too", 4, 4, "1", refusalWrites + alarmWrites},
+        {"its source safe", 5, 5, "", refusalWrites},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        place({{0, 0, 10}, {2, c.rookCol, 8}, {7, 4, 11}});
+        play(7, 4, 6, c.toCol);
+        ASSERT_EQ(state.board(6, c.toCol), 11);
+        scanKings();
+        EXPECT_EQ(state.board(7, 4), 11);
+        EXPECT_EQ(state.board(6, c.toCol), state.shadeGrid[6][c.toCol]);
+        EXPECT_EQ(state.currentPlayer, "1");
+        EXPECT_EQ(state.playerInCheck, c.inCheck);
+        EXPECT_EQ(notice(), *c.inCheck ? "Check" : "     ");
+        EXPECT_EQ(recordedOplWrites().size(), c.writes);
+    }
+}
+
+TEST_F(Check, TheScanEndsAtTheKingToMoveWhileNothingIsChosen)
+{
+    // The king of the player to move stands first in the scan; the other
+    // king stands attacked after it, and is tested only while a choice stands.
+    for (const char* player : {"1", "2"})
+        for (const int chosen : {0, 1}) {
+            SCOPED_TRACE(std::string(player) + ", chosen " + std::to_string(chosen));
+            SetUp();
+            const bool player1 = std::string(player) == "1";
+            place({{0, 0, player1 ? 11 : 10}, {7, 7, player1 ? 10 : 11}, {7, 0, player1 ? 9 : 8}});
+            state.currentPlayer = player;
+            state.pieceChosen = chosen;
+            state.fromRow = 5, state.fromCol = 5, state.toRow = 5, state.toCol = 6;
+            state.savedFromCode = state.board(5, 5);
+            state.savedToCode = state.board(5, 6);
+            scanKings();
+            EXPECT_EQ(state.currentPlayer == player, chosen == 0);
+            EXPECT_EQ(state.messageText, chosen == 1 ? youCant : std::string(25, ' '));
+        }
+}
+
+namespace {
+
+class CheckInPlay : public testing::Test {
+protected:
+    DataDirectory data;
+};
+
+}  // namespace
+
+TEST_F(CheckInPlay, ACheckIsAnnouncedAnsweredAndItsWrongAnswerTakenBack)
+{
+    const std::string check = "left 6 4\nright 4 4\nleft 1 5\nright 3 5\nleft 7 3\nright 3 7\n";
+    const std::string ignored = check + "left 1 0\nright 2 0\n";
+    const std::string answered = ignored + "left 1 6\nright 2 6\n";
+    const struct {
+        const char* what;
+        std::string script;
+        const char* inCheck;
+        const char* player;
+        std::size_t writes;
+    } cases[] = {
+        {"the queen gives check", check, "2", "2", alarmWrites},
+        {"a move that ignores it is taken back", ignored, "2", "2", alarmWrites + refusalWrites},
+        {"a pawn between answers it", answered, "", "1", alarmWrites + refusalWrites},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(runGame(c.script), "waiting");
+        EXPECT_EQ(state.playerInCheck, c.inCheck);
+        EXPECT_EQ(notice(), *c.inCheck ? "Check" : "     ");
+        EXPECT_EQ(state.currentPlayer, c.player);
+        EXPECT_EQ(recordedOplWrites().size(), c.writes);
+        EXPECT_EQ(state.board(3, 7), 13);
+    }
+    ASSERT_EQ(runGame(ignored), "waiting");
+    EXPECT_EQ(state.board(1, 0), 2);
+    EXPECT_EQ(state.board(2, 0), 1);
+    EXPECT_EQ(cells(2, 15, 25), youCant);
+    EXPECT_EQ(cellColour(24, 5), 64);
+}

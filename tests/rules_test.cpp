@@ -1,0 +1,433 @@
+// The move rules: the owner test, the pawns with their captures, promotion
+// and taking in passing, the knight and the line pieces, the king's step and
+// castling, and the refusal report; then whole games that use them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <initializer_list>
+
+#include "platform/headless.h"
+#include "platform/opl_record.h"
+#include "platform/platform.h"
+#include "platform/screen_text.h"
+#include "rules/board.h"
+#include "rules/move_validation.h"
+#include "support.h"
+
+namespace {
+
+struct Piece {
+    int row, col;
+    PieceCode code;
+};
+
+const std::string youCant = "   You can't do that!    ";
+
+std::string cells(int row, int column, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += textCellCharacter(row, column + i);
+    return text;
+}
+
+struct Square {
+    int row, col;
+};
+
+struct MoveCase {
+    const char* what;
+    std::vector<Piece> pieces;
+    Square from, to;
+    bool accepted;
+};
+
+// An empty board (light where row + column is even) with a few pieces on it.
+class Rules : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        headlessReset();
+        state = {};
+        setGraphicsMode();
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col) {
+                state.shadeGrid[row][col] = (row + col) % 2 == 0 ? 1 : 0;
+                state.board(row, col) = state.shadeGrid[row][col];
+            }
+        state.currentPlayer = "1";
+        state.messageText = std::string(25, ' ');
+    }
+
+    static void place(std::initializer_list<Piece> pieces)
+    {
+        for (const Piece& p : pieces)
+            state.board(p.row, p.col) = p.code;
+    }
+
+    // The source's piece is chosen and moved to the target by a right click.
+    static void tryMove(Square from, Square to)
+    {
+        state.chosenPiece = state.board(from.row, from.col);
+        state.pieceChosen = 1;
+        state.chosenName = "piece   ";
+        state.fromRow = from.row;
+        state.fromCol = from.col;
+        state.toRow = to.row;
+        state.toCol = to.col;
+        validateMove();
+    }
+
+    // Each case on a fresh board. A refused move leaves the target on the
+    // source and is reported; an accepted one keeps its target and its
+    // choice. Neither changes a cell of the board.
+    void expectVerdicts(const std::vector<MoveCase>& cases)
+    {
+        for (const MoveCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            SetUp();
+            for (const Piece& p : c.pieces)
+                state.board(p.row, p.col) = p.code;
+            const Board before = state.board;
+            tryMove(c.from, c.to);
+            EXPECT_EQ(state.toRow, c.accepted ? c.to.row : c.from.row);
+            EXPECT_EQ(state.toCol, c.accepted ? c.to.col : c.from.col);
+            EXPECT_EQ(state.moveRefused, 0);
+            EXPECT_EQ(state.pieceChosen, c.accepted ? 1 : 0);
+            EXPECT_EQ(state.messageText, c.accepted ? std::string(25, ' ') : youCant);
+            for (int row = 0; row < 8; ++row)
+                for (int col = 0; col < 8; ++col)
+                    ASSERT_EQ(state.board(row, col), before(row, col)) << row << ", " << col;
+        }
+    }
+
+    DataDirectory data;
+};
+
+}  // namespace
+
+TEST_F(Rules, EachPieceGoesOnlyWhereItsRuleLetsIt)
+{
+    const std::vector<Piece> crowd = {{7, 1, 5}, {6, 0, 3}, {6, 1, 3}, {6, 2, 3},
+                                      {7, 0, 9}, {7, 2, 7}, {5, 1, 2}};
+    const std::vector<MoveCase> cases = {
+        // The owner test comes first.
+        {"empty to empty", {}, {4, 4}, {3, 4}, false},
+        {"onto an own piece", {{7, 0, 9}, {5, 0, 3}}, {7, 0}, {5, 0}, false},
+        {"onto the source itself", {{7, 0, 9}}, {7, 0}, {7, 0}, false},
+        {"an empty source runs no rule", {{0, 0, 8}}, {4, 4}, {0, 0}, true},
+
+        {"pawn 1 double step from row 6", {{6, 4, 3}}, {6, 4}, {4, 4}, true},
+        {"pawn 1 single step", {{5, 4, 3}}, {5, 4}, {4, 4}, true},
+        {"pawn 1 double step blocked", {{6, 4, 3}, {5, 4, 2}}, {6, 4}, {4, 4}, false},
+        {"pawn 1 double step past a twin", {{6, 4, 3}, {5, 4, 3}}, {6, 4}, {4, 4}, true},
+        {"pawn 1 straight onto a piece", {{6, 4, 3}, {5, 4, 4}}, {6, 4}, {5, 4}, false},
+        {"pawn 1 double step off row 6", {{5, 4, 3}}, {5, 4}, {3, 4}, false},
+        {"pawn 1 three rows", {{6, 4, 3}}, {6, 4}, {3, 4}, false},
+        {"pawn 1 backwards", {{5, 4, 3}}, {5, 4}, {6, 4}, false},
+        {"pawn 1 sideways", {{5, 4, 3}}, {5, 4}, {5, 5}, false},
+        {"pawn 1 aslant onto an empty cell", {{6, 4, 3}}, {6, 4}, {5, 5}, false},
+        {"pawn 1 captures aslant", {{6, 4, 3}, {5, 5, 4}}, {6, 4}, {5, 5}, true},
+        {"pawn 1 captures two rows out", {{6, 4, 3}, {4, 6, 4}}, {6, 4}, {4, 6}, false},
+        {"pawn 1 captures backwards", {{4, 4, 3}, {5, 5, 4}}, {4, 4}, {5, 5}, false},
+        {"pawn 2 double step from row 1", {{1, 3, 2}}, {1, 3}, {3, 3}, true},
+        {"pawn 2 backwards", {{3, 3, 2}}, {3, 3}, {2, 3}, false},
+        {"pawn 2 captures aslant", {{1, 3, 2}, {2, 4, 13}}, {1, 3}, {2, 4}, true},
+        {"pawn 2 blocked at the target", {{1, 3, 2}, {3, 3, 9}}, {1, 3}, {3, 3}, false},
+        {"in passing only past a pawn", {{3, 4, 3}, {3, 5, 4}}, {3, 4}, {2, 5}, false},
+
+        {"knight jumps over a crowd", crowd, {7, 1}, {5, 2}, true},
+        {"knight one column two rows", {{7, 1, 5}}, {7, 1}, {6, 3}, true},
+        {"knight straight ahead", {{7, 1, 5}}, {7, 1}, {5, 1}, false},
+        {"knight two and two", {{7, 1, 5}}, {7, 1}, {5, 3}, false},
+        {"knight one column three rows", {{7, 1, 5}}, {7, 1}, {4, 2}, false},
+
+        {"bishop on a clear diagonal", {{7, 2, 7}}, {7, 2}, {4, 5}, true},
+        {"bishop past its own pawn", {{7, 2, 7}, {5, 4, 3}}, {7, 2}, {4, 5}, false},
+        {"bishop past the other pawn", {{7, 2, 7}, {5, 4, 2}}, {7, 2}, {4, 5}, false},
+        {"bishop past a twin bishop", {{7, 2, 7}, {6, 3, 7}}, {7, 2}, {4, 5}, true},
+        {"bishop takes at the end", {{7, 2, 7}, {2, 7, 8}}, {7, 2}, {2, 7}, true},
+        {"bishop along a row", {{7, 2, 7}}, {7, 2}, {7, 5}, false},
+        {"bishop off the diagonal", {{7, 2, 7}}, {7, 2}, {4, 4}, false},
+
+        {"rook past the other side", {{7, 0, 9}, {7, 3, 2}}, {7, 0}, {7, 7}, false},
+        {"rook past a twin rook", {{7, 0, 9}, {7, 3, 9}}, {7, 0}, {7, 7}, true},
+        {"rook past its own knight", {{7, 0, 9}, {7, 3, 5}}, {7, 0}, {7, 7}, false},
+        {"rook up a column, taking", {{7, 0, 9}, {0, 0, 8}}, {7, 0}, {0, 0}, true},
+        {"rook up a column past a piece", {{7, 0, 9}, {4, 0, 8}}, {7, 0}, {0, 0}, false},
+        {"rook down a column", {{0, 7, 8}}, {0, 7}, {6, 7}, true},
+        {"rook aslant", {{7, 0, 9}}, {7, 0}, {6, 1}, false},
+
+        {"queen like a knight", {{7, 3, 13}}, {7, 3}, {5, 4}, false},
+        {"queen past a twin queen", {{7, 3, 13}, {5, 3, 13}}, {7, 3}, {2, 3}, true},
+        {"queen past the other queen", {{7, 3, 13}, {5, 3, 12}}, {7, 3}, {2, 3}, false},
+        {"queen along a clear row", {{4, 3, 13}}, {4, 3}, {4, 0}, true},
+        {"queen along a row past a piece", {{7, 3, 13}, {7, 1, 5}}, {7, 3}, {7, 0}, false},
+        {"queen aslant, taking", {{7, 3, 13}, {4, 6, 2}}, {7, 3}, {4, 6}, true},
+        {"queen aslant past a piece", {{7, 3, 13}, {5, 5, 12}}, {7, 3}, {4, 6}, false},
+
+        {"king one step aslant", {{4, 4, 11}}, {4, 4}, {3, 3}, true},
+        {"king one step back", {{4, 4, 10}}, {4, 4}, {5, 4}, true},
+        {"king two rows", {{4, 4, 11}}, {4, 4}, {2, 4}, false},
+        {"king two columns on a middle row", {{4, 4, 11}}, {4, 4}, {4, 6}, false},
+        {"king three columns", {{7, 4, 11}}, {7, 4}, {7, 1}, false},
+    };
+    expectVerdicts(cases);
+}
+
+TEST_F(Rules, TheRefusalIsShownAndSoundedOnlyWithAPieceChosen)
+{
+    const struct {
+        PieceCode chosen;
+        bool shown;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {11, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        SetUp();
+        place({{5, 4, 3}});
+        state.fromRow = 5, state.fromCol = 4, state.toRow = 6, state.toCol = 4;
+        state.chosenPiece = c.chosen;
+        state.pieceChosen = 1;
+        validateMove();
+        EXPECT_EQ(state.toRow, 5);  // refused all the same
+        EXPECT_EQ(state.pieceChosen, 0);
+        EXPECT_EQ(state.chosenName, "        ");
+        EXPECT_EQ(state.messageText, youCant);
+        EXPECT_EQ(cells(2, 15, 25), c.shown ? youCant : std::string(25, ' '));
+        EXPECT_EQ(recordedOplWrites().size(), c.shown ? 22u * 11 : 0u);
+    }
+}
+
+TEST_F(Rules, PromotionAndTakingInPassingWriteTheirCellsAtOnce)
+{
+    const struct {
+        MoveCase move;
+        PieceCode chosenAfter;
+        std::vector<Piece> after;  // cells the rule wrote
+    } cases[] = {
+        {{"pawn 1 steps onto row 0", {{1, 4, 3}}, {1, 4}, {0, 4}, true},
+         13,
+         {{0, 4, 13}, {1, 4, 3}}},
+        {{"pawn 2 takes on row 7", {{6, 3, 2}, {7, 4, 9}}, {6, 3}, {7, 4}, true}, 12, {{7, 4, 12}}},
+        {{"no promotion when blocked", {{1, 4, 3}, {0, 4, 8}}, {1, 4}, {0, 4}, false},
+         3,
+         {{0, 4, 8}}},
+        {{"pawn 2 in passing, dark", {{4, 3, 2}, {4, 4, 3}}, {4, 3}, {5, 4}, true},
+         2,
+         {{4, 4, 1}, {5, 4, 3}, {4, 3, 2}}},
+        {{"pawn 2 in passing, light", {{4, 4, 2}, {4, 5, 3}}, {4, 4}, {5, 5}, true},
+         2,
+         {{4, 5, 0}, {5, 5, 3}}},
+        // The taken pawn's cell follows the code in the target, not the shades.
+        {{"pawn 2 in passing, odd shade", {{4, 3, 2}, {4, 4, 3}, {5, 4, 1}}, {4, 3}, {5, 4}, true},
+         2,
+         {{4, 4, 0}, {5, 4, 3}}},
+        {{"pawn 2 in passing from row 3", {{3, 2, 2}, {4, 3, 3}}, {3, 2}, {5, 3}, true},
+         2,
+         {{4, 3, 0}, {5, 3, 3}, {3, 2, 2}}},
+        {{"pawn 1 in passing", {{3, 4, 3}, {3, 5, 2}}, {3, 4}, {2, 5}, true},
+         3,
+         {{3, 5, 1}, {2, 5, 3}}},
+        {{"pawn 1 in passing, left", {{3, 4, 3}, {3, 3, 2}}, {3, 4}, {2, 3}, true},
+         3,
+         {{3, 3, 1}, {2, 3, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move.what);
+        SetUp();
+        for (const Piece& p : c.move.pieces)
+            state.board(p.row, p.col) = p.code;
+        tryMove(c.move.from, c.move.to);
+        EXPECT_EQ(state.chosenPiece, c.chosenAfter);
+        for (const Piece& p : c.after)
+            EXPECT_EQ(state.board(p.row, p.col), p.code) << p.row << ", " << p.col;
+        EXPECT_EQ(state.toRow, c.move.accepted ? c.move.to.row : c.move.from.row);
+        EXPECT_EQ(state.pieceChosen, c.move.accepted ? 1 : 0);
+    }
+}
+
+namespace {
+
+// A home row: the king on column 4 and rooks in both corners, the counters
+// at 0, nothing else on the board but the other king.
+struct CastlingCase {
+    const char* what;
+    const char* player;
+    int toCol;
+    std::vector<Piece> extra;
+    bool accepted;
+    std::vector<Piece> after;  // the home row afterwards, where it matters
+    int kingMoves = 0, rookCol0Moves = 0, rookCol7Moves = 0, castled = 0;  // the player's
+};
+
+}  // namespace
+
+TEST_F(Rules, CastlingWalksTheKingProbesItsSquaresAndMovesTheRook)
+{
+    const CastlingCase cases[] = {
+        {"player 1 short", "1", 6, {}, true, {{7, 4, 11}, {7, 5, 9}, {7, 6, 0}, {7, 7, 1}}},
+        {"player 1 long", "1", 2, {}, true, {{7, 0, 0}, {7, 1, 1}, {7, 2, 0}, {7, 3, 9}}},
+        {"player 2 short", "2", 6, {}, true, {{0, 4, 10}, {0, 5, 8}, {0, 6, 1}, {0, 7, 0}}},
+        {"player 2 long", "2", 2, {}, true, {{0, 0, 1}, {0, 2, 1}, {0, 3, 8}, {0, 4, 10}}},
+        {"passed square attacked", "1", 6, {{2, 5, 8}}, false, {{7, 4, 11}, {7, 5, 1}, {7, 7, 9}}},
+        {"landing square attacked", "1", 6, {{5, 7, 4}}, false, {{7, 5, 1}, {7, 6, 0}, {7, 7, 9}}},
+        {"the king in check", "1", 6, {{6, 3, 2}}, false, {{7, 4, 11}, {7, 7, 9}}},
+        {"long, only column 1 attacked", "1", 2, {{3, 1, 8}}, true, {{7, 3, 9}, {7, 0, 0}}},
+        {"long, column 1 taken", "1", 2, {{7, 1, 5}}, false, {{7, 0, 9}, {7, 1, 5}}},
+        {"short, own piece between", "1", 6, {{7, 5, 7}}, false, {{7, 5, 7}, {7, 7, 9}}},
+        // A rook of the other side passes the rook test, and then attacks the
+        // landing square: the walk runs and the castling is refused.
+        {"other player's rook", "1", 6, {{7, 7, 8}, {7, 5, 0}}, false, {{7, 5, 1}, {7, 7, 8}}},
+        {"after a king move", "1", 6, {}, false, {{7, 7, 9}}, 1},
+        {"after a short rook move", "1", 6, {}, false, {{7, 7, 9}}, 0, 0, 1},
+        {"long after a short rook move", "1", 2, {}, true, {{7, 3, 9}}, 0, 0, 1},
+        {"long after a long rook move", "1", 2, {}, false, {{7, 0, 9}}, 0, 1},
+        {"castled before", "1", 6, {}, false, {{7, 7, 9}, {7, 5, 1}}, 0, 0, 0, 1},
+        {"player 2 after a king move", "2", 2, {}, false, {{0, 0, 8}}, 1},
+        {"player 2 after a short rook move", "2", 6, {}, false, {{0, 7, 8}}, 0, 0, 1},
+        {"player 2 long after a short rook move", "2", 2, {}, true, {{0, 3, 8}}, 0, 0, 1},
+        {"player 2 after a long rook move", "2", 2, {}, false, {{0, 0, 8}}, 0, 1},
+    };
+    for (const CastlingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const bool player1 = std::string(c.player) == "1";
+        const int h = player1 ? 7 : 0;
+        const PieceCode king = player1 ? 11 : 10, rook = player1 ? 9 : 8;
+        place({{h, 4, king}, {h, 0, rook}, {h, 7, rook}, {7 - h, 3, 21 - king}});
+        for (const Piece& p : c.extra)
+            state.board(p.row, p.col) = p.code;
+        state.currentPlayer = c.player;
+        (player1 ? state.king1Moves : state.king2Moves) = c.kingMoves;
+        (player1 ? state.rook1Col0Moves : state.rook2Col0Moves) = c.rookCol0Moves;
+        (player1 ? state.rook1Col7Moves : state.rook2Col7Moves) = c.rookCol7Moves;
+        state.kingCastled[player1 ? 2 : 1] = c.castled;
+        tryMove({h, 4}, {h, c.toCol});
+        EXPECT_EQ(state.toRow, h);
+        EXPECT_EQ(state.toCol, c.accepted ? c.toCol : 4);
+        EXPECT_EQ(state.moveRefused, 0);
+        EXPECT_EQ(state.messageText, c.accepted ? std::string(25, ' ') : youCant);
+        EXPECT_EQ(state.kingCastled[player1 ? 2 : 1], c.accepted || c.castled ? 1 : 0);
+        for (const Piece& p : c.after)
+            EXPECT_EQ(state.board(p.row, p.col), p.code) << p.row << ", " << p.col;
+        // The probes report only: no check notice, nothing recorded.
+        EXPECT_EQ(state.playerInCheck, "");
+        EXPECT_EQ(cells(24, 5, 5), "     ");
+    }
+}
+
+TEST_F(Rules, CastlingLeavesFixedEmptyCodesWhereTheKingPassedEvenWhenRefused)
+{
+    // Shades that break the usual pattern: the king's walk writes the pattern
+    // back into the cells it passed, whatever they held.
+    place({{7, 4, 11}, {7, 7, 9}, {0, 0, 10}, {7, 5, 0}, {7, 6, 1}, {0, 6, 8}});
+    tryMove({7, 4}, {7, 6});
+    EXPECT_EQ(state.toCol, 4);  // refused: row 7, column 6 is attacked
+    EXPECT_EQ(state.board(7, 5), 1);
+    EXPECT_EQ(state.board(7, 6), 0);
+    EXPECT_EQ(state.board(7, 4), 11);
+    EXPECT_EQ(state.board(7, 7), 9);
+}
+
+TEST_F(Rules, AOneSquareKingStepOntoTheCastlingColumnIsNoCastling)
+{
+    const struct {
+        int fromCol, toCol;
+    } cases[] = {{5, 6}, {7, 6}, {3, 2}, {1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fromCol);
+        SetUp();
+        place({{7, 0, 9}, {7, 7, 9}, {0, 4, 10}, {7, c.fromCol, 11}});
+        const Board before = state.board;
+        tryMove({7, c.fromCol}, {7, c.toCol});
+        EXPECT_EQ(state.toCol, c.toCol);  // the step stands
+        EXPECT_EQ(state.kingCastled[2], 0);
+        for (int col = 0; col < 8; ++col)
+            EXPECT_EQ(state.board(7, col), before(7, col)) << col;
+    }
+}
+
+namespace {
+
+class Games : public testing::Test {
+protected:
+    // The screen shows the named square picture at (row, col).
+    void expectSquarePicture(int row, int col, const std::string& name) const
+    {
+        std::ifstream in(data.path() / (name + ".PIC"), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GE(bytes.size(), 411u) << name;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(pixelAt(131 + 20 * col + x, 20 + 20 * row + y),
+                          bytes[static_cast<std::size_t>(11 + 20 * y + x)])
+                    << name << " at " << x << ", " << y;
+    }
+
+    static void expectRow(int row, std::vector<PieceCode> codes)
+    {
+        for (int col = 0; col < 8; ++col)
+            EXPECT_EQ(state.board(row, col), codes[static_cast<std::size_t>(col)])
+                << row << ", " << col;
+    }
+
+    DataDirectory data;
+};
+
+}  // namespace
+
+TEST_F(Games, AnIllegalMoveIsRefusedOnScreen)
+{
+    ASSERT_EQ(runGame("left 7 1\nright 5 1\n"), "waiting");  // a knight straight ahead
+    EXPECT_EQ(state.board(7, 1), 5);
+    EXPECT_EQ(state.board(5, 1), 1);
+    EXPECT_EQ(state.currentPlayer, "1");
+    EXPECT_EQ(cells(2, 15, 25), youCant);
+    EXPECT_EQ(recordedOplWrites().size(), 22u * 11);
+}
+
+TEST_F(Games, BothPlayersCastle)
+{
+    ASSERT_EQ(runGame("left 6 4\nright 4 4\nleft 0 1\nright 2 2\n"
+                      "left 7 6\nright 5 5\nleft 1 3\nright 2 3\n"
+                      "left 7 5\nright 4 2\nleft 0 2\nright 2 4\n"
+                      "left 7 4\nright 7 6\nleft 0 3\nright 1 3\n"
+                      "left 6 0\nright 5 0\nleft 0 4\nright 0 2\n"),
+              "waiting");
+    expectRow(7, {9, 5, 7, 13, 0, 9, 11, 1});
+    expectRow(0, {1, 0, 10, 8, 1, 6, 4, 8});
+    EXPECT_EQ(state.king1Moves, 1);
+    EXPECT_EQ(state.king2Moves, 1);
+    EXPECT_EQ(state.currentPlayer, "1");
+    EXPECT_EQ(state.messageText, std::string(25, ' '));
+    expectSquarePicture(7, 5, "rook11");
+    expectSquarePicture(0, 3, "rook20");
+}
+
+TEST_F(Games, APawnReachingTheLastRowBecomesAQueen)
+{
+    ASSERT_EQ(runGame("left 6 7\nright 4 7\nleft 1 6\nright 3 6\n"
+                      "left 4 7\nright 3 6\nleft 1 0\nright 2 0\n"
+                      "left 3 6\nright 2 6\nleft 2 0\nright 3 0\n"
+                      "left 2 6\nright 1 7\nleft 3 0\nright 4 0\n"
+                      "left 1 7\nright 0 6\n"),
+              "waiting");
+    EXPECT_EQ(state.board(0, 6), 13);
+    EXPECT_EQ(state.board(1, 7), 1);
+    EXPECT_EQ(state.currentPlayer, "2");
+    expectSquarePicture(0, 6, "queen11");
+}
+
+TEST_F(Games, APawnIsTakenInPassing)
+{
+    ASSERT_EQ(runGame("left 6 4\nright 4 4\nleft 1 0\nright 2 0\n"
+                      "left 4 4\nright 3 4\nleft 1 3\nright 3 3\n"
+                      "left 3 4\nright 2 3\n"),
+              "waiting");
+    EXPECT_EQ(state.board(2, 3), 3);
+    EXPECT_EQ(state.board(3, 3), 1);
+    EXPECT_EQ(state.board(3, 4), 0);
+    EXPECT_EQ(state.currentPlayer, "2");
+    expectSquarePicture(3, 3, "wsq");
+    expectSquarePicture(2, 3, "pawn10");
+}
