@@ -17,59 +17,19 @@
 
 namespace {
 
-struct Piece {
-    int row, col;
-    PieceCode code;
-};
-
 const std::string youCant = "   You can't do that!    ";
 constexpr std::size_t alarmWrites = 16 * 11, refusalWrites = 22 * 11;
 
-std::string cells(int row, int column, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += textCellCharacter(row, column + i);
-    return text;
-}
 
-// The colour of the glyph in a text cell (0 for a blank cell).
-int cellColour(int row, int column)
-{
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            if (const int p = pixelAt(8 * (column - 1) + x, 8 * (row - 1) + y); p != 0)
-                return p;
-    return 0;
-}
 
-std::string notice() { return cells(24, 5, 5); }
+std::string notice() { return textCells(24, 5, 5); }
 
 // An empty board (light where row + column is even) in play on the screen.
 class Check : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        headlessReset();
-        state = {};
-        setGraphicsMode();
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col) {
-                state.shadeGrid[row][col] = (row + col) % 2 == 0 ? 1 : 0;
-                state.board(row, col) = state.shadeGrid[row][col];
-            }
-        state.squareSize = 20;
-        state.boardLeft = 131;
-        state.boardTop = 20;
-        state.currentPlayer = "1";
-        state.messageText = std::string(25, ' ');
-    }
+    void SetUp() override { setUpEmptyBoard(); }
 
-    static void place(std::initializer_list<Piece> pieces)
-    {
-        for (const Piece& p : pieces)
-            state.board(p.row, p.col) = p.code;
-    }
+    static void place(std::initializer_list<Piece> pieces) { placePieces(pieces); }
 
     static bool attacked(int row, int col, const char* owner)
     {
@@ -201,11 +161,11 @@ TEST_F(Check, CheckIsAnnouncedOnceWithTheAlarmAndErasedWhenItEnds)
         EXPECT_EQ(state.playerInCheck, c.after);
         EXPECT_EQ(notice(), c.shown);
         if (std::string(c.shown) == "Check") {
-            EXPECT_EQ(cellColour(24, 5), 64);
+            EXPECT_EQ(textCellColour(24, 5), 64);
         }
         EXPECT_EQ(recordedOplWrites().size(), c.writes);
         EXPECT_EQ(state.currentPlayer, "2");
-        EXPECT_EQ(cells(10, 2, 10), " Player  2");  // the scan ends with the status panel
+        EXPECT_EQ(textCells(10, 2, 10), " Player  2");  // the scan ends with the status panel
     }
 }
 
@@ -221,13 +181,13 @@ TEST_F(Check, AMoveThatLeavesTheOwnKingAttackedIsTakenBack)
     EXPECT_EQ(state.board(5, 3), 1);
     EXPECT_EQ(state.currentPlayer, "1");
     EXPECT_EQ(state.messageText, youCant);
-    EXPECT_EQ(cells(2, 15, 25), youCant);
+    EXPECT_EQ(textCells(2, 15, 25), youCant);
     EXPECT_EQ(state.pieceChosen, 0);
     EXPECT_EQ(state.chosenName, "        ");
     EXPECT_EQ(state.playerInCheck, "");
     EXPECT_EQ(notice(), "     ");
     EXPECT_EQ(recordedOplWrites().size(), refusalWrites);
-    EXPECT_EQ(cells(10, 2, 10), " Player  1");
+    EXPECT_EQ(textCells(10, 2, 10), " Player  1");
 }
 
 TEST_F(Check, TheTakeBackRestoresOnlyTheMovesTwoCells)
@@ -258,7 +218,7 @@ TEST_F(Check, ATakenBackMoveOfTheCheckedPlayerShowsTheCheckAgain)
     EXPECT_EQ(state.board(0, 6), 4);
     EXPECT_EQ(state.playerInCheck, "2");
     EXPECT_EQ(notice(), "Check");
-    EXPECT_EQ(cellColour(24, 5), 64);
+    EXPECT_EQ(textCellColour(24, 5), 64);
     EXPECT_EQ(recordedOplWrites().size(), refusalWrites);  // no alarm
 }
 
@@ -367,6 +327,6 @@ TEST_F(CheckInPlay, ACheckIsAnnouncedAnsweredAndItsWrongAnswerTakenBack)
     ASSERT_EQ(runGame(ignored), "waiting");
     EXPECT_EQ(state.board(1, 0), 2);
     EXPECT_EQ(state.board(2, 0), 1);
-    EXPECT_EQ(cells(2, 15, 25), youCant);
-    EXPECT_EQ(cellColour(24, 5), 64);
+    EXPECT_EQ(textCells(2, 15, 25), youCant);
+    EXPECT_EQ(textCellColour(24, 5), 64);
 }

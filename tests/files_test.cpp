@@ -10,15 +10,6 @@
 
 namespace {
 
-std::string fatalOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const FatalError& fatal) {
-        return fatal.message;
-    }
-    return "";
-}
 
 class Files : public testing::Test {
 protected:
@@ -34,7 +25,7 @@ TEST_F(Files, ItemsEndAtCommasAndLineEndsAfterLeadingBlanks)
     openTextFile(1, currentDirectory() + "\\items.txt");
     for (const char* expected : {"one", "two, three", "four", "five", "six", "", "seven"})
         EXPECT_EQ(readTextItem(1), expected);
-    EXPECT_EQ(fatalOf([] { readTextItem(1); }), "Input past end of file: items.txt");
+    EXPECT_EQ(fatalMessageOf([] { readTextItem(1); }), "Input past end of file: items.txt");
 }
 
 TEST_F(Files, NumbersAreReadAsTheirLeadingNumber)
@@ -43,7 +34,7 @@ TEST_F(Files, NumbersAreReadAsTheirLeadingNumber)
     openTextFile(1, currentDirectory() + "\\numbers.txt");
     for (const double expected : {1.0, -2.5, 300.0, 4.0, 7.0, 0.0, 10.0})
         EXPECT_EQ(readNumber(1), expected);
-    EXPECT_EQ(fatalOf([] { readNumber(1); }), "Input past end of file: numbers.txt");
+    EXPECT_EQ(fatalMessageOf([] { readNumber(1); }), "Input past end of file: numbers.txt");
 }
 
 TEST_F(Files, WholeNumbersRoundHalvesToEvenAndRefuseTheUnrepresentable)
@@ -56,7 +47,7 @@ TEST_F(Files, WholeNumbersRoundHalvesToEvenAndRefuseTheUnrepresentable)
         EXPECT_EQ(wholeNumber(c.value, "x"), c.whole) << c.value;
     for (const double bad : {1e300, -1e12, std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_EQ(fatalOf([&] { wholeNumber(bad, "chessdat.dat"); }), "Overflow: chessdat.dat") << bad;
+        EXPECT_EQ(fatalMessageOf([&] { wholeNumber(bad, "chessdat.dat"); }), "Overflow: chessdat.dat") << bad;
 }
 
 TEST_F(Files, RawBytesAndLittleEndianWords)
@@ -65,8 +56,8 @@ TEST_F(Files, RawBytesAndLittleEndianWords)
     openRawFile(3, currentDirectory() + "\\raw.bin");
     EXPECT_EQ(readWord(3), 0x1234);
     EXPECT_EQ(readWord(3), 0x00FF);
-    EXPECT_EQ(fatalOf([] { readWord(3); }), "Input past end of file: raw.bin");
-    EXPECT_EQ(fatalOf([] { readNumber(3); }), "Bad file mode: raw.bin");
+    EXPECT_EQ(fatalMessageOf([] { readWord(3); }), "Input past end of file: raw.bin");
+    EXPECT_EQ(fatalMessageOf([] { readNumber(3); }), "Bad file mode: raw.bin");
 }
 
 TEST_F(Files, ANameDifferingOnlyInLetterCaseIsTakenWhenTheExactOneIsAbsent)
@@ -79,7 +70,7 @@ TEST_F(Files, ANameDifferingOnlyInLetterCaseIsTakenWhenTheExactOneIsAbsent)
     openTextFile(1, currentDirectory() + "\\title.gif");
     EXPECT_EQ(readTextItem(1), "exact");
     closeFiles();
-    EXPECT_EQ(fatalOf([] { openTextFile(1, currentDirectory() + "\\absent.txt"); }),
+    EXPECT_EQ(fatalMessageOf([] { openTextFile(1, currentDirectory() + "\\absent.txt"); }),
               "File not found: absent.txt");
 }
 
@@ -87,10 +78,10 @@ TEST_F(Files, ChannelsOpenOnceAndCloseOneOrAll)
 {
     data.write("a.txt", "a");
     openTextFile(1, currentDirectory() + "\\a.txt");
-    EXPECT_EQ(fatalOf([] { openTextFile(1, currentDirectory() + "\\a.txt"); }), "File already open: a.txt");
+    EXPECT_EQ(fatalMessageOf([] { openTextFile(1, currentDirectory() + "\\a.txt"); }), "File already open: a.txt");
     closeFile(1);
     openTextFile(1, currentDirectory() + "\\a.txt");
     openTextFile(2, currentDirectory() + "\\a.txt");
     closeFiles();
-    EXPECT_EQ(fatalOf([] { readTextItem(2); }), "Bad file number: 2");
+    EXPECT_EQ(fatalMessageOf([] { readTextItem(2); }), "Bad file number: 2");
 }

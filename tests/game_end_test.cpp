@@ -13,22 +13,7 @@
 
 namespace {
 
-std::string cells(int row, int column, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += textCellCharacter(row, column + i);
-    return text;
-}
 
-int cellColour(int row, int column)
-{
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            if (const int p = pixelAt(8 * (column - 1) + x, 8 * (row - 1) + y); p != 0)
-                return p;
-    return 0;
-}
 
 class GameEnd : public testing::Test {
 protected:
@@ -59,9 +44,9 @@ TEST_F(GameEnd, TheDialogueNamesTheWinnerOfARecordedCheck)
         state.playerInCheck = c.inCheck;
         pushKey("n");
         gameOverDialogue();
-        EXPECT_EQ(cells(2, 15, 26), c.winnerLine) << c.inCheck;
-        EXPECT_EQ(cells(24, 18, 20), "PLAY AGAIN Y / N ?  ");
-        EXPECT_EQ(cellColour(24, 18), c.colour) << c.inCheck;  // the colour set last
+        EXPECT_EQ(textCells(2, 15, 26), c.winnerLine) << c.inCheck;
+        EXPECT_EQ(textCells(24, 18, 20), "PLAY AGAIN Y / N ?  ");
+        EXPECT_EQ(textCellColour(24, 18), c.colour) << c.inCheck;  // the colour set last
         EXPECT_EQ(state.playAgainAnswer, "n");
     }
 }

@@ -22,23 +22,6 @@ protected:
         state.messageText = std::string(25, ' ');
     }
 
-    // The colour of the glyph in a text cell (0 for a blank cell).
-    static int cellColour(int row, int column)
-    {
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                if (const int p = pixelAt(8 * (column - 1) + x, 8 * (row - 1) + y); p != 0)
-                    return p;
-        return 0;
-    }
-
-    static std::string cells(int row, int column, int count)
-    {
-        std::string text;
-        for (int i = 0; i < count; ++i)
-            text += textCellCharacter(row, column + i);
-        return text;
-    }
     DataDirectory data;
 };
 
@@ -61,19 +44,19 @@ TEST_F(Layout, TheStatusPanelShowsWhoIsToMoveInTheirColour)
         if (c.chosen == 12)
             state.chosenName = "queen   ";
         drawStatusPanel();
-        EXPECT_EQ(cells(10, 2, 10), std::string(" Player  ") + c.player);
-        EXPECT_EQ(cellColour(10, 3), 98);
-        EXPECT_EQ(cellColour(10, 11), c.colour);
-        EXPECT_EQ(cells(8, 5, 7), std::string(c.name).substr(0, 7));
+        EXPECT_EQ(textCells(10, 2, 10), std::string(" Player  ") + c.player);
+        EXPECT_EQ(textCellColour(10, 3), 98);
+        EXPECT_EQ(textCellColour(10, 11), c.colour);
+        EXPECT_EQ(textCells(8, 5, 7), std::string(c.name).substr(0, 7));
         if (c.chosen > 1) {
-            EXPECT_EQ(cellColour(8, 5), c.colour);
+            EXPECT_EQ(textCellColour(8, 5), c.colour);
         }
-        EXPECT_EQ(cellColour(2, 2), 172);
-        EXPECT_EQ(cells(2, 2, 10), "Left click");
-        EXPECT_EQ(cells(16, 8, 2), "YM");
-        EXPECT_EQ(cellColour(24, 19), 98);
-        EXPECT_EQ(cells(24, 19, 18), "Hit Esc to give up");
-        EXPECT_EQ(cellColour(1, 20), 98);
+        EXPECT_EQ(textCellColour(2, 2), 172);
+        EXPECT_EQ(textCells(2, 2, 10), "Left click");
+        EXPECT_EQ(textCells(16, 8, 2), "YM");
+        EXPECT_EQ(textCellColour(24, 19), 98);
+        EXPECT_EQ(textCells(24, 19, 18), "Hit Esc to give up");
+        EXPECT_EQ(textCellColour(1, 20), 98);
     }
     // Seven blanks leave the name field's eighth cell as it was.
     state.chosenPiece = 13;
@@ -81,7 +64,7 @@ TEST_F(Layout, TheStatusPanelShowsWhoIsToMoveInTheirColour)
     drawStatusPanel();
     state.chosenPiece = 0;
     drawStatusPanel();
-    EXPECT_EQ(cells(8, 5, 8), "       Y");
+    EXPECT_EQ(textCells(8, 5, 8), "       Y");
 }
 
 TEST_F(Layout, TheFrameIsFiveOutlinesWithThePiecesInside)
@@ -105,24 +88,24 @@ TEST_F(Layout, AMessageIsShownUntilTheClockHasMovedOnThreeServices)
     serviceMessageLine();
     serviceMessageLine();
     EXPECT_EQ(state.messageAge, 0);  // the same second: no ageing
-    EXPECT_EQ(cells(2, 15, 25), youCant);
-    EXPECT_EQ(cellColour(2, 18), 11);
+    EXPECT_EQ(textCells(2, 15, 25), youCant);
+    EXPECT_EQ(textCellColour(2, 18), 11);
     headlessAdvanceClock(1000);
     serviceMessageLine();
     ageMessageLine();  // the wait loop ages without printing
-    EXPECT_EQ(cells(2, 15, 25), youCant);
+    EXPECT_EQ(textCells(2, 15, 25), youCant);
     serviceMessageLine();
     EXPECT_EQ(state.messageAge, 3);
-    EXPECT_EQ(cells(2, 15, 25), std::string(25, ' '));
+    EXPECT_EQ(textCells(2, 15, 25), std::string(25, ' '));
     // Nothing chosen: the line ages but is neither printed nor erased.
     state.messageText = youCant;
     serviceMessageLine();
-    EXPECT_EQ(cells(2, 15, 25), std::string(25, ' '));
+    EXPECT_EQ(textCells(2, 15, 25), std::string(25, ' '));
     state.messageText = youCant;
     state.messageAge = 2;
     state.chosenPiece = 1;
     serviceMessageLine();
-    EXPECT_EQ(cells(2, 15, 25), std::string(25, ' '));
+    EXPECT_EQ(textCells(2, 15, 25), std::string(25, ' '));
     EXPECT_EQ(state.messageText, std::string(25, ' '));
 }
 

@@ -25,15 +25,6 @@ protected:
     DataDirectory data;
 };
 
-std::string fatalOf(void (*action)())
-{
-    try {
-        action();
-    } catch (const FatalError& fatal) {
-        return fatal.message;
-    }
-    return "";
-}
 
 }  // namespace
 
@@ -134,12 +125,12 @@ TEST_F(Pictures, BrokenPictureFilesEndTheProgramWithTheirMessage)
         data.writeBytes("wsq.PIC", c.picture);
         state.board(7, 7) = 1;
         state.drawRow = state.drawCol = 7;
-        EXPECT_EQ(fatalOf(drawSquare), c.message) << c.what;
+        EXPECT_EQ(fatalMessageOf(drawSquare), c.message) << c.what;
     }
     state.loadedPictures.clear();
     data.remove("wsq.tpc");
-    EXPECT_EQ(fatalOf(drawSquare), "File not found: wsq.tpc");
+    EXPECT_EQ(fatalMessageOf(drawSquare), "File not found: wsq.tpc");
     state.board(7, 7) = 14;  // no picture has this code: only the shade digit is left
     state.shadeGrid[7][7] = 1;
-    EXPECT_EQ(fatalOf(drawSquare), "File not found: 1.tpc");
+    EXPECT_EQ(fatalMessageOf(drawSquare), "File not found: 1.tpc");
 }

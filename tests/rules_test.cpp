@@ -16,20 +16,7 @@
 
 namespace {
 
-struct Piece {
-    int row, col;
-    PieceCode code;
-};
-
 const std::string youCant = "   You can't do that!    ";
-
-std::string cells(int row, int column, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += textCellCharacter(row, column + i);
-    return text;
-}
 
 struct Square {
     int row, col;
@@ -45,25 +32,9 @@ struct MoveCase {
 // An empty board (light where row + column is even) with a few pieces on it.
 class Rules : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        headlessReset();
-        state = {};
-        setGraphicsMode();
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col) {
-                state.shadeGrid[row][col] = (row + col) % 2 == 0 ? 1 : 0;
-                state.board(row, col) = state.shadeGrid[row][col];
-            }
-        state.currentPlayer = "1";
-        state.messageText = std::string(25, ' ');
-    }
+    void SetUp() override { setUpEmptyBoard(); }
 
-    static void place(std::initializer_list<Piece> pieces)
-    {
-        for (const Piece& p : pieces)
-            state.board(p.row, p.col) = p.code;
-    }
+    static void place(std::initializer_list<Piece> pieces) { placePieces(pieces); }
 
     // The source's piece is chosen and moved to the target by a right click.
     static void tryMove(Square from, Square to)
@@ -193,7 +164,7 @@ TEST_F(Rules, TheRefusalIsShownAndSoundedOnlyWithAPieceChosen)
         EXPECT_EQ(state.pieceChosen, 0);
         EXPECT_EQ(state.chosenName, "        ");
         EXPECT_EQ(state.messageText, youCant);
-        EXPECT_EQ(cells(2, 15, 25), c.shown ? youCant : std::string(25, ' '));
+        EXPECT_EQ(textCells(2, 15, 25), c.shown ? youCant : std::string(25, ' '));
         EXPECT_EQ(recordedOplWrites().size(), c.shown ? 22u * 11 : 0u);
     }
 }
@@ -312,7 +283,7 @@ TEST_F(Rules, CastlingWalksTheKingProbesItsSquaresAndMovesTheRook)
             EXPECT_EQ(state.board(p.row, p.col), p.code) << p.row << ", " << p.col;
         // The probes report only: no check notice, nothing recorded.
         EXPECT_EQ(state.playerInCheck, "");
-        EXPECT_EQ(cells(24, 5, 5), "     ");
+        EXPECT_EQ(textCells(24, 5, 5), "     ");
     }
 }
 
@@ -382,7 +353,7 @@ TEST_F(Games, AnIllegalMoveIsRefusedOnScreen)
     EXPECT_EQ(state.board(7, 1), 5);
     EXPECT_EQ(state.board(5, 1), 1);
     EXPECT_EQ(state.currentPlayer, "1");
-    EXPECT_EQ(cells(2, 15, 25), youCant);
+    EXPECT_EQ(textCells(2, 15, 25), youCant);
     EXPECT_EQ(recordedOplWrites().size(), 22u * 11);
 }
 

@@ -81,18 +81,10 @@ TEST_F(ScreenTest, GrabAndPutCopyRectanglesAndRefuseWhatLeavesTheScreen)
     EXPECT_EQ(readPixel(0, -1), -1);
     setPixel(320 * 5 + 7, 200);
     EXPECT_EQ(readPixel(7, 5), 200);
-    const auto fatalOf = [](const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const FatalError& fatal) {
-            return fatal.message;
-        }
-        return std::string();
-    };
-    EXPECT_EQ(fatalOf([&] { putPicture(316, 0, buffer); }), "Illegal function call: picture outside the screen");
-    EXPECT_EQ(fatalOf([&] { grabRect(0, 0, 10, 10, buffer); }),
+    EXPECT_EQ(fatalMessageOf([&] { putPicture(316, 0, buffer); }), "Illegal function call: picture outside the screen");
+    EXPECT_EQ(fatalMessageOf([&] { grabRect(0, 0, 10, 10, buffer); }),
               "Illegal function call: screen grab larger than its buffer");
-    EXPECT_EQ(fatalOf([&] { grabRect(0, 195, 3, 200, buffer); }),
+    EXPECT_EQ(fatalMessageOf([&] { grabRect(0, 195, 3, 200, buffer); }),
               "Illegal function call: screen grab outside the screen");
-    EXPECT_EQ(fatalOf([] { setPaletteEntry(5, 64); }), "Illegal function call: palette entry");
+    EXPECT_EQ(fatalMessageOf([] { setPaletteEntry(5, 64); }), "Illegal function call: palette entry");
 }

@@ -8,7 +8,10 @@
 #include "game/startup.h"
 #include "platform/control.h"
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "platform/screen.h"
+#include "platform/screen_text.h"
+#include "rules/board.h"
 
 namespace fs = std::filesystem;
 
@@ -80,3 +83,53 @@ std::vector<std::uint8_t> pictureFile(const std::vector<std::uint8_t>& stored)
 std::string pictureDescription(int elements) { return "0\r\n0\r\n" + std::to_string(elements) + "\r\n0\r\n1\r\n"; }
 
 int pixelAt(int x, int y) { return screen.pixels[y * 320 + x]; }
+
+std::string textCells(int row, int column, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += textCellCharacter(row, column + i);
+    return text;
+}
+
+int textCellColour(int row, int column)
+{
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (const int p = pixelAt(8 * (column - 1) + x, 8 * (row - 1) + y); p != 0)
+                return p;
+    return 0;
+}
+
+std::string fatalMessageOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const FatalError& fatal) {
+        return fatal.message;
+    }
+    return "";
+}
+
+void setUpEmptyBoard()
+{
+    headlessReset();
+    state = {};
+    setGraphicsMode();
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col) {
+            state.shadeGrid[row][col] = (row + col) % 2 == 0 ? 1 : 0;
+            state.board(row, col) = state.shadeGrid[row][col];
+        }
+    state.squareSize = 20;
+    state.boardLeft = 131;
+    state.boardTop = 20;
+    state.currentPlayer = "1";
+    state.messageText = std::string(25, ' ');
+}
+
+void placePieces(std::initializer_list<Piece> pieces)
+{
+    for (const Piece& p : pieces)
+        state.board(p.row, p.col) = p.code;
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,5 +39,24 @@ std::vector<std::uint8_t> storedPicture(int width, int height, std::uint8_t colo
 std::vector<std::uint8_t> pictureFile(const std::vector<std::uint8_t>& stored);
 std::string pictureDescription(int elements);
 
+// A piece on a square, for setting up positions.
+struct Piece {
+    int row, col;
+    int code;
+};
+
+// A fresh headless machine with the graphics screen set and an empty board
+// in play (light where row + column is even, at x 131, y 20), player 1 to
+// move and a blank message line.
+void setUpEmptyBoard();
+void placePieces(std::initializer_list<Piece> pieces);
+
 // The screen pixel at (x, y).
 int pixelAt(int x, int y);
+// The characters of `count` text cells from (row, column), read from the pixels.
+std::string textCells(int row, int column, int count);
+// The colour of the glyph in a text cell (0 for a blank cell).
+int textCellColour(int row, int column);
+
+// The message of the fatal error the action ends with, "" when it ends well.
+std::string fatalMessageOf(const std::function<void()>& action);

@@ -226,15 +226,6 @@ Bytes gifFile(const Picture& picture, const std::function<Bytes(const Picture&)>
 // Codes of a 2-bit stream: clear 4, end 5, first free entry 6.
 constexpr int clear2 = 4, end2 = 5;
 
-std::string fatalOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const FatalError& fatal) {
-        return fatal.message;
-    }
-    return "";
-}
 
 class TitlePictures : public testing::Test {
   protected:
@@ -457,7 +448,7 @@ TEST_F(TitlePictures, HandBuiltStreamsDrawWhatTheReaderDecodes)
             c.change(parts);
         data.writeBytes("t.gif", gifFile(parts));
         prefilledScreen();
-        EXPECT_EQ(fatalOf([] { showTitlePicture("t", 0, 0, -1); }), "");
+        EXPECT_EQ(fatalMessageOf([] { showTitlePicture("t", 0, 0, -1); }), "");
         Bytes expected(screen.pixels.size(), 9);
         std::copy(c.drawn.begin(), c.drawn.end(), expected.begin());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen.pixels.begin()));
@@ -526,12 +517,12 @@ TEST_F(TitlePictures, BrokenFilesEndTheProgramWithTheirMessage)
             file.resize(c.cut);
         }
         data.writeBytes("t.gif", file);
-        EXPECT_EQ(fatalOf([] { showTitlePicture("t", 0, 0, -1); }), c.ended);
+        EXPECT_EQ(fatalMessageOf([] { showTitlePicture("t", 0, 0, -1); }), c.ended);
         EXPECT_EQ(headlessTextScreen(), c.printed);
     }
     headlessReset();
     data.remove("t.gif");
-    EXPECT_EQ(fatalOf([] { showTitlePicture("t", 0, 0, -1); }), "File not found: t.GIF");
+    EXPECT_EQ(fatalMessageOf([] { showTitlePicture("t", 0, 0, -1); }), "File not found: t.GIF");
 }
 
 // The game's own two titles at the start-up's pause, against giflib's reading
