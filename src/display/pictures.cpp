@@ -24,15 +24,15 @@ void readPictureDescription()
     constexpr int channel = 1;
     const std::string name = state.pictureName + ".tpc";
     openTextFile(channel, currentDirectory() + "\\" + name);
-    for (double& spec : state.pictureSpec)
-        spec = readNumber(channel);
+    for (double& number : state.pictureSpec)
+        number = readNumber(channel);
     closeFiles();
 }
 
 int bufferElements()
 {
-    const auto& spec = state.pictureSpec;
-    const double elements = (spec[2] - spec[1]) * (spec[4] - spec[3]);
+    const auto& d = state.pictureSpec;  // the description's five numbers
+    const double elements = (d[2] - d[1]) * (d[4] - d[3]);
     const std::string name = state.pictureName + ".tpc";
     if (!std::isfinite(elements) || elements < 0 || elements > largestBuffer)
         fatalError("Subscript out of range", name);
@@ -59,7 +59,7 @@ void loadPicture()
     closeFiles();
     if (const auto kept = state.loadedPictures.find(state.pictureName);
         kept != state.loadedPictures.end()) {
-        state.pictureSpec = kept->second.spec;
+        state.pictureSpec = kept->second.description;
         state.pictureBuffer = kept->second.buffer;
         return;
     }

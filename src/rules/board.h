@@ -30,7 +30,7 @@ using Grid8 = std::array<std::array<int, 8>, 8>;
 
 // A picture kept from its files: the sizes of its description and its data.
 struct LoadedPicture {
-    std::array<double, 5> spec{};
+    std::array<double, 5> description{};
     std::vector<std::uint8_t> buffer;
 };
 
