@@ -14,6 +14,7 @@
 #include "platform/screen.h"
 #include "rules/board.h"
 #include "support.h"
+#include "replay.h"
 
 namespace {
 
@@ -182,6 +183,35 @@ TEST(Restart, PlayingAgainClearsEveryVariableAndStartsOver)
     EXPECT_EQ(state.chosenPiece, 0);
     EXPECT_EQ(state.pieceChosen, 0);
     EXPECT_EQ(state.playAgainAnswer, "");
+}
+
+// The game's variables, but for the pointer and the message line's age
+// count, which depend on how the pointer was moved.
+std::string variables()
+{
+    const GameState& s = state;
+    std::ostringstream out;
+    out << replayReport("") << s.toRow << s.toCol << s.fromRow << s.fromCol << s.drawRow
+        << s.drawCol << s.savedToRow << s.savedToCol << s.savedToCode << s.savedFromCode << '|'
+        << s.chosenOwner << '|' << s.moveRefused << s.commandText << s.buttonCode << '|'
+        << s.messageTime << '|' << s.pictureName << s.reannounceCheck << s.attackFound
+        << s.kingRow << s.kingCol << s.playAgainAnswer << s.dataReadPosition;
+    return out.str();
+}
+
+TEST(Restart, AfterPlayingAgainTheGameIsTheSameAsAtFirstStart)
+{
+    DataDirectory data;
+    ASSERT_EQ(runGame("move 10 10\n"), "waiting");
+    const std::string fresh = variables();
+    const auto freshScreen = screen.pixels;
+    // A game with a castling right used up and a check on record, given up
+    // and played again.
+    ASSERT_EQ(runGame("left 6 5\nright 5 5\nleft 1 4\nright 3 4\nleft 6 6\nright 4 6\n"
+                      "left 0 3\nright 4 7\nmove 10 10\nkey esc\nkey y\nmove 12 10\n"),
+              "waiting");
+    EXPECT_EQ(variables(), fresh);
+    EXPECT_TRUE(screen.pixels == freshScreen);
 }
 
 TEST(NewGame, TenThousandNewGamesGrowNeitherTheStackNorTheHeap)
