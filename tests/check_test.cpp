@@ -29,7 +29,7 @@ class Check : public testing::Test {
 protected:
     void SetUp() override { setUpEmptyBoard(); }
 
-    static void place(std::initializer_list<Piece> pieces) { placePieces(pieces); }
+    static void place(const std::vector<Piece>& pieces) { placePieces(pieces); }
 
     static bool attacked(int row, int col, const char* owner)
     {
@@ -114,8 +114,7 @@ TEST_F(Check, WhichPiecesAttackAKingsSquare)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        for (const Piece& p : c.pieces)
-            state.board(p.row, p.col) = p.code;
+        placePieces(c.pieces);
         const Board before = state.board;
         const Piece king = c.pieces.front();
         EXPECT_EQ(attacked(king.row, king.col, king.code == 11 ? "1" : "2"), c.attacked);

@@ -34,7 +34,7 @@ class Rules : public testing::Test {
 protected:
     void SetUp() override { setUpEmptyBoard(); }
 
-    static void place(std::initializer_list<Piece> pieces) { placePieces(pieces); }
+    static void place(const std::vector<Piece>& pieces) { placePieces(pieces); }
 
     // The source's piece is chosen and moved to the target by a right click.
     static void tryMove(Square from, Square to)
@@ -57,8 +57,7 @@ protected:
         for (const MoveCase& c : cases) {
             SCOPED_TRACE(c.what);
             SetUp();
-            for (const Piece& p : c.pieces)
-                state.board(p.row, p.col) = p.code;
+            placePieces(c.pieces);
             const Board before = state.board;
             tryMove(c.from, c.to);
             EXPECT_EQ(state.toRow, c.accepted ? c.to.row : c.from.row);
@@ -206,8 +205,7 @@ TEST_F(Rules, PromotionAndTakingInPassingWriteTheirCellsAtOnce)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.move.what);
         SetUp();
-        for (const Piece& p : c.move.pieces)
-            state.board(p.row, p.col) = p.code;
+        placePieces(c.move.pieces);
         tryMove(c.move.from, c.move.to);
         EXPECT_EQ(state.chosenPiece, c.chosenAfter);
         for (const Piece& p : c.after)
@@ -266,8 +264,7 @@ TEST_F(Rules, CastlingWalksTheKingProbesItsSquaresAndMovesTheRook)
         const int h = player1 ? 7 : 0;
         const PieceCode king = player1 ? 11 : 10, rook = player1 ? 9 : 8;
         place({{h, 4, king}, {h, 0, rook}, {h, 7, rook}, {7 - h, 3, 21 - king}});
-        for (const Piece& p : c.extra)
-            state.board(p.row, p.col) = p.code;
+        placePieces(c.extra);
         state.currentPlayer = c.player;
         (player1 ? state.king1Moves : state.king2Moves) = c.kingMoves;
         (player1 ? state.rook1Col0Moves : state.rook2Col0Moves) = c.rookCol0Moves;

@@ -128,7 +128,7 @@ void setUpEmptyBoard()
     state.messageText = std::string(25, ' ');
 }
 
-void placePieces(std::initializer_list<Piece> pieces)
+void placePieces(const std::vector<Piece>& pieces)
 {
     for (const Piece& p : pieces)
         state.board(p.row, p.col) = p.code;

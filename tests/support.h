@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,7 @@ struct Piece {
 // in play (light where row + column is even, at x 131, y 20), player 1 to
 // move and a blank message line.
 void setUpEmptyBoard();
-void placePieces(std::initializer_list<Piece> pieces);
+void placePieces(const std::vector<Piece>& pieces);
 
 // The screen pixel at (x, y).
 int pixelAt(int x, int y);

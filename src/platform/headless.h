@@ -22,8 +22,7 @@ void headlessOnShot(std::function<void(const std::string& name)> hook);
 void headlessOnTitlePause(std::function<void()> hook);
 // What the program printed on the start-up's text screen.
 const std::string& headlessTextScreen();
-// The scripted clock, milliseconds since midnight, and a way to move it on.
-std::int64_t headlessClock();
+// Moves the scripted clock on.
 void headlessAdvanceClock(std::int64_t milliseconds);
 // Clock time each key or pointer poll takes.
 constexpr int headlessPollMilliseconds = 1;

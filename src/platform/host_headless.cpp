@@ -87,8 +87,6 @@ void headlessOnTitlePause(std::function<void()> hook) { host.onTitlePause = std:
 
 const std::string& headlessTextScreen() { return host.textScreen; }
 
-std::int64_t headlessClock() { return host.clock; }
-
 void headlessAdvanceClock(std::int64_t milliseconds) { host.clock += milliseconds; }
 
 void hostPrintTextScreen(std::string_view text) { host.textScreen += text; }

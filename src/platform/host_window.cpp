@@ -85,7 +85,7 @@ void makeSharpTexture(int outputWidth, int outputHeight)
 
 std::uint32_t argbOf(const Rgb6& c)
 {
-    const auto eight = [](int v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
+    const auto eight = [](int v) { return static_cast<std::uint32_t>(eightBit(v)); };
     return 0xFF000000u | eight(c.red) << 16 | eight(c.green) << 8 | eight(c.blue);
 }
 

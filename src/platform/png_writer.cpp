@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include "platform/screen.h"
+#include "platform/vga_palette.h"
 
 bool writeScreenPng(const std::string& path)
 {

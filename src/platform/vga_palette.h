@@ -14,6 +14,9 @@ struct Rgb6 {
 
 using Palette = std::array<Rgb6, 256>;
 
+// A 6-bit component as 8 bits, so that 63 gives 255.
+constexpr int eightBit(int sixBit) { return (sixBit << 2) | (sixBit >> 4); }
+
 // 0..15 the sixteen text colours, 16..31 a grey ramp, 32..247 the 24-hue wheel
 // at three intensities and three saturations, 248..255 black.
 constexpr Palette vgaDefaultPalette()
