@@ -9,7 +9,9 @@
 #include "platform/headless.h"
 #include "platform/opl_record.h"
 #include "platform/platform.h"
+#include "platform/screen.h"
 #include "platform/screen_text.h"
+#include "display/pictures.h"
 #include "rules/board.h"
 #include "rules/check.h"
 #include "rules/move_validation.h"
@@ -45,6 +47,8 @@ protected:
         state.chosenPiece = state.board(fromRow, fromCol);
         state.chosenOwner = state.currentPlayer;
         state.pieceChosen = 1;
+        state.chosenRow = fromRow;
+        state.chosenCol = fromCol;
         state.fromRow = fromRow;
         state.fromCol = fromCol;
         state.toRow = toRow;
@@ -102,7 +106,9 @@ TEST_F(Check, WhichPiecesAttackAKingsSquare)
         {"rook on a diagonal", {{4, 4, 11}, {2, 2, 8}}, false},
         {"bishop on a row", {{4, 4, 11}, {4, 1, 6}}, false},
         {"own rook", {{4, 4, 11}, {4, 6, 9}}, false},
-        {"neighbouring kings", {{4, 4, 11}, {3, 4, 10}, {5, 5, 10}}, false},
+        {"the other king beside", {{4, 4, 11}, {3, 4, 10}}, true},
+        {"the other king aslant", {{4, 4, 10}, {5, 5, 11}}, true},
+        {"the other king two cells off", {{4, 4, 11}, {2, 4, 10}}, false},
         {"a corner king alone, its lines run off the board", {{0, 0, 10}}, false},
     };
     const int knightSteps[8][2] = {{1, -2},  {1, 2},  {-1, -2}, {-1, 2},
@@ -189,59 +195,109 @@ TEST_F(Check, AMoveThatLeavesTheOwnKingAttackedIsTakenBack)
     EXPECT_EQ(textCells(10, 2, 10), " Player  1");
 }
 
-TEST_F(Check, TheTakeBackRestoresOnlyTheMovesTwoCells)
+TEST_F(Check, TheTakeBackRestoresEverythingTheMoveChangedAndRedrawsTheBoard)
 {
-    // Taking in passing empties row 3 between the king and the rook.
+    // Taking in passing empties row 3 between player 1's king and the rook;
+    // player 2's pawn has just made its double step.
     place({{3, 0, 11}, {3, 3, 2}, {3, 4, 3}, {3, 7, 8}, {0, 7, 10}});
+    state.passedSquareSet = 1, state.passedSquareRow = 2, state.passedSquareCol = 3;
+    const Position before = state;
+    drawBoard();
+    const auto screenBefore = screen.pixels;
     play(3, 4, 2, 3);
     ASSERT_EQ(state.board(3, 3), 1);
+    ASSERT_EQ(state.board(2, 3), 3);
     scanKings();
     EXPECT_EQ(state.currentPlayer, "1");
-    EXPECT_EQ(state.board(3, 4), 3);
-    EXPECT_EQ(state.board(2, 3), 0);
-    EXPECT_EQ(state.board(3, 3), 1);  // the pawn taken in passing stays taken
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col)
+            ASSERT_EQ(state.board(row, col), before.board(row, col)) << row << ", " << col;
+    EXPECT_EQ(state.passedSquareSet, 1);
+    EXPECT_EQ(state.passedSquareRow, 2);
+    EXPECT_EQ(state.chosenPiece, 3);
+    EXPECT_EQ(state.messageText, youCant);
+    // Every square is drawn as it is again at once.
+    for (int y = 20; y < 180; ++y)
+        for (int x = 131; x < 291; ++x)
+            ASSERT_EQ(pixelAt(x, y), screenBefore[static_cast<std::size_t>(y * 320 + x)]) << x << ", " << y;
 }
 
-TEST_F(Check, ATakenBackMoveOfTheCheckedPlayerShowsTheCheckAgain)
+TEST_F(Check, AKingMoveTakenBackLeavesNoCountedMove)
 {
-    // Player 2 is in check from the rook and moves a knight instead. The
-    // take-back comes at player 2's king; player 1's king comes later in the
-    // scan, so the scan ends normally and shows the check again, silently.
-    place({{0, 4, 10}, {4, 4, 9}, {0, 6, 4}, {7, 0, 11}});
-    state.currentPlayer = "2";
-    checkShownFor("2");
-    play(0, 6, 2, 5);
-    ASSERT_EQ(state.currentPlayer, "1");
+    place({{7, 4, 11}, {7, 7, 9}, {2, 3, 8}, {0, 0, 10}});
+    play(7, 4, 7, 3);
+    ASSERT_EQ(state.king1Moves, 1);
     scanKings();
-    EXPECT_EQ(state.currentPlayer, "2");
-    EXPECT_EQ(state.board(0, 6), 4);
-    EXPECT_EQ(state.playerInCheck, "2");
-    EXPECT_EQ(notice(), "Check");
-    EXPECT_EQ(textCellColour(24, 5), 64);
-    EXPECT_EQ(recordedOplWrites().size(), refusalWrites);  // no alarm
+    EXPECT_EQ(state.board(7, 4), 11);
+    EXPECT_EQ(state.king1Moves, 0);
+    EXPECT_EQ(state.corner1Col7Moves, 0);
 }
 
-TEST_F(Check, ACheckErasedEarlierInTheScanComesBackWithTheAlarmOnTheNextPass)
+TEST_F(Check, ATakenBackMoveOfTheCheckedPlayerKeepsTheCheckShownWithoutAnAlarm)
 {
-    // Player 1 is in check and moves a knight instead. Player 2's king comes
-    // first in the scan: its test finds no attack and clears the record, so
-    // the take-back has nothing to show again.
-    place({{0, 0, 10}, {2, 4, 8}, {7, 4, 11}, {7, 1, 5}});
-    checkShownFor("1");
-    play(7, 1, 5, 2);
-    scanKings();
-    EXPECT_EQ(state.currentPlayer, "1");
-    EXPECT_EQ(state.board(7, 1), 5);
-    EXPECT_EQ(state.playerInCheck, "");
-    EXPECT_EQ(notice(), "     ");
-    EXPECT_EQ(recordedOplWrites().size(), refusalWrites);
-    scanKings();
-    EXPECT_EQ(state.playerInCheck, "1");
-    EXPECT_EQ(notice(), "Check");
-    EXPECT_EQ(recordedOplWrites().size(), refusalWrites + alarmWrites);
+    // The checked player moves a knight instead, whichever king the scan
+    // meets first: the move is taken back, the check stays on record and on
+    // the screen, and no alarm sounds, then or on the next pass.
+    const struct {
+        const char* player;
+        std::vector<Piece> pieces;
+        Square from, to;
+    } cases[] = {
+        {"2", {{0, 4, 10}, {4, 4, 9}, {7, 0, 11}, {0, 6, 4}}, {0, 6}, {2, 5}},
+        {"1", {{0, 0, 10}, {2, 4, 8}, {7, 4, 11}, {7, 1, 5}}, {7, 1}, {5, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.player);
+        SetUp();
+        place(c.pieces);
+        state.currentPlayer = c.player;
+        checkShownFor(c.player);
+        play(c.from.row, c.from.col, c.to.row, c.to.col);
+        ASSERT_NE(state.currentPlayer, c.player);
+        for (int pass = 0; pass < 2; ++pass) {
+            scanKings();
+            EXPECT_EQ(state.currentPlayer, c.player);
+            EXPECT_EQ(state.board(c.from.row, c.from.col), c.pieces.back().code);
+            EXPECT_EQ(state.playerInCheck, c.player);
+            EXPECT_EQ(notice(), "Check");
+            EXPECT_EQ(textCellColour(24, 5), 64);
+            EXPECT_EQ(recordedOplWrites().size(), refusalWrites);
+        }
+    }
 }
 
-TEST_F(Check, AKingTakenBackToALaterSquareIsTestedThereInTheSameScan)
+TEST_F(Check, AMoveThatChecksButIsTakenBackAnnouncesNothing)
+{
+    // Player 2's king comes first in the scan. Player 1 moves a pinned bishop
+    // to give check, or steps the king beside the other king: the move is
+    // taken back, and neither player is in check.
+    const struct {
+        const char* what;
+        std::vector<Piece> pieces;
+        Square from, to;
+    } cases[] = {
+        {"a pinned bishop gives check", {{0, 4, 10}, {2, 4, 8}, {6, 4, 7}, {7, 4, 11}}, {6, 4}, {3, 1}},
+        {"the king beside the other king", {{1, 4, 10}, {3, 3, 11}}, {3, 3}, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        place(c.pieces);
+        scanKings();
+        ASSERT_EQ(state.playerInCheck, "");
+        play(c.from.row, c.from.col, c.to.row, c.to.col);
+        scanKings();
+        EXPECT_EQ(state.currentPlayer, "1");
+        EXPECT_EQ(state.board(c.from.row, c.from.col), state.chosenPiece);
+        EXPECT_EQ(state.board(c.to.row, c.to.col), state.shadeGrid[c.to.row][c.to.col]);
+        EXPECT_EQ(state.playerInCheck, "");
+        EXPECT_EQ(notice(), "     ");
+        EXPECT_EQ(state.messageText, youCant);
+        EXPECT_EQ(recordedOplWrites().size(), refusalWrites);
+    }
+}
+
+TEST_F(Check, AKingMovedOntoAnAttackedSquareIsTakenBackWithoutASecondAlarm)
 {
     const struct {
         const char* what;
@@ -249,13 +305,16 @@ TEST_F(Check, AKingTakenBackToALaterSquareIsTestedThereInTheSameScan)
         const char* inCheck;
         std::size_t writes;
     } cases[] = {
-        {"its source attacked too", 4, 4, "1", refusalWrites + alarmWrites},
-        {"its source safe", 5, 5, "", refusalWrites},
+        {"out of check into check", 4, 4, "1", alarmWrites + refusalWrites},
+        {"from a safe square", 5, 5, "", refusalWrites},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         place({{0, 0, 10}, {2, c.rookCol, 8}, {7, 4, 11}});
+        state.chosenPiece = 11;
+        state.pieceChosen = 1;
+        scanKings();
         play(7, 4, 6, c.toCol);
         ASSERT_EQ(state.board(6, c.toCol), 11);
         scanKings();
@@ -266,27 +325,6 @@ TEST_F(Check, AKingTakenBackToALaterSquareIsTestedThereInTheSameScan)
         EXPECT_EQ(notice(), *c.inCheck ? "Check" : "     ");
         EXPECT_EQ(recordedOplWrites().size(), c.writes);
     }
-}
-
-TEST_F(Check, TheScanEndsAtTheKingToMoveWhileNothingIsChosen)
-{
-    // The king of the player to move stands first in the scan; the other
-    // king stands attacked after it, and is tested only while a choice stands.
-    for (const char* player : {"1", "2"})
-        for (const int chosen : {0, 1}) {
-            SCOPED_TRACE(std::string(player) + ", chosen " + std::to_string(chosen));
-            SetUp();
-            const bool player1 = std::string(player) == "1";
-            place({{0, 0, player1 ? 11 : 10}, {7, 7, player1 ? 10 : 11}, {7, 0, player1 ? 9 : 8}});
-            state.currentPlayer = player;
-            state.pieceChosen = chosen;
-            state.fromRow = 5, state.fromCol = 5, state.toRow = 5, state.toCol = 6;
-            state.savedFromCode = state.board(5, 5);
-            state.savedToCode = state.board(5, 6);
-            scanKings();
-            EXPECT_EQ(state.currentPlayer == player, chosen == 0);
-            EXPECT_EQ(state.messageText, chosen == 1 ? youCant : std::string(25, ' '));
-        }
 }
 
 namespace {

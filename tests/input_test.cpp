@@ -99,6 +99,52 @@ TEST_F(Turns, WhatTheTurnControllerMovesAndWhatItLeaves)
     }
 }
 
+// The move is always the chosen piece's, from the square where it was
+// chosen: clicks between the choose and the place change nothing, and a
+// right click without an own piece chosen is refused before any rule runs.
+TEST_F(Turns, APlaceMovesTheChosenPieceFromItsChosenSquareOrIsRefused)
+{
+    const struct {
+        const char* what;
+        const char* script;
+        std::vector<Piece> moved;  // cells that differ from the start position
+        const char* player;
+        bool refused;
+    } cases[] = {
+        {"an opponent's piece left-clicked between", "left 6 4\nleft 1 3\nright 2 3\n", {}, "1", true},
+        {"an opponent's piece between, then a legal target", "left 6 4\nleft 1 3\nright 4 4\n",
+         {{6, 4, 1}, {4, 4, 3}}, "2", false},
+        {"a click off the board and a key between",
+         "left 6 4\nleft 1 3\nleftxy 20 100\nkey x\nmove 30 30\nright 4 4\n",
+         {{6, 4, 1}, {4, 4, 3}}, "2", false},
+        {"both buttons between: no rook onto its own pawn", "left 7 0\nboth 2 4\nright 6 0\n", {},
+         "1", true},
+        {"both buttons between: no pawn takes the king", "left 6 2\nboth 4 7\nright 0 4\n", {}, "1",
+         true},
+        {"nothing chosen", "right 5 4\n", {}, "1", true},
+        {"an empty square chosen", "left 6 4\nleft 5 4\nright 4 4\n", {}, "1", true},
+        {"the choice used up by the last move", "left 6 4\nright 4 4\nright 3 4\n",
+         {{6, 4, 1}, {4, 4, 3}}, "2", true},
+        {"the choice cleared by a refusal", "left 6 4\nright 3 4\nmove 50 50\nright 4 4\n", {}, "1",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(runGame(c.script), "waiting");
+        Board expected;
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                expected(row, col) = state.startGrid[row][col];
+        for (const Piece& p : c.moved)
+            expected(p.row, p.col) = p.code;
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                ASSERT_EQ(state.board(row, col), expected(row, col)) << row << ", " << col;
+        EXPECT_EQ(state.currentPlayer, c.player);
+        EXPECT_EQ(state.messageText, c.refused ? "   You can't do that!    " : blankMessage);
+    }
+}
+
 TEST_F(Turns, TheNewGameKeyInEitherCaseAlsoBetweenAChooseAndAPlace)
 {
     for (const char* key : {"n", "N"}) {
@@ -113,7 +159,7 @@ TEST_F(Turns, TheNewGameKeyInEitherCaseAlsoBetweenAChooseAndAPlace)
     }
 }
 
-TEST_F(Turns, KingAndRookMovesAreCounted)
+TEST_F(Turns, KingMovesAndMovesAtTheRookCornersAreCounted)
 {
     // Pawns out of the way, then the rooks and kings step.
     ASSERT_EQ(runGame("left 6 7\nright 4 7\nleft 1 0\nright 3 0\n"
@@ -121,9 +167,12 @@ TEST_F(Turns, KingAndRookMovesAreCounted)
                       "left 5 7\nright 5 3\nleft 1 4\nright 2 4\n"
                       "left 5 3\nright 5 1\nleft 0 4\nright 1 4\n"),
               "waiting");
-    EXPECT_EQ(state.rook1Col7Moves, 2);  // from (7, 7) and (5, 7); from column 3 nowhere
-    EXPECT_EQ(state.rook1Col0Moves, 0);
-    EXPECT_EQ(state.rook2Col0Moves, 1);
+    // From (7, 7) and (0, 0) only: a rook's moves elsewhere in the corner
+    // columns are not counted.
+    EXPECT_EQ(state.corner1Col7Moves, 1);
+    EXPECT_EQ(state.corner1Col0Moves, 0);
+    EXPECT_EQ(state.corner2Col0Moves, 1);
+    EXPECT_EQ(state.corner2Col7Moves, 0);
     EXPECT_EQ(state.king2Moves, 1);
     EXPECT_EQ(state.king1Moves, 0);
     EXPECT_EQ(state.board(5, 1), 9);

@@ -18,10 +18,6 @@ namespace {
 
 const std::string youCant = "   You can't do that!    ";
 
-struct Square {
-    int row, col;
-};
-
 struct MoveCase {
     const char* what;
     std::vector<Piece> pieces;
@@ -36,12 +32,19 @@ protected:
 
     static void place(const std::vector<Piece>& pieces) { placePieces(pieces); }
 
-    // The source's piece is chosen and moved to the target by a right click.
+    // The source's piece is chosen by its player and moved to the target by
+    // a right click.
     static void tryMove(Square from, Square to)
     {
         state.chosenPiece = state.board(from.row, from.col);
         state.pieceChosen = 1;
         state.chosenName = "piece   ";
+        state.chosenRow = from.row;
+        state.chosenCol = from.col;
+        const int owner = ownerOf(state.chosenPiece);
+        state.chosenOwner = owner == 0 ? "q" : std::to_string(owner);
+        if (owner != 0)
+            state.currentPlayer = state.chosenOwner;
         state.fromRow = from.row;
         state.fromCol = from.col;
         state.toRow = to.row;
@@ -85,12 +88,12 @@ TEST_F(Rules, EachPieceGoesOnlyWhereItsRuleLetsIt)
         {"empty to empty", {}, {4, 4}, {3, 4}, false},
         {"onto an own piece", {{7, 0, 9}, {5, 0, 3}}, {7, 0}, {5, 0}, false},
         {"onto the source itself", {{7, 0, 9}}, {7, 0}, {7, 0}, false},
-        {"an empty source runs no rule", {{0, 0, 8}}, {4, 4}, {0, 0}, true},
+        {"an empty source chosen", {{0, 0, 8}}, {4, 4}, {0, 0}, false},
 
         {"pawn 1 double step from row 6", {{6, 4, 3}}, {6, 4}, {4, 4}, true},
         {"pawn 1 single step", {{5, 4, 3}}, {5, 4}, {4, 4}, true},
         {"pawn 1 double step blocked", {{6, 4, 3}, {5, 4, 2}}, {6, 4}, {4, 4}, false},
-        {"pawn 1 double step past a twin", {{6, 4, 3}, {5, 4, 3}}, {6, 4}, {4, 4}, true},
+        {"pawn 1 double step past a twin", {{6, 4, 3}, {5, 4, 3}}, {6, 4}, {4, 4}, false},
         {"pawn 1 straight onto a piece", {{6, 4, 3}, {5, 4, 4}}, {6, 4}, {5, 4}, false},
         {"pawn 1 double step off row 6", {{5, 4, 3}}, {5, 4}, {3, 4}, false},
         {"pawn 1 three rows", {{6, 4, 3}}, {6, 4}, {3, 4}, false},
@@ -115,13 +118,14 @@ TEST_F(Rules, EachPieceGoesOnlyWhereItsRuleLetsIt)
         {"bishop on a clear diagonal", {{7, 2, 7}}, {7, 2}, {4, 5}, true},
         {"bishop past its own pawn", {{7, 2, 7}, {5, 4, 3}}, {7, 2}, {4, 5}, false},
         {"bishop past the other pawn", {{7, 2, 7}, {5, 4, 2}}, {7, 2}, {4, 5}, false},
-        {"bishop past a twin bishop", {{7, 2, 7}, {6, 3, 7}}, {7, 2}, {4, 5}, true},
+        {"bishop past a twin bishop", {{7, 2, 7}, {6, 3, 7}}, {7, 2}, {4, 5}, false},
         {"bishop takes at the end", {{7, 2, 7}, {2, 7, 8}}, {7, 2}, {2, 7}, true},
         {"bishop along a row", {{7, 2, 7}}, {7, 2}, {7, 5}, false},
         {"bishop off the diagonal", {{7, 2, 7}}, {7, 2}, {4, 4}, false},
 
         {"rook past the other side", {{7, 0, 9}, {7, 3, 2}}, {7, 0}, {7, 7}, false},
-        {"rook past a twin rook", {{7, 0, 9}, {7, 3, 9}}, {7, 0}, {7, 7}, true},
+        {"rook past a twin rook", {{7, 0, 9}, {7, 3, 9}}, {7, 0}, {7, 7}, false},
+        {"rook down past a twin rook", {{0, 7, 8}, {3, 7, 8}}, {0, 7}, {6, 7}, false},
         {"rook past its own knight", {{7, 0, 9}, {7, 3, 5}}, {7, 0}, {7, 7}, false},
         {"rook up a column, taking", {{7, 0, 9}, {0, 0, 8}}, {7, 0}, {0, 0}, true},
         {"rook up a column past a piece", {{7, 0, 9}, {4, 0, 8}}, {7, 0}, {0, 0}, false},
@@ -129,7 +133,8 @@ TEST_F(Rules, EachPieceGoesOnlyWhereItsRuleLetsIt)
         {"rook aslant", {{7, 0, 9}}, {7, 0}, {6, 1}, false},
 
         {"queen like a knight", {{7, 3, 13}}, {7, 3}, {5, 4}, false},
-        {"queen past a twin queen", {{7, 3, 13}, {5, 3, 13}}, {7, 3}, {2, 3}, true},
+        {"queen past a twin queen", {{7, 3, 13}, {5, 3, 13}}, {7, 3}, {2, 3}, false},
+        {"queen aslant past a twin queen", {{7, 3, 13}, {5, 5, 13}}, {7, 3}, {4, 6}, false},
         {"queen past the other queen", {{7, 3, 13}, {5, 3, 12}}, {7, 3}, {2, 3}, false},
         {"queen along a clear row", {{4, 3, 13}}, {4, 3}, {4, 0}, true},
         {"queen along a row past a piece", {{7, 3, 13}, {7, 1, 5}}, {7, 3}, {7, 0}, false},
@@ -168,7 +173,7 @@ TEST_F(Rules, TheRefusalIsShownAndSoundedOnlyWithAPieceChosen)
     }
 }
 
-TEST_F(Rules, PromotionAndTakingInPassingWriteTheirCellsAtOnce)
+TEST_F(Rules, PromotionWritesTheQueenAtOnce)
 {
     const struct {
         MoveCase move;
@@ -182,25 +187,6 @@ TEST_F(Rules, PromotionAndTakingInPassingWriteTheirCellsAtOnce)
         {{"no promotion when blocked", {{1, 4, 3}, {0, 4, 8}}, {1, 4}, {0, 4}, false},
          3,
          {{0, 4, 8}}},
-        {{"pawn 2 in passing, dark", {{4, 3, 2}, {4, 4, 3}}, {4, 3}, {5, 4}, true},
-         2,
-         {{4, 4, 1}, {5, 4, 3}, {4, 3, 2}}},
-        {{"pawn 2 in passing, light", {{4, 4, 2}, {4, 5, 3}}, {4, 4}, {5, 5}, true},
-         2,
-         {{4, 5, 0}, {5, 5, 3}}},
-        // The taken pawn's cell follows the code in the target, not the shades.
-        {{"pawn 2 in passing, odd shade", {{4, 3, 2}, {4, 4, 3}, {5, 4, 1}}, {4, 3}, {5, 4}, true},
-         2,
-         {{4, 4, 0}, {5, 4, 3}}},
-        {{"pawn 2 in passing from row 3", {{3, 2, 2}, {4, 3, 3}}, {3, 2}, {5, 3}, true},
-         2,
-         {{4, 3, 0}, {5, 3, 3}, {3, 2, 2}}},
-        {{"pawn 1 in passing", {{3, 4, 3}, {3, 5, 2}}, {3, 4}, {2, 5}, true},
-         3,
-         {{3, 5, 1}, {2, 5, 3}}},
-        {{"pawn 1 in passing, left", {{3, 4, 3}, {3, 3, 2}}, {3, 4}, {2, 3}, true},
-         3,
-         {{3, 3, 1}, {2, 3, 3}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.move.what);
@@ -215,6 +201,45 @@ TEST_F(Rules, PromotionAndTakingInPassingWriteTheirCellsAtOnce)
     }
 }
 
+TEST_F(Rules, TakingInPassingOnlyRightAfterTheDoubleStepAndFromBesideThePawn)
+{
+    const struct {
+        MoveCase move;
+        Square passed;  // the square of the double step just before; row -1 for none
+    } cases[] = {
+        {{"pawn 2 takes, target dark", {{4, 3, 2}, {4, 4, 3}}, {4, 3}, {5, 4}, true}, {5, 4}},
+        {{"pawn 2 takes, target light", {{4, 4, 2}, {4, 5, 3}}, {4, 4}, {5, 5}, true}, {5, 5}},
+        {{"pawn 1 takes to the right", {{3, 4, 3}, {3, 5, 2}}, {3, 4}, {2, 5}, true}, {2, 5}},
+        {{"pawn 1 takes to the left", {{3, 4, 3}, {3, 3, 2}}, {3, 4}, {2, 3}, true}, {2, 3}},
+        {{"not after another move", {{3, 4, 3}, {3, 5, 2}}, {3, 4}, {2, 5}, false}, {-1, 0}},
+        {{"not past another pawn's step", {{3, 4, 3}, {3, 5, 2}, {3, 3, 2}}, {3, 4}, {2, 5}, false},
+         {2, 3}},
+        {{"not from two rows away", {{3, 2, 2}, {4, 3, 3}}, {3, 2}, {5, 3}, false}, {5, 3}},
+        {{"not past a piece but a pawn", {{3, 4, 3}, {3, 5, 4}}, {3, 4}, {2, 5}, false}, {2, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move.what);
+        SetUp();
+        placePieces(c.move.pieces);
+        state.passedSquareSet = c.passed.row >= 0 ? 1 : 0;
+        state.passedSquareRow = c.passed.row;
+        state.passedSquareCol = c.passed.col;
+        const Board before = state.board;
+        tryMove(c.move.from, c.move.to);
+        EXPECT_EQ(state.toRow, c.move.accepted ? c.move.to.row : c.move.from.row);
+        EXPECT_EQ(state.pieceChosen, c.move.accepted ? 1 : 0);
+        // The passed pawn is gone, its cell holds its own shade; the moving
+        // pawn is left for the place. A refusal writes nothing.
+        const int passedRow = c.move.from.row, passedCol = c.move.to.col;
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col) {
+                const bool taken = c.move.accepted && row == passedRow && col == passedCol;
+                EXPECT_EQ(state.board(row, col), taken ? state.shadeGrid[row][col] : before(row, col))
+                    << row << ", " << col;
+            }
+    }
+}
+
 namespace {
 
 // A home row: the king on column 4 and rooks in both corners, the counters
@@ -226,7 +251,7 @@ struct CastlingCase {
     std::vector<Piece> extra;
     bool accepted;
     std::vector<Piece> after;  // the home row afterwards, where it matters
-    int kingMoves = 0, rookCol0Moves = 0, rookCol7Moves = 0, castled = 0;  // the player's
+    int kingMoves = 0, cornerCol0Moves = 0, cornerCol7Moves = 0, castled = 0;  // the player's
 };
 
 }  // namespace
@@ -244,18 +269,20 @@ TEST_F(Rules, CastlingWalksTheKingProbesItsSquaresAndMovesTheRook)
         {"long, only column 1 attacked", "1", 2, {{3, 1, 8}}, true, {{7, 3, 9}, {7, 0, 0}}},
         {"long, column 1 taken", "1", 2, {{7, 1, 5}}, false, {{7, 0, 9}, {7, 1, 5}}},
         {"short, own piece between", "1", 6, {{7, 5, 7}}, false, {{7, 5, 7}, {7, 7, 9}}},
-        // A rook of the other side passes the rook test, and then attacks the
-        // landing square: the walk runs and the castling is refused.
-        {"other player's rook", "1", 6, {{7, 7, 8}, {7, 5, 0}}, false, {{7, 5, 1}, {7, 7, 8}}},
+        // Only the player's own rook in the corner will do; a refusal before
+        // the walk writes nothing.
+        {"other player's rook", "1", 6, {{7, 7, 8}}, false, {{7, 4, 11}, {7, 5, 1}, {7, 7, 8}}},
+        {"no rook in the corner", "1", 6, {{7, 7, 1}}, false, {{7, 4, 11}, {7, 5, 1}, {7, 7, 1}}},
+        {"player 2, other player's rook", "2", 2, {{0, 0, 9}}, false, {{0, 0, 9}, {0, 3, 0}}},
         {"after a king move", "1", 6, {}, false, {{7, 7, 9}}, 1},
-        {"after a short rook move", "1", 6, {}, false, {{7, 7, 9}}, 0, 0, 1},
-        {"long after a short rook move", "1", 2, {}, true, {{7, 3, 9}}, 0, 0, 1},
-        {"long after a long rook move", "1", 2, {}, false, {{7, 0, 9}}, 0, 1},
+        {"after a move from or onto the short corner", "1", 6, {}, false, {{7, 7, 9}}, 0, 0, 1},
+        {"long after a move at the short corner", "1", 2, {}, true, {{7, 3, 9}}, 0, 0, 1},
+        {"long after a move at the long corner", "1", 2, {}, false, {{7, 0, 9}}, 0, 1},
         {"castled before", "1", 6, {}, false, {{7, 7, 9}, {7, 5, 1}}, 0, 0, 0, 1},
         {"player 2 after a king move", "2", 2, {}, false, {{0, 0, 8}}, 1},
-        {"player 2 after a short rook move", "2", 6, {}, false, {{0, 7, 8}}, 0, 0, 1},
-        {"player 2 long after a short rook move", "2", 2, {}, true, {{0, 3, 8}}, 0, 0, 1},
-        {"player 2 after a long rook move", "2", 2, {}, false, {{0, 0, 8}}, 0, 1},
+        {"player 2 after a move at the short corner", "2", 6, {}, false, {{0, 7, 8}}, 0, 0, 1},
+        {"player 2 long after a move at the short corner", "2", 2, {}, true, {{0, 3, 8}}, 0, 0, 1},
+        {"player 2 after a move at the long corner", "2", 2, {}, false, {{0, 0, 8}}, 0, 1},
     };
     for (const CastlingCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,8 +294,8 @@ TEST_F(Rules, CastlingWalksTheKingProbesItsSquaresAndMovesTheRook)
         placePieces(c.extra);
         state.currentPlayer = c.player;
         (player1 ? state.king1Moves : state.king2Moves) = c.kingMoves;
-        (player1 ? state.rook1Col0Moves : state.rook2Col0Moves) = c.rookCol0Moves;
-        (player1 ? state.rook1Col7Moves : state.rook2Col7Moves) = c.rookCol7Moves;
+        (player1 ? state.corner1Col0Moves : state.corner2Col0Moves) = c.cornerCol0Moves;
+        (player1 ? state.corner1Col7Moves : state.corner2Col7Moves) = c.cornerCol7Moves;
         state.kingCastled[player1 ? 2 : 1] = c.castled;
         tryMove({h, 4}, {h, c.toCol});
         EXPECT_EQ(state.toRow, h);
@@ -284,17 +311,42 @@ TEST_F(Rules, CastlingWalksTheKingProbesItsSquaresAndMovesTheRook)
     }
 }
 
-TEST_F(Rules, CastlingLeavesFixedEmptyCodesWhereTheKingPassedEvenWhenRefused)
+TEST_F(Rules, ARefusedCastlingLeavesEveryCellAsItWas)
 {
-    // Shades that break the usual pattern: the king's walk writes the pattern
-    // back into the cells it passed, whatever they held.
-    place({{7, 4, 11}, {7, 7, 9}, {0, 0, 10}, {7, 5, 0}, {7, 6, 1}, {0, 6, 8}});
+    // The king's walk puts back what the cells it passed held.
+    place({{7, 4, 11}, {7, 7, 9}, {0, 0, 10}, {0, 6, 8}});
+    const Board before = state.board;
     tryMove({7, 4}, {7, 6});
     EXPECT_EQ(state.toCol, 4);  // refused: row 7, column 6 is attacked
-    EXPECT_EQ(state.board(7, 5), 1);
-    EXPECT_EQ(state.board(7, 6), 0);
-    EXPECT_EQ(state.board(7, 4), 11);
-    EXPECT_EQ(state.board(7, 7), 9);
+    for (int col = 0; col < 8; ++col)
+        EXPECT_EQ(state.board(7, col), before(7, col)) << col;
+}
+
+TEST_F(Rules, CastlingNeedsTheOwnKingOnItsHomeSquare)
+{
+    const struct {
+        const char* what;
+        std::vector<Piece> pieces;
+        Square from, to;
+    } cases[] = {
+        // Player 1's king far from home, beside player 2's rook in a corner.
+        {"player 1's king on row 0", {{0, 4, 11}, {0, 7, 8}, {7, 0, 10}, {7, 7, 9}}, {0, 4}, {0, 6}},
+        {"player 2's king on row 7", {{7, 4, 10}, {7, 0, 9}, {0, 0, 8}, {0, 7, 11}}, {7, 4}, {7, 2}},
+        {"player 1's king on row 6", {{6, 4, 11}, {6, 7, 9}, {0, 4, 10}}, {6, 4}, {6, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        place(c.pieces);
+        const Board before = state.board;
+        tryMove(c.from, c.to);
+        EXPECT_EQ(state.toCol, c.from.col);
+        EXPECT_EQ(state.messageText, youCant);
+        EXPECT_EQ(state.kingCastled[1] + state.kingCastled[2], 0);
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                ASSERT_EQ(state.board(row, col), before(row, col)) << row << ", " << col;
+    }
 }
 
 TEST_F(Rules, AOneSquareKingStepOntoTheCastlingColumnIsNoCastling)

@@ -194,7 +194,7 @@ std::string variables()
     out << replayReport("") << s.toRow << s.toCol << s.fromRow << s.fromCol << s.drawRow
         << s.drawCol << s.savedToRow << s.savedToCol << s.savedToCode << s.savedFromCode << '|'
         << s.chosenOwner << '|' << s.moveRefused << s.commandText << s.buttonCode << '|'
-        << s.messageTime << '|' << s.pictureName << s.reannounceCheck << s.attackFound
+        << s.messageTime << '|' << s.pictureName << s.attackFound
         << s.kingRow << s.kingCol << s.playAgainAnswer << s.dataReadPosition;
     return out.str();
 }

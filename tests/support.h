@@ -38,6 +38,11 @@ std::vector<std::uint8_t> storedPicture(int width, int height, std::uint8_t colo
 std::vector<std::uint8_t> pictureFile(const std::vector<std::uint8_t>& stored);
 std::string pictureDescription(int elements);
 
+// A board square.
+struct Square {
+    int row, col;
+};
+
 // A piece on a square, for setting up positions.
 struct Piece {
     int row, col;

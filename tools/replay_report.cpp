@@ -49,10 +49,10 @@ std::string replayReport(const std::string& ended)
     out << "  \"kingCastled\": [" << state.kingCastled[1] << ", " << state.kingCastled[2] << "],\n";
     out << "  \"king1Moves\": " << state.king1Moves << ",\n";
     out << "  \"king2Moves\": " << state.king2Moves << ",\n";
-    out << "  \"rook1Col0Moves\": " << state.rook1Col0Moves << ",\n";
-    out << "  \"rook1Col7Moves\": " << state.rook1Col7Moves << ",\n";
-    out << "  \"rook2Col0Moves\": " << state.rook2Col0Moves << ",\n";
-    out << "  \"rook2Col7Moves\": " << state.rook2Col7Moves << ",\n";
+    out << "  \"corner1Col0Moves\": " << state.corner1Col0Moves << ",\n";
+    out << "  \"corner1Col7Moves\": " << state.corner1Col7Moves << ",\n";
+    out << "  \"corner2Col0Moves\": " << state.corner2Col0Moves << ",\n";
+    out << "  \"corner2Col7Moves\": " << state.corner2Col7Moves << ",\n";
     out << "  \"screenText\": [";
     const auto rows = screenTextRows();
     for (std::size_t i = 0; i < rows.size(); ++i)

@@ -27,8 +27,9 @@ void resetPerGameState()
 {
     state.currentPlayer = "1";
     state.king1Moves = state.king2Moves = 0;
-    state.rook1Col0Moves = state.rook1Col7Moves = 0;
-    state.rook2Col0Moves = state.rook2Col7Moves = 0;
+    state.corner1Col0Moves = state.corner1Col7Moves = 0;
+    state.corner2Col0Moves = state.corner2Col7Moves = 0;
+    state.passedSquareSet = 0;
     state.pieceChosen = 0;
     state.chosenPiece = 0;
     state.chosenName.clear();
@@ -55,5 +56,7 @@ void newGame()
     mouseSwitch("On");
     state.kingCastled[1] = 0;
     state.kingCastled[2] = 0;
+    // Until the first move, a take-back goes back to the start position.
+    takeSnapshot();
     mainLoop();
 }

@@ -2,6 +2,8 @@
 // king and rook moves that castling depends on.
 #include "game/turn_controller.h"
 
+#include <cstdlib>
+
 #include "display/pictures.h"
 #include "game/startup.h"
 #include "platform/platform.h"
@@ -9,7 +11,7 @@
 
 namespace {
 
-bool ownPiece(PieceCode code)
+bool ownCode(PieceCode code)
 {
     return (state.currentPlayer == "1" && ownerOf(code) == 1) ||
            (state.currentPlayer == "2" && ownerOf(code) == 2);
@@ -22,46 +24,57 @@ void choose()
     state.drawCol = state.toCol;
     state.drawRow = state.toRow;
     const PieceCode v = state.board(state.toRow, state.toCol);
-    if (v == 0 || v == 1 || ownPiece(v)) {
+    if (v == 0 || v == 1 || ownCode(v)) {
         state.chosenPiece = v;
+        state.chosenRow = state.toRow;
+        state.chosenCol = state.toCol;
         namePicture();
         state.pieceChosen = 1;
     }
 }
 
+// A move from or onto a corner ends that side's castling for good: the rook
+// has left, or has been taken, or was gone already.
+void countCorners(int row, int& col0Moves, int& col7Moves)
+{
+    const auto touches = [&](int c) {
+        return (state.fromRow == row && state.fromCol == c) ||
+               (state.toRow == row && state.toCol == c);
+    };
+    if (touches(0))
+        ++col0Moves;
+    if (touches(7))
+        ++col7Moves;
+}
+
 void countMove()
 {
-    switch (state.chosenPiece) {
-    case 10:
+    if (state.chosenPiece == 10)
         ++state.king2Moves;
-        break;
-    case 11:
+    if (state.chosenPiece == 11)
         ++state.king1Moves;
-        break;
-    case 8:
-        if (state.fromCol == 0)
-            ++state.rook2Col0Moves;
-        if (state.fromCol == 7)
-            ++state.rook2Col7Moves;
-        break;
-    case 9:
-        if (state.fromCol == 0)
-            ++state.rook1Col0Moves;
-        if (state.fromCol == 7)
-            ++state.rook1Col7Moves;
-        break;
-    default:
-        break;
-    }
+    countCorners(7, state.corner1Col0Moves, state.corner1Col7Moves);
+    countCorners(0, state.corner2Col0Moves, state.corner2Col7Moves);
+}
+
+// After a pawn's double step the square it passed over may be taken in
+// passing, in the next move only.
+void notePassedSquare()
+{
+    const bool pawn = state.chosenPiece == 2 || state.chosenPiece == 3;
+    state.passedSquareSet = pawn && std::abs(state.toRow - state.fromRow) == 2 ? 1 : 0;
+    state.passedSquareRow = (state.fromRow + state.toRow) / 2;
+    state.passedSquareCol = state.toCol;
 }
 
 void place()
 {
     if (state.fromCol == state.toCol && state.fromRow == state.toRow)
         return;
-    if (state.chosenPiece <= 1 || state.pieceChosen != 1 || state.chosenOwner != state.currentPlayer)
+    if (!ownPieceChosen())
         return;
     countMove();
+    notePassedSquare();
     state.board(state.toRow, state.toCol) = state.chosenPiece;
     state.board(state.fromRow, state.fromCol) = state.shadeGrid[state.fromRow][state.fromCol];
     drawBoard();

@@ -18,3 +18,13 @@ int ownerOf(PieceCode code)
         return 0;
     return code % 2 == 1 ? 1 : 2;
 }
+
+bool ownPieceChosen()
+{
+    return state.pieceChosen == 1 && state.chosenPiece > 1 &&
+           state.chosenOwner == state.currentPlayer;
+}
+
+void takeSnapshot() { state.beforeMove = state; }
+
+void restoreSnapshot() { static_cast<Position&>(state) = state.beforeMove; }

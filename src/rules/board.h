@@ -34,29 +34,42 @@ struct LoadedPicture {
     std::vector<std::uint8_t> buffer;
 };
 
-struct GameState {
-    // Board model and setup file
+// What a move changes: the position with whose turn it is, the castling
+// rights and the chance of taking in passing. A copy is taken before a move is
+// judged, so that a move that leaves the mover's king attacked is taken back whole.
+struct Position {
     Board board;
+    std::string currentPlayer;  // "1" or "2"
+    PieceCode chosenPiece = 0;  // the code on the chosen square (a queen after a promotion)
+    std::array<int, 3> kingCastled{};  // entries 1 (code 10) and 2 (code 11)
+    int king1Moves = 0, king2Moves = 0;
+    // Completed moves from or onto a player's rook corner (row 7 for player 1,
+    // row 0 for player 2): once one is counted, that side can no longer castle.
+    int corner1Col0Moves = 0, corner1Col7Moves = 0;
+    int corner2Col0Moves = 0, corner2Col7Moves = 0;
+    // The square an opponent's pawn passed over with a double step in the move
+    // just before, while passedSquareSet is 1: the only target for taking in passing.
+    int passedSquareSet = 0, passedSquareRow = 0, passedSquareCol = 0;
+};
+
+struct GameState : Position {
+    // Board model and setup file
     Grid8 shadeGrid{};  // 0 dark, 1 light
     Grid8 startGrid{};
     std::array<std::string, 14> pieceNameTable;
 
-    std::string currentPlayer;  // "1" or "2"
-    int toCol = 0, toRow = 0;  // square of the latest input event
-    int fromCol = 0, fromRow = 0;  // square of the event before
+    int toCol = 0, toRow = 0;  // square of the latest input event; the target of a place
+    int fromCol = 0, fromRow = 0;  // square of the event before; the source of a place
     int drawCol = 0, drawRow = 0;  // the cell that drawing works on
     int savedToCol = 0, savedToRow = 0;
     PieceCode savedToCode = 0, savedFromCode = 0;
+    Position beforeMove;  // the position before the latest judged move
     std::string playerInCheck;
-    PieceCode chosenPiece = 0;
-    int pieceChosen = 0;
+    int pieceChosen = 0;  // 1 after an accepted choose, 0 after a refusal
+    int chosenRow = 0, chosenCol = 0;  // the square of the latest accepted choose
     std::string chosenName;
     std::string chosenOwner;
     int moveRefused = 0;
-    std::array<int, 3> kingCastled{};  // entries 1 (code 10) and 2 (code 11)
-    int king1Moves = 0, king2Moves = 0;
-    int rook1Col0Moves = 0, rook1Col7Moves = 0;
-    int rook2Col0Moves = 0, rook2Col7Moves = 0;
 
     // The input event
     std::string commandText;
@@ -87,7 +100,6 @@ struct GameState {
     std::size_t dataReadPosition = 0;
 
     // Check detection and game end
-    int reannounceCheck = 0;
     int attackFound = 0;
     int kingRow = 0, kingCol = 0;
     std::string playAgainAnswer;
@@ -97,3 +109,9 @@ extern GameState state;
 
 // The owner of a cell: 0 empty, 1 or 2 for a player's piece.
 int ownerOf(PieceCode code);
+// True while a piece of the player to move is chosen and not yet used up.
+bool ownPieceChosen();
+// The snapshot of a move's position: taken before the move is judged,
+// restored when the move is taken back.
+void takeSnapshot();
+void restoreSnapshot();

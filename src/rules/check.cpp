@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "display/layout.h"
+#include "display/pictures.h"
 #include "platform/platform.h"
 #include "rules/board.h"
 #include "rules/move_validation.h"
@@ -14,17 +15,17 @@
 
 namespace {
 
-// The pieces that attack one player's king: the other player's codes. The
-// other king never counts as an attacker.
+// The pieces that attack one player's king: the other player's codes, the
+// other king included, so that two kings never stand side by side.
 struct AttackerSet {
-    PieceCode pawn, knight, bishop, rook, queen;
+    PieceCode pawn, knight, bishop, rook, queen, king;
 };
 
 AttackerSet attackersOf(const std::string& kingOwner)
 {
     if (kingOwner == "1")
-        return {2, 4, 6, 8, 12};
-    return {3, 5, 7, 9, 13};
+        return {2, 4, 6, 8, 12, 10};
+    return {3, 5, 7, 9, 13, 11};
 }
 
 // The first piece met along a line, at most 7 cells out (the border reads 0),
@@ -52,6 +53,11 @@ bool attacked(int row, int col, const std::string& kingOwner)
     for (const auto& [dr, dc] : knightSteps)
         if (state.board(row + dr, col + dc) == a.knight)
             return true;
+    constexpr std::array<std::pair<int, int>, 8> kingSteps = {
+        {{1, -1}, {1, 0}, {1, 1}, {0, -1}, {0, 1}, {-1, -1}, {-1, 0}, {-1, 1}}};
+    for (const auto& [dr, dc] : kingSteps)
+        if (state.board(row + dr, col + dc) == a.king)
+            return true;
     constexpr std::array<std::pair<int, int>, 4> straight = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
     for (const auto& [dr, dc] : straight)
         if (lineAttacks(row, col, dr, dc, a.rook, a.queen))
@@ -77,45 +83,50 @@ void eraseCheckNotice()
     printText("     ", false);
 }
 
-// Only the move's source and target come back: a pawn taken in passing or a
-// castling rook stays where the move put it.
+// The whole move comes back: every cell it changed (a pawn taken in passing,
+// a castling rook included), whose turn it is, the castling rights and the
+// chance of taking in passing. The check on record is that of the position
+// before the move, which the take-back leaves as it is; nothing is announced.
 void takeBack()
 {
-    state.currentPlayer = state.currentPlayer == "1" ? "2" : "1";
-    state.board(state.toRow, state.toCol) = state.savedToCode;
-    state.board(state.fromRow, state.fromCol) = state.savedFromCode;
-    if (!state.playerInCheck.empty())
-        state.reannounceCheck = 1;
-    eraseCheckNotice();
-    state.playerInCheck = "";
+    restoreSnapshot();
+    drawBoard();
     refusalReport();
 }
 
-// False when the scan ended early: with nothing chosen (the first pass, or
-// after a refusal) it ends at the king of the player to move.
-bool testBothKings()
+// The last mover's king first: a move that left it attacked is taken back
+// before the king of the player to move is looked at, so a check is only ever
+// announced for a move that stands.
+void testLastMoversKing()
 {
     const auto cell = [] { return state.board(state.kingRow, state.kingCol); };
     for (state.kingRow = 0; state.kingRow <= 7; ++state.kingRow)
         for (state.kingCol = 0; state.kingCol <= 7; ++state.kingCol) {
-            // The cell and currentPlayer are read anew for every test: a
-            // take-back changes both for the rest of the scan.
+            if (cell() == 10 && state.currentPlayer == "1") {
+                testKing(state.kingRow, state.kingCol, "2", KingTestMode::LastMover);
+                return;
+            }
+            if (cell() == 11 && state.currentPlayer == "2") {
+                testKing(state.kingRow, state.kingCol, "1", KingTestMode::LastMover);
+                return;
+            }
+        }
+}
+
+void testPlayerToMovesKing()
+{
+    const auto cell = [] { return state.board(state.kingRow, state.kingCol); };
+    for (state.kingRow = 0; state.kingRow <= 7; ++state.kingRow)
+        for (state.kingCol = 0; state.kingCol <= 7; ++state.kingCol) {
             if (cell() == 10 && state.currentPlayer == "2") {
                 testKing(state.kingRow, state.kingCol, "2", KingTestMode::PlayerToMove);
-                if (state.pieceChosen == 0)
-                    return false;
+                return;
             }
             if (cell() == 11 && state.currentPlayer == "1") {
                 testKing(state.kingRow, state.kingCol, "1", KingTestMode::PlayerToMove);
-                if (state.pieceChosen == 0)
-                    return false;
+                return;
             }
-            if (cell() == 10 && state.currentPlayer == "1")
-                testKing(state.kingRow, state.kingCol, "2", KingTestMode::LastMover);
-            if (cell() == 11 && state.currentPlayer == "2")
-                testKing(state.kingRow, state.kingCol, "1", KingTestMode::LastMover);
         }
-    return true;
 }
 
 }  // namespace
@@ -150,11 +161,7 @@ void testKing(int kingRow, int kingCol, std::string kingOwner, KingTestMode mode
 
 void scanKings()
 {
-    state.reannounceCheck = 0;
-    // A take-back that erased a standing check shows it again, without the alarm.
-    if (testBothKings() && state.reannounceCheck == 1) {
-        showCheckNotice();
-        state.playerInCheck = state.currentPlayer;
-    }
+    testLastMoversKing();
+    testPlayerToMovesKing();
     drawStatusPanel();
 }

@@ -23,16 +23,23 @@ struct CastlingSide {
 constexpr CastlingSide shortSide{5, 6, 7, 5};
 constexpr CastlingSide longSide{3, 2, 0, 3};
 
-// The empty code castling writes into a cell it empties: light (1) where
-// row + column is even, dark (0) where it is odd, whatever the setup says.
-PieceCode fixedEmptyCode(int row, int col) { return (row + col) % 2 == 0 ? 1 : 0; }
+// The values of the player to move's castling: the home row, the king and the rook.
+struct CastlingPlayer {
+    int homeRow;
+    PieceCode king, rook;
+};
 
-bool isRook(PieceCode code) { return code == 8 || code == 9; }
-
-bool countersAllow(int rook1Moves, int rook2Moves)
+CastlingPlayer castlingPlayer()
 {
-    return (state.currentPlayer == "2" && state.king2Moves == 0 && rook2Moves == 0) ||
-           (state.currentPlayer == "1" && state.king1Moves == 0 && rook1Moves == 0);
+    if (state.currentPlayer == "1")
+        return {7, 11, 9};
+    return {0, 10, 8};
+}
+
+bool countersAllow(int corner1Moves, int corner2Moves)
+{
+    return (state.currentPlayer == "2" && state.king2Moves == 0 && corner2Moves == 0) ||
+           (state.currentPlayer == "1" && state.king1Moves == 0 && corner1Moves == 0);
 }
 
 void probe(int col)
@@ -44,25 +51,23 @@ void probe(int col)
 
 void castle(const CastlingSide& side)
 {
-    const bool player1 = state.currentPlayer == "1";
-    const int h = player1 ? 7 : 0;
-    const PieceCode king = player1 ? 11 : 10;
-    const PieceCode rook = player1 ? 9 : 8;
+    const CastlingPlayer player = castlingPlayer();
+    const int h = player.homeRow;
 
-    // The walk is on the player's home row and the probes on the clicked row;
-    // the two differ only when the source is not the player's own unmoved king.
     // The king walks from column 4 over the passed column onto the landing
-    // column and back, each probed with the king standing there. The cells it
-    // passed keep their fixed empty codes, also when the castling is refused.
+    // column and back, each probed with the king standing there; the two
+    // cells it passed get back what they held, whatever the outcome.
+    const PieceCode passedCell = state.board(h, side.passed);
+    const PieceCode landingCell = state.board(h, side.landing);
     state.attackFound = 0;
-    state.board(h, 4) = fixedEmptyCode(h, 4);
-    state.board(h, side.passed) = king;
+    state.board(h, 4) = state.shadeGrid[h][4];
+    state.board(h, side.passed) = player.king;
     probe(side.passed);
-    state.board(h, side.passed) = fixedEmptyCode(h, side.passed);
-    state.board(h, side.landing) = king;
+    state.board(h, side.passed) = passedCell;
+    state.board(h, side.landing) = player.king;
     probe(side.landing);
-    state.board(h, side.landing) = fixedEmptyCode(h, side.landing);
-    state.board(h, 4) = king;
+    state.board(h, side.landing) = landingCell;
+    state.board(h, 4) = player.king;
     probe(4);
 
     if (state.attackFound == 1) {
@@ -71,9 +76,20 @@ void castle(const CastlingSide& side)
     }
     grantCastling();
     if (state.moveRefused == 0) {
-        state.board(h, side.corner) = fixedEmptyCode(h, side.corner);
-        state.board(h, side.rookTo) = rook;
+        state.board(h, side.corner) = state.shadeGrid[h][side.corner];
+        state.board(h, side.rookTo) = player.rook;
     }
+}
+
+// Castling starts from the player's own king on its home square, towards the
+// player's own rook in that side's corner.
+bool castlingFrom(const CastlingSide& side)
+{
+    const CastlingPlayer player = castlingPlayer();
+    const int h = player.homeRow;
+    return state.fromRow == h && state.fromCol == 4 && state.savedToRow == h &&
+           state.savedToCol == side.landing && state.board(h, 4) == player.king &&
+           state.board(h, side.corner) == player.rook;
 }
 
 }  // namespace
@@ -85,16 +101,11 @@ void kingRule()
     if (std::abs(state.toCol - state.fromCol) > 1 || std::abs(state.toRow - state.fromRow) > 1)
         refuseMove();
 
-    // Deliberately neither the king's column nor whose rook stands in the
-    // corner is tested: a rook of either player will do, the rook written is
-    // the mover's.
     const int row = state.savedToRow;
-    if (state.fromRow == row && state.savedToCol == 6 && isRook(state.board(row, 7)) &&
-        state.board(row, 5) < 2 && state.board(row, 6) < 2 &&
-        countersAllow(state.rook1Col7Moves, state.rook2Col7Moves))
+    if (castlingFrom(shortSide) && state.board(row, 5) < 2 && state.board(row, 6) < 2 &&
+        countersAllow(state.corner1Col7Moves, state.corner2Col7Moves))
         castle(shortSide);
-    if (state.fromRow == row && state.savedToCol == 2 && isRook(state.board(row, 0)) &&
-        state.board(row, 1) < 2 && state.board(row, 3) < 2 && state.board(row, 2) < 2 &&
-        countersAllow(state.rook1Col0Moves, state.rook2Col0Moves))
+    if (castlingFrom(longSide) && state.board(row, 1) < 2 && state.board(row, 3) < 2 &&
+        state.board(row, 2) < 2 && countersAllow(state.corner1Col0Moves, state.corner2Col0Moves))
         castle(longSide);
 }

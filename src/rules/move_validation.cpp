@@ -45,17 +45,15 @@ bool pawnRule(const PawnValues& pawn)
         return true;
     }
 
-    // Taking in passing looks neither at the source row nor at when the other
-    // pawn last moved: deliberate, players know the game this way.
+    // Taking in passing: only from the row beside the passed pawn, only onto
+    // the square that pawn passed over with its double step in the move just
+    // before. The passed pawn is taken off; the place moves this pawn.
     const int passedRow = pawn.passingRow - pawn.d;
-    if (state.toRow == pawn.passingRow &&
-        (state.toCol == state.fromCol - 1 || state.toCol == state.fromCol + 1) &&
+    if (state.fromRow == passedRow && state.toRow == pawn.passingRow &&
+        std::abs(state.toCol - state.fromCol) == 1 && state.passedSquareSet == 1 &&
+        state.passedSquareRow == state.toRow && state.passedSquareCol == state.toCol &&
         state.board(passedRow, state.toCol) == pawn.passedPawn) {
-        // The taken pawn's cell gets the shade opposite to the target's.
-        state.board(passedRow, state.toCol) = state.board(state.toRow, state.toCol) == 0 ? 1 : 0;
-        // Deliberately player 1's pawn for both players; the place then writes
-        // the moving pawn over it.
-        state.board(state.toRow, state.toCol) = 3;
+        state.board(passedRow, state.toCol) = state.shadeGrid[passedRow][state.toCol];
         return true;
     }
 
@@ -86,6 +84,17 @@ void refuseMove()
 
 void validateMove()
 {
+    // The move is always the chosen piece's, from the square where it was
+    // chosen. Without a piece of the player to move chosen, no rule runs.
+    if (!ownPieceChosen()) {
+        state.toCol = state.fromCol;
+        state.toRow = state.fromRow;
+        refusalReport();
+        return;
+    }
+    state.fromRow = state.chosenRow;
+    state.fromCol = state.chosenCol;
+
     const int fromOwner = ownerOf(state.board(state.fromRow, state.fromCol));
     const int toOwner = ownerOf(state.board(state.toRow, state.toCol));
     if (toOwner == fromOwner) {
@@ -98,11 +107,8 @@ void validateMove()
     state.savedToCol = state.toCol;
     state.savedToRow = state.toRow;
     state.savedFromCode = state.board(state.fromRow, state.fromCol);
+    takeSnapshot();
 
-    // The rule is that of whatever stands on the source, whoever's turn it is.
-    // Cells a rule writes itself (a promotion, a pawn taken in passing, the
-    // castling walk and rook) deliberately stay written, also when the move is
-    // then refused or the turn controller places nothing.
     switch (state.savedFromCode) {
     case 2:
         if (pawnRule(player2Pawn))

@@ -21,15 +21,12 @@ void straightScans()
 
 }  // namespace
 
-// The mover's code is the one the validation saved from the source square
-// before any rule ran. Deliberately a twin of the mover (same kind, same
-// player) does not block: a rook passes through the other rook.
-bool blockingCell(PieceCode code) { return code > 1 && code != state.savedFromCode; }
+bool blockingCell(PieceCode code) { return code > 1; }
 
 void columnScan(int column, int a, int b, ScanTarget target)
 {
     const int s = sign(b - a);
-    for (int row = a;; row += s) {
+    for (int row = a + s;; row += s) {
         if (blockingCell(state.board(row, column)) &&
             (target == ScanTarget::blocks || row != state.toRow))
             refuseMove();
@@ -41,7 +38,7 @@ void columnScan(int column, int a, int b, ScanTarget target)
 void rowScan(int row, int a, int b, ScanTarget target)
 {
     const int s = sign(b - a);
-    for (int column = a;; column += s) {
+    for (int column = a + s;; column += s) {
         if (blockingCell(state.board(row, column)) &&
             (target == ScanTarget::blocks || column != state.toCol))
             refuseMove();
@@ -60,9 +57,8 @@ void diagonalScan()
     const int s = sign(state.savedToRow - state.fromRow);
     const int t = sign(state.savedToCol - state.fromCol);
     int column = state.fromCol;
-    for (int row = state.fromRow;; row += s) {
-        if (row != state.fromRow)
-            column += t;
+    for (int row = state.fromRow + s;; row += s) {
+        column += t;
         if (blockingCell(state.board(row, column)) && row != state.savedToRow &&
             column != state.savedToCol)
             refuseMove();

@@ -4,17 +4,15 @@
 
 #include "rules/board.h"
 
-// A cell that stops a line: a piece whose code differs from the mover's. A
-// cell holding exactly the mover's code (the mover itself, or a twin of the
-// same kind and player) never blocks.
+// A cell that stops a line: any piece, of either player, twins of the mover included.
 bool blockingCell(PieceCode code);
 
 // Whether the scan's end cell may block too (a pawn's step) or is passed over
 // (a line piece's target, read anew from toRow / toCol at every cell).
 enum class ScanTarget { blocks, passes };
 
-// Every cell of the column from row a to row b, both ends included; a
-// blocking cell refuses the move.
+// Every cell of the column after row a (the source) up to row b; a blocking
+// cell refuses the move.
 void columnScan(int column, int a, int b, ScanTarget target);
 // The same along a row, from column a to column b.
 void rowScan(int row, int a, int b, ScanTarget target);
