@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <png.h>
 
 #include "support.h"
@@ -125,4 +126,70 @@ TEST(Replay, AMoveIsReportedAndAFatalErrorEndsWithItsMessage)
     EXPECT_EQ(run.status, 2);
     run = replay(data, "shot ../outside\n");
     EXPECT_EQ(run.status, 2);
+}
+
+namespace {
+
+// The board rows of the replay's JSON, as the text of a FEN's piece
+// placement (rank 8 first), so that it compares with a chess tool's FEN.
+std::string placementOf(const std::string& json)
+{
+    static const char pieces[] = "..pPnNbBrRkKqQ";
+    const std::size_t start = json.find("\"board\": [");
+    const std::size_t end = json.find("]\n  ]", start);
+    if (start == std::string::npos || end == std::string::npos)
+        return "";
+    std::istringstream cells(json.substr(start + 10, end - start - 10));
+    std::string placement;
+    int column = 0, empty = 0;
+    for (std::string item; cells >> item;) {
+        const std::string digits = item.substr(item.find_first_of("0123456789"));
+        const int code = std::stoi(digits);
+        if (code >= 2 && code <= 13) {
+            if (empty)
+                placement += std::to_string(empty);
+            empty = 0;
+            placement += pieces[code];
+        } else {
+            ++empty;
+        }
+        if (++column == 8) {
+            if (empty)
+                placement += std::to_string(empty);
+            placement += '/';
+            column = empty = 0;
+        }
+    }
+    return placement.substr(0, placement.size() - 1);
+}
+
+}  // namespace
+
+// Games from the chess literature clicked through the whole program, with a
+// move that ignores a check tried and taken back in each. Together they
+// castle on both sides, give check and mate. The final positions are those
+// pgn-extract gives for the games' last moves.
+TEST(Replay, GamesFromTheLiteratureEndInTheirFinalPositions)
+{
+    const struct {
+        const char* script;
+        const char* placement;
+    } games[] = {
+        {"opera_game.txt", "1n1Rkb1r/p4ppp/4q3/4p1B1/4P3/8/PPP2PPP/2K5"},
+        {"lasker_thomas.txt", "rn3r2/pbppq1p1/1p2pN2/8/3P2NP/6P1/PPPKBP1R/R5k1"},
+        {"evergreen_game.txt", "1r3kr1/pbpBBp1p/1b3P2/8/8/2P2q2/P4PPP/3R2K1"},
+    };
+    DataDirectory data;
+    for (const auto& game : games) {
+        SCOPED_TRACE(game.script);
+        std::ifstream in(std::string(CHESS_SOURCE_DIR) + "/tests/games/" + game.script);
+        const std::string script{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_FALSE(script.empty());
+        const ReplayRun run = replay(data, script);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(placementOf(run.output), game.placement);
+        // Mate: player 2 to move, in check.
+        EXPECT_NE(run.output.find("\"currentPlayer\": \"2\""), std::string::npos);
+        EXPECT_NE(run.output.find("\"playerInCheck\": \"2\""), std::string::npos);
+    }
 }

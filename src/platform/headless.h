@@ -18,6 +18,10 @@ struct HostStop {};
 void headlessReset();
 void headlessLoadScript(std::vector<ScriptAction> script);
 void headlessOnShot(std::function<void(const std::string& name)> hook);
+// Called at every look at the pointer, that is once each cycle of the
+// program's input wait: after each pass of the main loop the program has been
+// through at least one.
+void headlessOnPointerPoll(std::function<void()> hook);
 // Called when the title pause begins.
 void headlessOnTitlePause(std::function<void()> hook);
 // What the program printed on the start-up's text screen.

@@ -29,6 +29,7 @@ struct Headless {
     std::optional<PointerReading> lastReading;
     std::function<void(const std::string&)> onShot;
     std::function<void()> onTitlePause;
+    std::function<void()> onPointerPoll;
     std::string textScreen;
 };
 
@@ -85,6 +86,8 @@ void headlessOnShot(std::function<void(const std::string&)> hook) { host.onShot 
 
 void headlessOnTitlePause(std::function<void()> hook) { host.onTitlePause = std::move(hook); }
 
+void headlessOnPointerPoll(std::function<void()> hook) { host.onPointerPoll = std::move(hook); }
+
 const std::string& headlessTextScreen() { return host.textScreen; }
 
 void headlessAdvanceClock(std::int64_t milliseconds) { host.clock += milliseconds; }
@@ -98,6 +101,8 @@ void hostPollInput(InputPoll what)
     advance(headlessPollMilliseconds);
     if (what != InputPoll::pointer)
         return;
+    if (host.onPointerPoll)
+        host.onPointerPoll();
     // The program waits for input once the script has nothing more to give
     // and two pointer readings in a row saw no change and no key.
     const PointerReading reading{mouseDriver.x, mouseDriver.y,
