@@ -59,7 +59,7 @@ struct GameState : Position {
     std::array<std::string, 14> pieceNameTable;
 
     int toCol = 0, toRow = 0;  // square of the latest input event; the target of a place
-    int fromCol = 0, fromRow = 0;  // square of the event before; the source of a place
+    int fromCol = 0, fromRow = 0;  // square of the event before; for a place, the chosen square
     int drawCol = 0, drawRow = 0;  // the cell that drawing works on
     int savedToCol = 0, savedToRow = 0;
     PieceCode savedToCode = 0, savedFromCode = 0;
