@@ -12,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/screen_text.h"
 #include "display/pictures.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/check.h"
 #include "rules/move_validation.h"

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"
 

@@ -5,6 +5,7 @@
 #include "game/startup.h"
 #include "platform/headless.h"
 #include "platform/screen_text.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"
 

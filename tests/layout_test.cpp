@@ -7,6 +7,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"
 

@@ -16,6 +16,7 @@
 #include "game/startup.h"
 #include "platform/control.h"
 #include "platform/headless.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"
 

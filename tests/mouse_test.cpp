@@ -9,6 +9,7 @@
 #include "platform/headless.h"
 #include "platform/mouse_driver.h"
 #include "platform/screen_text.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 
 using namespace std::string_literals;

@@ -6,6 +6,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"
 
@@ -65,7 +66,11 @@ TEST_F(Pictures, NamingDuringAChooseSetsTheChosenNameAndOwner)
         state.commandText = c.command;
         state.board(4, 4) = c.code;
         state.drawRow = state.drawCol = 4;
-        namePicture();
+        // The turn controller names a choose's picture as the chosen one.
+        if (std::string(c.command) == "choose")
+            nameChosenPicture();
+        else
+            namePicture();
         EXPECT_EQ(state.chosenName, c.name) << c.code;
         EXPECT_EQ(state.chosenOwner, c.owner) << c.code;
     }

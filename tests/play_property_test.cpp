@@ -10,6 +10,7 @@
 #include "platform/headless.h"
 #include "platform/control.h"
 #include "platform/platform.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/invariants.h"
 #include "support.h"

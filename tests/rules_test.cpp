@@ -10,6 +10,7 @@
 #include "platform/opl_record.h"
 #include "platform/platform.h"
 #include "platform/screen_text.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/move_validation.h"
 #include "support.h"

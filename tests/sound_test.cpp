@@ -13,7 +13,9 @@
 #include "platform/fm_chip.h"
 #include "platform/headless.h"
 #include "platform/opl_record.h"
+#include "game/game_state.h"
 #include "rules/board.h"
+#include "rules/player_notices.h"
 #include "sound/fm.h"
 #include "support.h"
 
@@ -125,8 +127,8 @@ TEST_F(Sound, SequencesPlayTheirTonesInOrderAndLastAsLongAsTheGameMeant)
     const std::vector<int> alarm = {255, 215, 175, 255, 215, 175, 255, 215,
                                     175, 255, 220, 185, 150, 115, 80,  0};
     const Case cases[] = {
-        {"refusal", playRefusalTones, glide, 0.18, 0.22},
-        {"check alarm", checkAlarm, alarm, 0.13, 0.16},
+        {"refusal", [] { playRefusalTones(true); }, glide, 0.18, 0.22},
+        {"check alarm", [] { checkAlarm(true); }, alarm, 0.13, 0.16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +149,7 @@ TEST_F(Sound, TonesSoundOnlyWhileAPieceIsChosen)
     };
     const Case cases[] = {{0, false}, {1, false}, {2, true}, {13, true}};
     for (const Case& c : cases)
-        for (const auto play : {playRefusalTones, checkAlarm}) {
+        for (const auto play : {noticeRefusal, noticeCheck}) {
             SCOPED_TRACE("chosenPiece " + std::to_string(c.chosenPiece));
             headlessReset();
             state.chosenPiece = c.chosenPiece;
@@ -163,7 +165,7 @@ TEST_F(Sound, TonesSoundOnlyWhileAPieceIsChosen)
 
 TEST_F(Sound, GlideRisesInPitchAndItsLastToneIsSilence)
 {
-    playRefusalTones();
+    playRefusalTones(true);
     const auto& writes = recordedOplWrites();
     ASSERT_EQ(writes.size(), 22u * 11);
     const std::vector<std::int16_t> sound = renderOplWrites(writes, rate, 400'000);

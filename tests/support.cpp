@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "platform/screen_text.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 
 namespace fs = std::filesystem;

@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/screen_text.h"
 #include "replay.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 
 namespace {

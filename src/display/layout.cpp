@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "display/display_state.h"
 #include "display/pictures.h"
 #include "platform/platform.h"
 #include "rules/board.h"
@@ -32,7 +33,7 @@ const std::array<Decoration, 11> decorations = {{
 
 constexpr const char* creditLine = "A game for two";
 
-int playerColour() { return state.currentPlayer == "1" ? 7 : 4; }
+int playerColour() { return rules.currentPlayer == "1" ? 7 : 4; }
 
 }  // namespace
 
@@ -41,9 +42,9 @@ void drawFrame()
     for (const int v : {2, 1, 0, -1, -2})
         drawBoxOutline(3 - v, 3 - v, 98 + v, 196 + v, 25 - std::abs(3 * v));
     for (const Decoration& piece : decorations) {
-        state.pictureName = piece.name;
+        display.pictureName = piece.name;
         loadPicture();
-        putPicture(piece.x, piece.y, state.pictureBuffer);
+        putPicture(piece.x, piece.y, display.pictureBuffer);
     }
 }
 
@@ -62,13 +63,13 @@ void drawStatusPanel()
     setTextColour(playerColour());
     printText("", true);
     moveTextCursorColumn(5);
-    printText(state.chosenPiece > 1 ? state.chosenName : "       ", true);
+    printText(rules.chosenPiece > 1 ? rules.chosenName : "       ", true);
     setTextColour(98);
     printText("", true);
     moveTextCursorColumn(2);
     printText(" Player  ", false);
     setTextColour(playerColour());
-    printText(state.currentPlayer, true);
+    printText(rules.currentPlayer, true);
     setTextColour(98);
     moveTextCursor(16, 8);
     printText("YM", true);
@@ -82,18 +83,18 @@ void drawStatusPanel()
 
 void ageMessageLine()
 {
-    if (timeOfDay() != state.messageTime)
-        ++state.messageAge;
-    if (state.messageAge >= 3)
-        state.messageText = std::string(25, ' ');
+    if (timeOfDay() != display.messageTime)
+        ++display.messageAge;
+    if (display.messageAge >= 3)
+        display.messageText = std::string(25, ' ');
 }
 
 void serviceMessageLine()
 {
     ageMessageLine();
-    if (state.chosenPiece > 1) {
+    if (rules.chosenPiece > 1) {
         setTextColour(11);
-        moveTextCursor(2, (27 - static_cast<int>(state.messageText.size())) / 2 + 14);
-        printText(state.messageText, false);
+        moveTextCursor(2, (27 - static_cast<int>(display.messageText.size())) / 2 + 14);
+        printText(display.messageText, false);
     }
 }

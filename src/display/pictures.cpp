@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "display/display_state.h"
 #include "platform/platform.h"
 #include "rules/board.h"
 
@@ -22,18 +23,18 @@ constexpr double largestBuffer = 16384;
 void readPictureDescription()
 {
     constexpr int channel = 1;
-    const std::string name = state.pictureName + ".tpc";
+    const std::string name = display.pictureName + ".tpc";
     openTextFile(channel, currentDirectory() + "\\" + name);
-    for (double& number : state.pictureSpec)
+    for (double& number : display.pictureSpec)
         number = readNumber(channel);
     closeFiles();
 }
 
 int bufferElements()
 {
-    const auto& d = state.pictureSpec;  // the description's five numbers
+    const auto& d = display.pictureSpec;  // the description's five numbers
     const double elements = (d[2] - d[1]) * (d[4] - d[3]);
-    const std::string name = state.pictureName + ".tpc";
+    const std::string name = display.pictureName + ".tpc";
     if (!std::isfinite(elements) || elements < 0 || elements > largestBuffer)
         fatalError("Subscript out of range", name);
     return wholeNumber(elements, name);
@@ -43,54 +44,61 @@ int bufferElements()
 
 void namePicture()
 {
-    const PieceCode code = state.board(state.drawRow, state.drawCol);
+    const PieceCode code = rules.board(display.drawRow, display.drawCol);
     if (code >= 0 && code <= 13)
-        state.pictureName = pictureNames[code];
-    if (state.commandText == "choose" && !state.pictureName.empty()) {
-        state.chosenName = state.pictureName.substr(0, state.pictureName.size() - 1);
-        state.chosenOwner = state.pictureName.substr(state.pictureName.size() - 1);
+        display.pictureName = pictureNames[code];
+    if (rules.chosenName.size() < 8)
+        rules.chosenName.resize(8, ' ');
+}
+
+void nameChosenPicture()
+{
+    namePicture();
+    if (!display.pictureName.empty()) {
+        rules.chosenName = display.pictureName.substr(0, display.pictureName.size() - 1);
+        rules.chosenOwner = display.pictureName.substr(display.pictureName.size() - 1);
     }
-    if (state.chosenName.size() < 8)
-        state.chosenName.resize(8, ' ');
+    if (rules.chosenName.size() < 8)
+        rules.chosenName.resize(8, ' ');
 }
 
 void loadPicture()
 {
     closeFiles();
-    if (const auto kept = state.loadedPictures.find(state.pictureName);
-        kept != state.loadedPictures.end()) {
-        state.pictureSpec = kept->second.description;
-        state.pictureBuffer = kept->second.buffer;
+    if (const auto kept = display.loadedPictures.find(display.pictureName);
+        kept != display.loadedPictures.end()) {
+        display.pictureSpec = kept->second.description;
+        display.pictureBuffer = kept->second.buffer;
         return;
     }
     readPictureDescription();
-    state.pictureBuffer.assign(4 * static_cast<std::size_t>(bufferElements()), 0);
-    readPictureFile(state.pictureName + ".PIC", state.pictureBuffer);
+    display.pictureBuffer.assign(4 * static_cast<std::size_t>(bufferElements()), 0);
+    readPictureFile(display.pictureName + ".PIC", display.pictureBuffer);
     closeFiles();
-    state.loadedPictures[state.pictureName] = {state.pictureSpec, state.pictureBuffer};
+    display.loadedPictures[display.pictureName] = {display.pictureSpec, display.pictureBuffer};
 }
 
 void drawSquare()
 {
-    state.pictureName = "";
+    display.pictureName = "";
     namePicture();
-    if (state.board(state.drawRow, state.drawCol) > 1) {
-        const int shade = state.shadeGrid[state.drawRow][state.drawCol];
+    if (rules.board(display.drawRow, display.drawCol) > 1) {
+        const int shade = rules.shadeGrid[display.drawRow][display.drawCol];
         if (shade == 1)
-            state.pictureName += "1";
+            display.pictureName += "1";
         else if (shade == 0)
-            state.pictureName += "0";
+            display.pictureName += "0";
     }
     loadPicture();
-    putPicture(state.squareSize * state.drawCol + state.boardLeft,
-               state.squareSize * state.drawRow + state.boardTop, state.pictureBuffer);
+    putPicture(display.squareSize * display.drawCol + display.boardLeft,
+               display.squareSize * display.drawRow + display.boardTop, display.pictureBuffer);
 }
 
 void drawBoard()
 {
-    for (state.drawCol = 0; state.drawCol <= 7; ++state.drawCol)
-        for (state.drawRow = 0; state.drawRow <= 7; ++state.drawRow) {
-            state.pictureName = "";
+    for (display.drawCol = 0; display.drawCol <= 7; ++display.drawCol)
+        for (display.drawRow = 0; display.drawRow <= 7; ++display.drawRow) {
+            display.pictureName = "";
             drawSquare();
         }
 }

@@ -3,6 +3,7 @@
 #include "game/game_end.h"
 
 #include "platform/platform.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 
 namespace {

@@ -2,9 +2,10 @@
 // jumps into a new game and the restarts.
 #include "game/startup.h"
 #include "game/turn_controller.h"
-#include "input/input_step.h"
+#include "game/input_step.h"
 #include "platform/control.h"
 #include "platform/platform.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/check.h"
 

@@ -5,6 +5,7 @@
 #include "game/startup.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "display/title_pictures.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/setup_file.h"
 

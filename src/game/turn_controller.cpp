@@ -7,6 +7,7 @@
 #include "display/pictures.h"
 #include "game/startup.h"
 #include "platform/platform.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 
 namespace {
@@ -28,7 +29,7 @@ void choose()
         state.chosenPiece = v;
         state.chosenRow = state.toRow;
         state.chosenCol = state.toCol;
-        namePicture();
+        nameChosenPicture();
         state.pieceChosen = 1;
     }
 }
@@ -100,17 +101,4 @@ void turnController()
         place();
     else if (state.commandText == "n" || state.commandText == "N")
         jumpToNewGame();
-}
-
-void grantCastling()
-{
-    const int k = state.board(state.fromRow, state.fromCol) - 9;
-    if (k < 1 || k > 2)
-        fatalError("Subscript out of range", "kingCastled");
-    if (state.kingCastled[k] != 0)
-        return;
-    state.toCol = state.savedToCol;
-    state.toRow = state.savedToRow;
-    state.moveRefused = 0;
-    state.kingCastled[k] = 1;
 }

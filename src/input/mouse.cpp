@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "input/input_state.h"
 #include "platform/platform.h"
-#include "rules/board.h"
 
 namespace {
 
@@ -58,24 +58,24 @@ const DataItems& dataItems()
 std::uint8_t readDataByte()
 {
     const auto& items = dataItems().items;
-    if (state.dataReadPosition >= items.size())
+    if (input.dataReadPosition >= items.size())
         fatalError("Out of DATA");
-    const std::string& item = items[state.dataReadPosition++];
+    const std::string& item = items[input.dataReadPosition++];
     return static_cast<std::uint8_t>(std::strtol(item.c_str(), nullptr, 16));
 }
 
 }  // namespace
 
-void restoreDataLines() { state.dataReadPosition = 0; }
+void restoreDataLines() { input.dataReadPosition = 0; }
 
-void restoreSecondDataBlock() { state.dataReadPosition = dataItems().secondBlock; }
+void restoreSecondDataBlock() { input.dataReadPosition = dataItems().secondBlock; }
 
 void buildMouseCallRoutine()
 {
-    state.mouseCallRoutine.assign(57, ' ');
+    input.mouseCallRoutine.assign(57, ' ');
     restoreDataLines();
     for (std::size_t position = 0; position < 57; ++position)
-        state.mouseCallRoutine[position] = static_cast<char>(readDataByte());
+        input.mouseCallRoutine[position] = static_cast<char>(readDataByte());
 }
 
 void callMouse(std::int16_t& reg1, std::int16_t& reg2, std::int16_t& reg3, std::int16_t& reg4)
@@ -86,13 +86,13 @@ void callMouse(std::int16_t& reg1, std::int16_t& reg2, std::int16_t& reg3, std::
 std::int16_t callInterrupt(std::int16_t number, std::int16_t& reg1, std::int16_t& reg2,
                            std::int16_t& reg3, std::int16_t& reg4)
 {
-    const auto& routine = state.interruptCallRoutine;
+    const auto& routine = input.interruptCallRoutine;
     if (routine[0] == 0 && routine[1] == 0) {
         printText("Mouse error, program stopped", true);
         endProgram();
     }
-    state.interruptCallRoutine[interruptNumberOffset] = static_cast<std::uint8_t>(number & 0xFF);
-    softwareInterrupt(state.interruptCallRoutine[interruptNumberOffset], reg1, reg2, reg3, reg4);
+    input.interruptCallRoutine[interruptNumberOffset] = static_cast<std::uint8_t>(number & 0xFF);
+    softwareInterrupt(input.interruptCallRoutine[interruptNumberOffset], reg1, reg2, reg3, reg4);
     return reg1;
 }
 
@@ -144,8 +144,8 @@ void mouseSwitch(const std::string& text)
 void mouseSetup()
 {
     restoreSecondDataBlock();
-    for (std::size_t i = 0; i < state.interruptCallRoutine.size(); ++i)
-        state.interruptCallRoutine[i] = readDataByte();
+    for (std::size_t i = 0; i < input.interruptCallRoutine.size(); ++i)
+        input.interruptCallRoutine[i] = readDataByte();
     mouseRange(1, 319, 1, 199);
     mouseRatio(30);
     mousePlace(200, 100);

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "game/startup.h"
 #include "platform/control.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/opl_audio.h"
 #include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/screen.h"
 
 namespace {

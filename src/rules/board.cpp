@@ -1,9 +1,7 @@
-// The board's cells and the one shared game state.
+// The board's cells, the owner of a code, the choice and the snapshot of a move.
 #include "rules/board.h"
 
 #include "platform/platform.h"
-
-GameState state;
 
 std::size_t Board::index(int row, int column)
 {
@@ -21,10 +19,10 @@ int ownerOf(PieceCode code)
 
 bool ownPieceChosen()
 {
-    return state.pieceChosen == 1 && state.chosenPiece > 1 &&
-           state.chosenOwner == state.currentPlayer;
+    return rules.pieceChosen == 1 && rules.chosenPiece > 1 &&
+           rules.chosenOwner == rules.currentPlayer;
 }
 
-void takeSnapshot() { state.beforeMove = state; }
+void takeSnapshot() { rules.beforeMove = rules; }
 
-void restoreSnapshot() { static_cast<Position&>(state) = state.beforeMove; }
+void restoreSnapshot() { static_cast<Position&>(rules) = rules.beforeMove; }

@@ -1,16 +1,31 @@
-// The board and all shared game state: one set of variables that live as long
-// as the program, cleared together by a restart (state = {}).
+// The board and the rules' share of the game state: the position, the move
+// under judgement and the check on record. The game keeps this state in its
+// one aggregate (game/game_state.h), reset as a whole by a restart.
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <map>
 #include <string>
-#include <vector>
 
 // The value of a board cell: 0 and 1 the empty dark and light square, 2..13
-// the pieces, odd codes player 1's and even codes player 2's.
+// the pieces, odd codes player 1's and even codes player 2's. These values
+// are also those of the setup file.
 using PieceCode = int;
+
+namespace piece {
+constexpr PieceCode darkSquare = 0, lightSquare = 1;
+constexpr PieceCode pawn2 = 2, pawn1 = 3;
+constexpr PieceCode knight2 = 4, knight1 = 5;
+constexpr PieceCode bishop2 = 6, bishop1 = 7;
+constexpr PieceCode rook2 = 8, rook1 = 9;
+constexpr PieceCode king2 = 10, king1 = 11;
+constexpr PieceCode queen2 = 12, queen1 = 13;
+constexpr PieceCode first = pawn2, last = queen1;
+}  // namespace piece
+
+// The players, as the game keeps them: the text "1" (grey, at the bottom,
+// moving first) or "2" (red, at the top).
+inline const std::string player1 = "1", player2 = "2";
+inline std::string otherPlayer(const std::string& player) { return player == player1 ? player2 : player1; }
 
 // 23 x 23 cells, rows and columns -7..15. The play area is 0..7 x 0..7; the
 // border around it reads 0, so a scan that runs up to 7 cells off the board
@@ -28,12 +43,6 @@ private:
 
 using Grid8 = std::array<std::array<int, 8>, 8>;
 
-// A picture kept from its files: the sizes of its description and its data.
-struct LoadedPicture {
-    std::array<double, 5> description{};
-    std::vector<std::uint8_t> buffer;
-};
-
 // What a move changes: the position with whose turn it is, the castling
 // rights and the chance of taking in passing. A copy is taken before a move is
 // judged, so that a move that leaves the mover's king attacked is taken back whole.
@@ -41,8 +50,8 @@ struct Position {
     Board board;
     std::string currentPlayer;  // "1" or "2"
     PieceCode chosenPiece = 0;  // the code on the chosen square (a queen after a promotion)
-    std::array<int, 3> kingCastled{};  // entries 1 (code 10) and 2 (code 11)
-    int king1Moves = 0, king2Moves = 0;
+    std::array<int, 3> kingCastled{};  // entries 1 (code 10) and 2 (code 11): 1 once castled
+    int king1Moves = 0, king2Moves = 0;  // completed moves of each player's king
     // Completed moves from or onto a player's rook corner (row 7 for player 1,
     // row 0 for player 2): once one is counted, that side can no longer castle.
     int corner1Col0Moves = 0, corner1Col7Moves = 0;
@@ -52,60 +61,33 @@ struct Position {
     int passedSquareSet = 0, passedSquareRow = 0, passedSquareCol = 0;
 };
 
-struct GameState : Position {
-    // Board model and setup file
-    Grid8 shadeGrid{};  // 0 dark, 1 light
-    Grid8 startGrid{};
-    std::array<std::string, 14> pieceNameTable;
+struct RulesState : Position {
+    Grid8 shadeGrid{};  // each square's shade: 0 dark, 1 light; from the setup file
+    Grid8 startGrid{};  // the start position, from the setup file
+    std::array<std::string, 14> pieceNameTable;  // the setup file's first 12 items, slots 2..13
 
     int toCol = 0, toRow = 0;  // square of the latest input event; the target of a place
     int fromCol = 0, fromRow = 0;  // square of the event before; for a place, the chosen square
-    int drawCol = 0, drawRow = 0;  // the cell that drawing works on
-    int savedToCol = 0, savedToRow = 0;
-    PieceCode savedToCode = 0, savedFromCode = 0;
+    int savedToCol = 0, savedToRow = 0;  // the target as clicked, before a rule moved it back
+    PieceCode savedToCode = 0, savedFromCode = 0;  // target and source cells before the move
     Position beforeMove;  // the position before the latest judged move
-    std::string playerInCheck;
+    int moveRefused = 0;  // 1 while a rule refuses the move under judgement
+
+    // The choice: whether a choose was accepted and what it took. pieceChosen
+    // is the flag, chosenPiece (in Position) the code that was taken.
     int pieceChosen = 0;  // 1 after an accepted choose, 0 after a refusal
     int chosenRow = 0, chosenCol = 0;  // the square of the latest accepted choose
-    std::string chosenName;
-    std::string chosenOwner;
-    int moveRefused = 0;
+    std::string chosenName;  // its picture's name without the player digit, 8 characters
+    std::string chosenOwner;  // the player digit of its picture's name ("q" for an empty square)
 
-    // The input event
-    std::string commandText;
-    std::int16_t buttonCode = 0;
-    std::int16_t pointerX = 0, pointerY = 0;
-
-    // The message line
-    std::string messageText;
-    std::string messageTime;
-    int messageAge = 0;
-
-    // Board place and the slide of a new game
-    int squareSize = 0;
-    int boardLeft = 0, boardTop = 0;
-    int panelWidth = 0;
-    int slideStopX = 0;
-    std::vector<std::uint8_t> slideBuffer;
-
-    // Square pictures
-    std::string pictureName;
-    std::array<double, 5> pictureSpec{};
-    std::vector<std::uint8_t> pictureBuffer;
-    std::map<std::string, LoadedPicture> loadedPictures;
-
-    // Mouse routines
-    std::string mouseCallRoutine;
-    std::array<std::uint8_t, 53> interruptCallRoutine{};
-    std::size_t dataReadPosition = 0;
-
-    // Check detection and game end
-    int attackFound = 0;
-    int kingRow = 0, kingCol = 0;
-    std::string playAgainAnswer;
+    // Check
+    std::string playerInCheck;  // "" or the player whose king is in check
+    int attackFound = 0;  // 1 once a probe found an attacked square
+    int kingRow = 0, kingCol = 0;  // the square the king test looks at
 };
 
-extern GameState state;
+// The rules' state, inside the game's aggregate.
+extern RulesState& rules;
 
 // The owner of a cell: 0 empty, 1 or 2 for a player's piece.
 int ownerOf(PieceCode code);

@@ -6,12 +6,9 @@
 #include <array>
 #include <utility>
 
-#include "display/layout.h"
-#include "display/pictures.h"
-#include "platform/platform.h"
 #include "rules/board.h"
 #include "rules/move_validation.h"
-#include "sound/fm.h"
+#include "rules/player_notices.h"
 
 namespace {
 
@@ -33,7 +30,7 @@ AttackerSet attackersOf(const std::string& kingOwner)
 bool lineAttacks(int row, int col, int dr, int dc, PieceCode a, PieceCode b)
 {
     for (int distance = 1; distance <= 7; ++distance) {
-        const PieceCode code = state.board(row + dr * distance, col + dc * distance);
+        const PieceCode code = rules.board(row + dr * distance, col + dc * distance);
         if (code >= 2)
             return code == a || code == b;
     }
@@ -46,17 +43,17 @@ bool attacked(int row, int col, const std::string& kingOwner)
     // Player 1's pawns move up the screen, so they attack player 2's king from
     // the row below it; player 2's pawns from the row above.
     const int pawnRow = kingOwner == "2" ? row + 1 : row - 1;
-    if (state.board(pawnRow, col - 1) == a.pawn || state.board(pawnRow, col + 1) == a.pawn)
+    if (rules.board(pawnRow, col - 1) == a.pawn || rules.board(pawnRow, col + 1) == a.pawn)
         return true;
     constexpr std::array<std::pair<int, int>, 8> knightSteps = {
         {{1, -2}, {1, 2}, {-1, -2}, {-1, 2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}}};
     for (const auto& [dr, dc] : knightSteps)
-        if (state.board(row + dr, col + dc) == a.knight)
+        if (rules.board(row + dr, col + dc) == a.knight)
             return true;
     constexpr std::array<std::pair<int, int>, 8> kingSteps = {
         {{1, -1}, {1, 0}, {1, 1}, {0, -1}, {0, 1}, {-1, -1}, {-1, 0}, {-1, 1}}};
     for (const auto& [dr, dc] : kingSteps)
-        if (state.board(row + dr, col + dc) == a.king)
+        if (rules.board(row + dr, col + dc) == a.king)
             return true;
     constexpr std::array<std::pair<int, int>, 4> straight = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
     for (const auto& [dr, dc] : straight)
@@ -69,20 +66,6 @@ bool attacked(int row, int col, const std::string& kingOwner)
     return false;
 }
 
-void showCheckNotice()
-{
-    setTextColour(64);
-    moveTextCursor(24, 5);
-    printText("Check", false);
-}
-
-// Five blanks in whatever colour is set.
-void eraseCheckNotice()
-{
-    moveTextCursor(24, 5);
-    printText("     ", false);
-}
-
 // The whole move comes back: every cell it changed (a pawn taken in passing,
 // a castling rook included), whose turn it is, the castling rights and the
 // chance of taking in passing. The check on record is that of the position
@@ -90,7 +73,7 @@ void eraseCheckNotice()
 void takeBack()
 {
     restoreSnapshot();
-    drawBoard();
+    noticePositionRestored();
     refusalReport();
 }
 
@@ -99,15 +82,15 @@ void takeBack()
 // announced for a move that stands.
 void testLastMoversKing()
 {
-    const auto cell = [] { return state.board(state.kingRow, state.kingCol); };
-    for (state.kingRow = 0; state.kingRow <= 7; ++state.kingRow)
-        for (state.kingCol = 0; state.kingCol <= 7; ++state.kingCol) {
-            if (cell() == 10 && state.currentPlayer == "1") {
-                testKing(state.kingRow, state.kingCol, "2", KingTestMode::LastMover);
+    const auto cell = [] { return rules.board(rules.kingRow, rules.kingCol); };
+    for (rules.kingRow = 0; rules.kingRow <= 7; ++rules.kingRow)
+        for (rules.kingCol = 0; rules.kingCol <= 7; ++rules.kingCol) {
+            if (cell() == 10 && rules.currentPlayer == "1") {
+                testKing(rules.kingRow, rules.kingCol, "2", KingTestMode::LastMover);
                 return;
             }
-            if (cell() == 11 && state.currentPlayer == "2") {
-                testKing(state.kingRow, state.kingCol, "1", KingTestMode::LastMover);
+            if (cell() == 11 && rules.currentPlayer == "2") {
+                testKing(rules.kingRow, rules.kingCol, "1", KingTestMode::LastMover);
                 return;
             }
         }
@@ -115,15 +98,15 @@ void testLastMoversKing()
 
 void testPlayerToMovesKing()
 {
-    const auto cell = [] { return state.board(state.kingRow, state.kingCol); };
-    for (state.kingRow = 0; state.kingRow <= 7; ++state.kingRow)
-        for (state.kingCol = 0; state.kingCol <= 7; ++state.kingCol) {
-            if (cell() == 10 && state.currentPlayer == "2") {
-                testKing(state.kingRow, state.kingCol, "2", KingTestMode::PlayerToMove);
+    const auto cell = [] { return rules.board(rules.kingRow, rules.kingCol); };
+    for (rules.kingRow = 0; rules.kingRow <= 7; ++rules.kingRow)
+        for (rules.kingCol = 0; rules.kingCol <= 7; ++rules.kingCol) {
+            if (cell() == 10 && rules.currentPlayer == "2") {
+                testKing(rules.kingRow, rules.kingCol, "2", KingTestMode::PlayerToMove);
                 return;
             }
-            if (cell() == 11 && state.currentPlayer == "1") {
-                testKing(state.kingRow, state.kingCol, "1", KingTestMode::PlayerToMove);
+            if (cell() == 11 && rules.currentPlayer == "1") {
+                testKing(rules.kingRow, rules.kingCol, "1", KingTestMode::PlayerToMove);
                 return;
             }
         }
@@ -137,19 +120,18 @@ void testKing(int kingRow, int kingCol, std::string kingOwner, KingTestMode mode
     switch (mode) {
     case KingTestMode::Probe:
         if (isAttacked)
-            state.attackFound = 1;
+            rules.attackFound = 1;
         break;
     case KingTestMode::PlayerToMove:
         if (!isAttacked) {
-            eraseCheckNotice();
-            state.playerInCheck = "";
-        } else if (state.playerInCheck != state.currentPlayer) {
+            noticeCheckOver();
+            rules.playerInCheck = "";
+        } else if (rules.playerInCheck != rules.currentPlayer) {
             // Also when the other player's check is still on record (a check
             // answered by a check): the new one is shown and recorded, so the
             // game end names the right winner.
-            showCheckNotice();
-            checkAlarm();
-            state.playerInCheck = state.currentPlayer;
+            noticeCheck();
+            rules.playerInCheck = rules.currentPlayer;
         }
         break;
     case KingTestMode::LastMover:
@@ -163,5 +145,5 @@ void scanKings()
 {
     testLastMoversKing();
     testPlayerToMovesKing();
-    drawStatusPanel();
+    noticeKingsScanned();
 }

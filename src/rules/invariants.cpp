@@ -21,14 +21,14 @@ std::string invariantFault()
     Counts now{}, start{};
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col) {
-            const PieceCode code = state.board(row, col);
+            const PieceCode code = rules.board(row, col);
             if (code < 0 || code > 13)
                 return "code " + std::to_string(code) + at(row, col);
-            if (code < 2 && code != state.shadeGrid[row][col])
+            if (code < 2 && code != rules.shadeGrid[row][col])
                 return "empty cell " + std::to_string(code) + " on a square of shade " +
-                       std::to_string(state.shadeGrid[row][col]) + at(row, col);
+                       std::to_string(rules.shadeGrid[row][col]) + at(row, col);
             ++now[code];
-            const PieceCode first = state.startGrid[row][col];
+            const PieceCode first = rules.startGrid[row][col];
             if (first >= 0 && first <= 13)
                 ++start[first];
         }
@@ -48,10 +48,10 @@ std::string invariantFault()
             return std::to_string(now[code(6)]) + " queens of code " + std::to_string(code(6)) +
                    " beside " + std::to_string(now[code(1)]) + " pawns";
     }
-    if (state.currentPlayer != "1" && state.currentPlayer != "2")
-        return "player to move \"" + state.currentPlayer + "\"";
-    if (!onBoard(state.fromRow, state.fromCol) || !onBoard(state.toRow, state.toCol))
-        return "a move square off the board: from" + at(state.fromRow, state.fromCol) + ", to" +
-               at(state.toRow, state.toCol);
+    if (rules.currentPlayer != "1" && rules.currentPlayer != "2")
+        return "player to move \"" + rules.currentPlayer + "\"";
+    if (!onBoard(rules.fromRow, rules.fromCol) || !onBoard(rules.toRow, rules.toCol))
+        return "a move square off the board: from" + at(rules.fromRow, rules.fromCol) + ", to" +
+               at(rules.toRow, rules.toCol);
     return "";
 }

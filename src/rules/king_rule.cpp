@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "game/turn_controller.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 #include "rules/check.h"
 #include "rules/move_validation.h"
@@ -31,22 +31,22 @@ struct CastlingPlayer {
 
 CastlingPlayer castlingPlayer()
 {
-    if (state.currentPlayer == "1")
+    if (rules.currentPlayer == "1")
         return {7, 11, 9};
     return {0, 10, 8};
 }
 
 bool countersAllow(int corner1Moves, int corner2Moves)
 {
-    return (state.currentPlayer == "2" && state.king2Moves == 0 && corner2Moves == 0) ||
-           (state.currentPlayer == "1" && state.king1Moves == 0 && corner1Moves == 0);
+    return (rules.currentPlayer == "2" && rules.king2Moves == 0 && corner2Moves == 0) ||
+           (rules.currentPlayer == "1" && rules.king1Moves == 0 && corner1Moves == 0);
 }
 
 void probe(int col)
 {
-    state.kingRow = state.savedToRow;
-    state.kingCol = col;
-    testKing(state.kingRow, state.kingCol, state.currentPlayer, KingTestMode::Probe);
+    rules.kingRow = rules.savedToRow;
+    rules.kingCol = col;
+    testKing(rules.kingRow, rules.kingCol, rules.currentPlayer, KingTestMode::Probe);
 }
 
 void castle(const CastlingSide& side)
@@ -57,27 +57,27 @@ void castle(const CastlingSide& side)
     // The king walks from column 4 over the passed column onto the landing
     // column and back, each probed with the king standing there; the two
     // cells it passed get back what they held, whatever the outcome.
-    const PieceCode passedCell = state.board(h, side.passed);
-    const PieceCode landingCell = state.board(h, side.landing);
-    state.attackFound = 0;
-    state.board(h, 4) = state.shadeGrid[h][4];
-    state.board(h, side.passed) = player.king;
+    const PieceCode passedCell = rules.board(h, side.passed);
+    const PieceCode landingCell = rules.board(h, side.landing);
+    rules.attackFound = 0;
+    rules.board(h, 4) = rules.shadeGrid[h][4];
+    rules.board(h, side.passed) = player.king;
     probe(side.passed);
-    state.board(h, side.passed) = passedCell;
-    state.board(h, side.landing) = player.king;
+    rules.board(h, side.passed) = passedCell;
+    rules.board(h, side.landing) = player.king;
     probe(side.landing);
-    state.board(h, side.landing) = landingCell;
-    state.board(h, 4) = player.king;
+    rules.board(h, side.landing) = landingCell;
+    rules.board(h, 4) = player.king;
     probe(4);
 
-    if (state.attackFound == 1) {
-        state.moveRefused = 1;
+    if (rules.attackFound == 1) {
+        rules.moveRefused = 1;
         return;
     }
     grantCastling();
-    if (state.moveRefused == 0) {
-        state.board(h, side.corner) = state.shadeGrid[h][side.corner];
-        state.board(h, side.rookTo) = player.rook;
+    if (rules.moveRefused == 0) {
+        rules.board(h, side.corner) = rules.shadeGrid[h][side.corner];
+        rules.board(h, side.rookTo) = player.rook;
     }
 }
 
@@ -87,25 +87,38 @@ bool castlingFrom(const CastlingSide& side)
 {
     const CastlingPlayer player = castlingPlayer();
     const int h = player.homeRow;
-    return state.fromRow == h && state.fromCol == 4 && state.savedToRow == h &&
-           state.savedToCol == side.landing && state.board(h, 4) == player.king &&
-           state.board(h, side.corner) == player.rook;
+    return rules.fromRow == h && rules.fromCol == 4 && rules.savedToRow == h &&
+           rules.savedToCol == side.landing && rules.board(h, 4) == player.king &&
+           rules.board(h, side.corner) == player.rook;
 }
 
 }  // namespace
+
+void grantCastling()
+{
+    const int k = rules.board(rules.fromRow, rules.fromCol) - 9;
+    if (k < 1 || k > 2)
+        fatalError("Subscript out of range", "kingCastled");
+    if (rules.kingCastled[k] != 0)
+        return;
+    rules.toCol = rules.savedToCol;
+    rules.toRow = rules.savedToRow;
+    rules.moveRefused = 0;
+    rules.kingCastled[k] = 1;
+}
 
 void kingRule()
 {
     // A castling move, two columns wide, is refused here first; the castling
     // grant withdraws that refusal.
-    if (std::abs(state.toCol - state.fromCol) > 1 || std::abs(state.toRow - state.fromRow) > 1)
+    if (std::abs(rules.toCol - rules.fromCol) > 1 || std::abs(rules.toRow - rules.fromRow) > 1)
         refuseMove();
 
-    const int row = state.savedToRow;
-    if (castlingFrom(shortSide) && state.board(row, 5) < 2 && state.board(row, 6) < 2 &&
-        countersAllow(state.corner1Col7Moves, state.corner2Col7Moves))
+    const int row = rules.savedToRow;
+    if (castlingFrom(shortSide) && rules.board(row, 5) < 2 && rules.board(row, 6) < 2 &&
+        countersAllow(rules.corner1Col7Moves, rules.corner2Col7Moves))
         castle(shortSide);
-    if (castlingFrom(longSide) && state.board(row, 1) < 2 && state.board(row, 3) < 2 &&
-        state.board(row, 2) < 2 && countersAllow(state.corner1Col0Moves, state.corner2Col0Moves))
+    if (castlingFrom(longSide) && rules.board(row, 1) < 2 && rules.board(row, 3) < 2 &&
+        rules.board(row, 2) < 2 && countersAllow(rules.corner1Col0Moves, rules.corner2Col0Moves))
         castle(longSide);
 }

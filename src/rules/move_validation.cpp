@@ -5,12 +5,10 @@
 
 #include <cstdlib>
 
-#include "display/layout.h"
-#include "platform/platform.h"
 #include "rules/board.h"
 #include "rules/king_rule.h"
 #include "rules/piece_rules.h"
-#include "sound/fm.h"
+#include "rules/player_notices.h"
 
 namespace {
 
@@ -30,17 +28,17 @@ constexpr PawnValues player1Pawn{-1, 6, 2, 0, 13, 2, 2};
 
 void promote(const PawnValues& pawn)
 {
-    state.chosenPiece = pawn.queen;
-    state.board(state.toRow, state.toCol) = pawn.queen;
+    rules.chosenPiece = pawn.queen;
+    rules.board(rules.toRow, rules.toCol) = pawn.queen;
 }
 
 // True when the pawn's move is accepted at once, so that the validation ends
 // without its final step.
 bool pawnRule(const PawnValues& pawn)
 {
-    if (state.savedToCode > 1 && ownerOf(state.savedToCode) == pawn.capturedOwner &&
-        state.toRow == state.fromRow + pawn.d && std::abs(state.toCol - state.fromCol) == 1) {
-        if (state.toRow == pawn.promotionRow)
+    if (rules.savedToCode > 1 && ownerOf(rules.savedToCode) == pawn.capturedOwner &&
+        rules.toRow == rules.fromRow + pawn.d && std::abs(rules.toCol - rules.fromCol) == 1) {
+        if (rules.toRow == pawn.promotionRow)
             promote(pawn);
         return true;
     }
@@ -49,26 +47,26 @@ bool pawnRule(const PawnValues& pawn)
     // the square that pawn passed over with its double step in the move just
     // before. The passed pawn is taken off; the place moves this pawn.
     const int passedRow = pawn.passingRow - pawn.d;
-    if (state.fromRow == passedRow && state.toRow == pawn.passingRow &&
-        std::abs(state.toCol - state.fromCol) == 1 && state.passedSquareSet == 1 &&
-        state.passedSquareRow == state.toRow && state.passedSquareCol == state.toCol &&
-        state.board(passedRow, state.toCol) == pawn.passedPawn) {
-        state.board(passedRow, state.toCol) = state.shadeGrid[passedRow][state.toCol];
+    if (rules.fromRow == passedRow && rules.toRow == pawn.passingRow &&
+        std::abs(rules.toCol - rules.fromCol) == 1 && rules.passedSquareSet == 1 &&
+        rules.passedSquareRow == rules.toRow && rules.passedSquareCol == rules.toCol &&
+        rules.board(passedRow, rules.toCol) == pawn.passedPawn) {
+        rules.board(passedRow, rules.toCol) = rules.shadeGrid[passedRow][rules.toCol];
         return true;
     }
 
-    const bool straight = state.toCol == state.fromCol;
-    const bool oneStep = state.toRow == state.fromRow + pawn.d;
+    const bool straight = rules.toCol == rules.fromCol;
+    const bool oneStep = rules.toRow == rules.fromRow + pawn.d;
     const bool twoSteps =
-        state.fromRow == pawn.startRow && state.toRow == state.fromRow + 2 * pawn.d;
+        rules.fromRow == pawn.startRow && rules.toRow == rules.fromRow + 2 * pawn.d;
     if (!(straight && (oneStep || twoSteps)))
         refuseMove();
 
     // The target is part of the path: a pawn never moves straight onto a piece.
-    if (state.toRow != state.fromRow)
-        columnScan(state.toCol, state.fromRow, state.toRow, ScanTarget::blocks);
+    if (rules.toRow != rules.fromRow)
+        columnScan(rules.toCol, rules.fromRow, rules.toRow, ScanTarget::blocks);
 
-    if (state.toRow == pawn.promotionRow)
+    if (rules.toRow == pawn.promotionRow)
         promote(pawn);
     return false;
 }
@@ -77,9 +75,9 @@ bool pawnRule(const PawnValues& pawn)
 
 void refuseMove()
 {
-    state.toCol = state.fromCol;
-    state.toRow = state.fromRow;
-    state.moveRefused = 1;
+    rules.toCol = rules.fromCol;
+    rules.toRow = rules.fromRow;
+    rules.moveRefused = 1;
 }
 
 void validateMove()
@@ -87,29 +85,29 @@ void validateMove()
     // The move is always the chosen piece's, from the square where it was
     // chosen. Without a piece of the player to move chosen, no rule runs.
     if (!ownPieceChosen()) {
-        state.toCol = state.fromCol;
-        state.toRow = state.fromRow;
+        rules.toCol = rules.fromCol;
+        rules.toRow = rules.fromRow;
         refusalReport();
         return;
     }
-    state.fromRow = state.chosenRow;
-    state.fromCol = state.chosenCol;
+    rules.fromRow = rules.chosenRow;
+    rules.fromCol = rules.chosenCol;
 
-    const int fromOwner = ownerOf(state.board(state.fromRow, state.fromCol));
-    const int toOwner = ownerOf(state.board(state.toRow, state.toCol));
+    const int fromOwner = ownerOf(rules.board(rules.fromRow, rules.fromCol));
+    const int toOwner = ownerOf(rules.board(rules.toRow, rules.toCol));
     if (toOwner == fromOwner) {
-        state.toCol = state.fromCol;
-        state.toRow = state.fromRow;
+        rules.toCol = rules.fromCol;
+        rules.toRow = rules.fromRow;
         refusalReport();
         return;
     }
-    state.savedToCode = state.board(state.toRow, state.toCol);
-    state.savedToCol = state.toCol;
-    state.savedToRow = state.toRow;
-    state.savedFromCode = state.board(state.fromRow, state.fromCol);
+    rules.savedToCode = rules.board(rules.toRow, rules.toCol);
+    rules.savedToCol = rules.toCol;
+    rules.savedToRow = rules.toRow;
+    rules.savedFromCode = rules.board(rules.fromRow, rules.fromCol);
     takeSnapshot();
 
-    switch (state.savedFromCode) {
+    switch (rules.savedFromCode) {
     case 2:
         if (pawnRule(player2Pawn))
             return;
@@ -141,18 +139,14 @@ void validateMove()
     default:  // an empty source: nothing is refused
         break;
     }
-    if (state.moveRefused == 1)
+    if (rules.moveRefused == 1)
         refusalReport();
 }
 
 void refusalReport()
 {
-    state.messageText = "   You can't do that!    ";
-    state.messageTime = timeOfDay();
-    state.messageAge = 0;
-    serviceMessageLine();
-    playRefusalTones();
-    state.moveRefused = 0;
-    state.pieceChosen = 0;
-    state.chosenName = std::string(8, ' ');
+    noticeRefusal();
+    rules.moveRefused = 0;
+    rules.pieceChosen = 0;
+    rules.chosenName = std::string(8, ' ');
 }

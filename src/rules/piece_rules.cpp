@@ -13,10 +13,10 @@ int sign(int value) { return value > 0 ? 1 : -1; }
 // Steps 2 and 3 of the rook, which the queen's straight moves share.
 void straightScans()
 {
-    if (state.toRow != state.fromRow)
-        columnScan(state.toCol, state.fromRow, state.toRow, ScanTarget::passes);
-    if (state.toCol != state.fromCol)
-        rowScan(state.toRow, state.fromCol, state.toCol, ScanTarget::passes);
+    if (rules.toRow != rules.fromRow)
+        columnScan(rules.toCol, rules.fromRow, rules.toRow, ScanTarget::passes);
+    if (rules.toCol != rules.fromCol)
+        rowScan(rules.toRow, rules.fromCol, rules.toCol, ScanTarget::passes);
 }
 
 }  // namespace
@@ -27,8 +27,8 @@ void columnScan(int column, int a, int b, ScanTarget target)
 {
     const int s = sign(b - a);
     for (int row = a + s;; row += s) {
-        if (blockingCell(state.board(row, column)) &&
-            (target == ScanTarget::blocks || row != state.toRow))
+        if (blockingCell(rules.board(row, column)) &&
+            (target == ScanTarget::blocks || row != rules.toRow))
             refuseMove();
         if (row == b)
             break;
@@ -39,8 +39,8 @@ void rowScan(int row, int a, int b, ScanTarget target)
 {
     const int s = sign(b - a);
     for (int column = a + s;; column += s) {
-        if (blockingCell(state.board(row, column)) &&
-            (target == ScanTarget::blocks || column != state.toCol))
+        if (blockingCell(rules.board(row, column)) &&
+            (target == ScanTarget::blocks || column != rules.toCol))
             refuseMove();
         if (column == b)
             break;
@@ -52,50 +52,50 @@ void rowScan(int row, int a, int b, ScanTarget target)
 // a row and skips every cell in the target's row or column.
 void diagonalScan()
 {
-    if (state.savedToRow == state.fromRow || state.savedToCol == state.fromCol)
+    if (rules.savedToRow == rules.fromRow || rules.savedToCol == rules.fromCol)
         return;
-    const int s = sign(state.savedToRow - state.fromRow);
-    const int t = sign(state.savedToCol - state.fromCol);
-    int column = state.fromCol;
-    for (int row = state.fromRow + s;; row += s) {
+    const int s = sign(rules.savedToRow - rules.fromRow);
+    const int t = sign(rules.savedToCol - rules.fromCol);
+    int column = rules.fromCol;
+    for (int row = rules.fromRow + s;; row += s) {
         column += t;
-        if (blockingCell(state.board(row, column)) && row != state.savedToRow &&
-            column != state.savedToCol)
+        if (blockingCell(rules.board(row, column)) && row != rules.savedToRow &&
+            column != rules.savedToCol)
             refuseMove();
-        if (row == state.savedToRow)
+        if (row == rules.savedToRow)
             break;
     }
 }
 
 void knightRule()
 {
-    const int dr = std::abs(state.toRow - state.fromRow);
-    const int dc = std::abs(state.toCol - state.fromCol);
+    const int dr = std::abs(rules.toRow - rules.fromRow);
+    const int dc = std::abs(rules.toCol - rules.fromCol);
     if (!((dc == 2 && dr == 1) || (dc == 1 && dr == 2)))
         refuseMove();
 }
 
 void bishopRule()
 {
-    if (std::abs(state.toCol - state.fromCol) != std::abs(state.toRow - state.fromRow))
+    if (std::abs(rules.toCol - rules.fromCol) != std::abs(rules.toRow - rules.fromRow))
         refuseMove();
     diagonalScan();
 }
 
 void rookRule()
 {
-    if (state.toCol != state.fromCol && state.toRow != state.fromRow)
+    if (rules.toCol != rules.fromCol && rules.toRow != rules.fromRow)
         refuseMove();
     straightScans();
 }
 
 void queenRule()
 {
-    const int dr = std::abs(state.toRow - state.fromRow);
-    const int dc = std::abs(state.toCol - state.fromCol);
-    if (dc != dr && state.toCol != state.fromCol && state.toRow != state.fromRow)
+    const int dr = std::abs(rules.toRow - rules.fromRow);
+    const int dc = std::abs(rules.toCol - rules.fromCol);
+    if (dc != dr && rules.toCol != rules.fromCol && rules.toRow != rules.fromRow)
         refuseMove();
-    if (state.toCol == state.fromCol || state.toRow == state.fromRow)
+    if (rules.toCol == rules.fromCol || rules.toRow == rules.fromRow)
         straightScans();
     else
         diagonalScan();

@@ -10,14 +10,14 @@ void readSetupFile()
     constexpr int channel = 2;
     openTextFile(channel, currentDirectory() + "\\chessdat.dat");
     for (int slot = 2; slot <= 13; ++slot)
-        state.pieceNameTable[slot] = readTextItem(channel);
+        rules.pieceNameTable[slot] = readTextItem(channel);
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col)
-            state.shadeGrid[row][col] = wholeNumber(readNumber(channel), "chessdat.dat");
+            rules.shadeGrid[row][col] = wholeNumber(readNumber(channel), "chessdat.dat");
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col) {
-            state.board(row, col) = wholeNumber(readNumber(channel), "chessdat.dat");
-            state.startGrid[row][col] = wholeNumber(readNumber(channel), "chessdat.dat");
+            rules.board(row, col) = wholeNumber(readNumber(channel), "chessdat.dat");
+            rules.startGrid[row][col] = wholeNumber(readNumber(channel), "chessdat.dat");
         }
     closeFiles();
 }

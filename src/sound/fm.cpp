@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/platform.h"
-#include "rules/board.h"
 
 namespace {
 
@@ -19,12 +18,9 @@ void readStatus(int times)
         readPort(indexPort);
 }
 
-// A tone sounds only while the last choose took a piece.
-bool gateOpen() { return state.chosenPiece > 1; }
-
-void gatedTone(int value)
+void gatedTone(bool open, int value)
 {
-    if (gateOpen())
+    if (open)
         fmTone(value);
 }
 
@@ -53,19 +49,19 @@ void fmTone(int value)
     fmWrite(0xE0, 0x00);  // modulator waveform: sine
 }
 
-void playRefusalTones()
+void playRefusalTones(bool audible)
 {
     for (int value = 15; value <= 215; value += 10)
-        gatedTone(value);
-    gatedTone(0);
+        gatedTone(audible, value);
+    gatedTone(audible, 0);
 }
 
-void checkAlarm()
+void checkAlarm(bool audible)
 {
     for (int time = 0; time < 3; ++time)
         for (int value = 255; value >= 155; value -= 40)
-            gatedTone(value);
+            gatedTone(audible, value);
     for (int value = 255; value >= 55; value -= 35)
-        gatedTone(value);
-    gatedTone(0);
+        gatedTone(audible, value);
+    gatedTone(audible, 0);
 }

@@ -4,5 +4,6 @@
 
 void fmWrite(int reg, int value);
 void fmTone(int value);
-void playRefusalTones();
-void checkAlarm();
+// Each tone of these sounds only when `audible` (the game: while a piece is chosen).
+void playRefusalTones(bool audible);
+void checkAlarm(bool audible);

@@ -1,7 +1,7 @@
 // The input wait: poll keyboard and pointer until something changes, keep the
 // two squares of the current move drawn, age the message line; then map the
 // pointer onto the board and have a place judged.
-#include "input/input_step.h"
+#include "game/input_step.h"
 
 #include <cctype>
 
@@ -10,6 +10,7 @@
 #include "game/game_end.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
+#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/move_validation.h"
 

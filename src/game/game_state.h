@@ -1,0 +1,13 @@
+// All game state in one aggregate, each subsystem's share declared in its own
+// header; a restart clears it all at once (state = {}).
+#pragma once
+
+#include "display/display_state.h"
+#include "input/input_state.h"
+#include "rules/board.h"
+
+struct GameState : RulesState, DisplayState, InputState {
+    std::string playAgainAnswer;  // the key that answered "PLAY AGAIN Y / N ?"
+};
+
+extern GameState state;
