@@ -33,7 +33,7 @@ const std::array<Decoration, 11> decorations = {{
 
 constexpr const char* creditLine = "A game for two";
 
-int playerColour() { return rules.currentPlayer == "1" ? 7 : 4; }
+int playerColour() { return rules.currentPlayer == player1 ? 7 : 4; }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void drawStatusPanel()
     setTextColour(playerColour());
     printText("", true);
     moveTextCursorColumn(5);
-    printText(rules.chosenPiece > 1 ? rules.chosenName : "       ", true);
+    printText(isPiece(rules.chosenPiece) ? rules.chosenName : "       ", true);
     setTextColour(98);
     printText("", true);
     moveTextCursorColumn(2);
@@ -92,7 +92,7 @@ void ageMessageLine()
 void serviceMessageLine()
 {
     ageMessageLine();
-    if (rules.chosenPiece > 1) {
+    if (isPiece(rules.chosenPiece)) {
         setTextColour(11);
         moveTextCursor(2, (27 - static_cast<int>(display.messageText.size())) / 2 + 14);
         printText(display.messageText, false);

@@ -45,7 +45,7 @@ int bufferElements()
 void namePicture()
 {
     const PieceCode code = rules.board(display.drawRow, display.drawCol);
-    if (code >= 0 && code <= 13)
+    if (code >= piece::darkSquare && code <= piece::last)
         display.pictureName = pictureNames[code];
     if (rules.chosenName.size() < 8)
         rules.chosenName.resize(8, ' ');
@@ -82,7 +82,7 @@ void drawSquare()
 {
     display.pictureName = "";
     namePicture();
-    if (rules.board(display.drawRow, display.drawCol) > 1) {
+    if (isPiece(rules.board(display.drawRow, display.drawCol))) {
         const int shade = rules.shadeGrid[display.drawRow][display.drawCol];
         if (shade == 1)
             display.pictureName += "1";

@@ -15,12 +15,12 @@ bool isAnswer(const std::string& key) { return key == "Y" || key == "y" || key =
 void gameOverDialogue()
 {
     do {
-        if (state.playerInCheck == "2") {
+        if (state.playerInCheck == player2) {
             moveTextCursor(2, 15);
             setTextColour(7);
             printText("Check Mate - Player 1 Wins", true);
         }
-        if (state.playerInCheck == "1") {
+        if (state.playerInCheck == player1) {
             moveTextCursor(2, 15);
             setTextColour(4);
             printText("Check Mate - Player 2 Wins", true);

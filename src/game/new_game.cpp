@@ -26,7 +26,7 @@ void slideBoard()
 // key starts as fresh as the first one.
 void resetPerGameState()
 {
-    state.currentPlayer = "1";
+    state.currentPlayer = player1;
     state.king1Moves = state.king2Moves = 0;
     state.corner1Col0Moves = state.corner1Col7Moves = 0;
     state.corner2Col0Moves = state.corner2Col7Moves = 0;

@@ -11,7 +11,7 @@
 namespace {
 
 // The tones of a refusal or a check sound only while the last choose took a piece.
-bool pieceTaken() { return state.chosenPiece > 1; }
+bool pieceTaken() { return isPiece(state.chosenPiece); }
 
 }  // namespace
 

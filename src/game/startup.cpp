@@ -12,7 +12,7 @@
 void startUp()
 {
     restoreDataLines();
-    state.currentPlayer = "1";
+    state.currentPlayer = player1;
     buildMouseCallRoutine();
     mouseSetup();
     if (mouseReset() != -1)

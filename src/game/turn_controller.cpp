@@ -14,8 +14,8 @@ namespace {
 
 bool ownCode(PieceCode code)
 {
-    return (state.currentPlayer == "1" && ownerOf(code) == 1) ||
-           (state.currentPlayer == "2" && ownerOf(code) == 2);
+    return (state.currentPlayer == player1 && ownerOf(code) == 1) ||
+           (state.currentPlayer == player2 && ownerOf(code) == 2);
 }
 
 void choose()
@@ -25,7 +25,7 @@ void choose()
     state.drawCol = state.toCol;
     state.drawRow = state.toRow;
     const PieceCode v = state.board(state.toRow, state.toCol);
-    if (v == 0 || v == 1 || ownCode(v)) {
+    if (isEmpty(v) || ownCode(v)) {
         state.chosenPiece = v;
         state.chosenRow = state.toRow;
         state.chosenCol = state.toCol;
@@ -50,9 +50,9 @@ void countCorners(int row, int& col0Moves, int& col7Moves)
 
 void countMove()
 {
-    if (state.chosenPiece == 10)
+    if (state.chosenPiece == piece::king2)
         ++state.king2Moves;
-    if (state.chosenPiece == 11)
+    if (state.chosenPiece == piece::king1)
         ++state.king1Moves;
     countCorners(7, state.corner1Col0Moves, state.corner1Col7Moves);
     countCorners(0, state.corner2Col0Moves, state.corner2Col7Moves);
@@ -62,7 +62,7 @@ void countMove()
 // passing, in the next move only.
 void notePassedSquare()
 {
-    const bool pawn = state.chosenPiece == 2 || state.chosenPiece == 3;
+    const bool pawn = state.chosenPiece == piece::pawn2 || state.chosenPiece == piece::pawn1;
     state.passedSquareSet = pawn && std::abs(state.toRow - state.fromRow) == 2 ? 1 : 0;
     state.passedSquareRow = (state.fromRow + state.toRow) / 2;
     state.passedSquareCol = state.toCol;
@@ -79,7 +79,7 @@ void place()
     state.board(state.toRow, state.toCol) = state.chosenPiece;
     state.board(state.fromRow, state.fromCol) = state.shadeGrid[state.fromRow][state.fromCol];
     drawBoard();
-    state.currentPlayer = state.currentPlayer == "1" ? "2" : "1";
+    state.currentPlayer = otherPlayer(state.currentPlayer);
     state.chosenName = std::string(8, ' ');
 }
 

@@ -12,14 +12,14 @@ std::size_t Board::index(int row, int column)
 
 int ownerOf(PieceCode code)
 {
-    if (code < 2 || code > 13)
+    if (code < piece::first || code > piece::last)
         return 0;
     return code % 2 == 1 ? 1 : 2;
 }
 
 bool ownPieceChosen()
 {
-    return rules.pieceChosen == 1 && rules.chosenPiece > 1 &&
+    return rules.pieceChosen == 1 && isPiece(rules.chosenPiece) &&
            rules.chosenOwner == rules.currentPlayer;
 }
 

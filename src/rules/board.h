@@ -27,6 +27,9 @@ constexpr PieceCode first = pawn2, last = queen1;
 inline const std::string player1 = "1", player2 = "2";
 inline std::string otherPlayer(const std::string& player) { return player == player1 ? player2 : player1; }
 
+inline bool isPiece(PieceCode code) { return code >= piece::first; }
+inline bool isEmpty(PieceCode code) { return code < piece::first; }
+
 // 23 x 23 cells, rows and columns -7..15. The play area is 0..7 x 0..7; the
 // border around it reads 0, so a scan that runs up to 7 cells off the board
 // finds empty squares there.

@@ -20,9 +20,10 @@ struct AttackerSet {
 
 AttackerSet attackersOf(const std::string& kingOwner)
 {
-    if (kingOwner == "1")
-        return {2, 4, 6, 8, 12, 10};
-    return {3, 5, 7, 9, 13, 11};
+    using namespace piece;
+    if (kingOwner == player1)
+        return {pawn2, knight2, bishop2, rook2, queen2, king2};
+    return {pawn1, knight1, bishop1, rook1, queen1, king1};
 }
 
 // The first piece met along a line, at most 7 cells out (the border reads 0),
@@ -31,7 +32,7 @@ bool lineAttacks(int row, int col, int dr, int dc, PieceCode a, PieceCode b)
 {
     for (int distance = 1; distance <= 7; ++distance) {
         const PieceCode code = rules.board(row + dr * distance, col + dc * distance);
-        if (code >= 2)
+        if (isPiece(code))
             return code == a || code == b;
     }
     return false;
@@ -42,7 +43,7 @@ bool attacked(int row, int col, const std::string& kingOwner)
     const AttackerSet a = attackersOf(kingOwner);
     // Player 1's pawns move up the screen, so they attack player 2's king from
     // the row below it; player 2's pawns from the row above.
-    const int pawnRow = kingOwner == "2" ? row + 1 : row - 1;
+    const int pawnRow = kingOwner == player2 ? row + 1 : row - 1;
     if (rules.board(pawnRow, col - 1) == a.pawn || rules.board(pawnRow, col + 1) == a.pawn)
         return true;
     constexpr std::array<std::pair<int, int>, 8> knightSteps = {
@@ -85,12 +86,12 @@ void testLastMoversKing()
     const auto cell = [] { return rules.board(rules.kingRow, rules.kingCol); };
     for (rules.kingRow = 0; rules.kingRow <= 7; ++rules.kingRow)
         for (rules.kingCol = 0; rules.kingCol <= 7; ++rules.kingCol) {
-            if (cell() == 10 && rules.currentPlayer == "1") {
-                testKing(rules.kingRow, rules.kingCol, "2", KingTestMode::LastMover);
+            if (cell() == piece::king2 && rules.currentPlayer == player1) {
+                testKing(rules.kingRow, rules.kingCol, player2, KingTestMode::LastMover);
                 return;
             }
-            if (cell() == 11 && rules.currentPlayer == "2") {
-                testKing(rules.kingRow, rules.kingCol, "1", KingTestMode::LastMover);
+            if (cell() == piece::king1 && rules.currentPlayer == player2) {
+                testKing(rules.kingRow, rules.kingCol, player1, KingTestMode::LastMover);
                 return;
             }
         }
@@ -101,12 +102,12 @@ void testPlayerToMovesKing()
     const auto cell = [] { return rules.board(rules.kingRow, rules.kingCol); };
     for (rules.kingRow = 0; rules.kingRow <= 7; ++rules.kingRow)
         for (rules.kingCol = 0; rules.kingCol <= 7; ++rules.kingCol) {
-            if (cell() == 10 && rules.currentPlayer == "2") {
-                testKing(rules.kingRow, rules.kingCol, "2", KingTestMode::PlayerToMove);
+            if (cell() == piece::king2 && rules.currentPlayer == player2) {
+                testKing(rules.kingRow, rules.kingCol, player2, KingTestMode::PlayerToMove);
                 return;
             }
-            if (cell() == 11 && rules.currentPlayer == "1") {
-                testKing(rules.kingRow, rules.kingCol, "1", KingTestMode::PlayerToMove);
+            if (cell() == piece::king1 && rules.currentPlayer == player1) {
+                testKing(rules.kingRow, rules.kingCol, player1, KingTestMode::PlayerToMove);
                 return;
             }
         }

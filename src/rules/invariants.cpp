@@ -2,6 +2,7 @@
 #include "rules/invariants.h"
 
 #include <array>
+#include <utility>
 
 #include "rules/board.h"
 
@@ -11,7 +12,7 @@ std::string at(int row, int col) { return " at (" + std::to_string(row) + ", " +
 
 bool onBoard(int row, int col) { return row >= 0 && row <= 7 && col >= 0 && col <= 7; }
 
-// Pieces of each code, codes 2..13.
+// Pieces of each code.
 using Counts = std::array<int, 14>;
 
 }  // namespace
@@ -22,33 +23,31 @@ std::string invariantFault()
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col) {
             const PieceCode code = rules.board(row, col);
-            if (code < 0 || code > 13)
+            if (code < piece::darkSquare || code > piece::last)
                 return "code " + std::to_string(code) + at(row, col);
-            if (code < 2 && code != rules.shadeGrid[row][col])
+            if (isEmpty(code) && code != rules.shadeGrid[row][col])
                 return "empty cell " + std::to_string(code) + " on a square of shade " +
                        std::to_string(rules.shadeGrid[row][col]) + at(row, col);
             ++now[code];
             const PieceCode first = rules.startGrid[row][col];
-            if (first >= 0 && first <= 13)
+            if (first >= piece::darkSquare && first <= piece::last)
                 ++start[first];
         }
-    for (PieceCode king : {10, 11})
+    for (PieceCode king : {piece::king2, piece::king1})
         if (now[king] != 1)
             return std::to_string(now[king]) + " kings of code " + std::to_string(king);
-    for (int player = 0; player < 2; ++player) {
-        // Kinds 1 pawn, 2 knight, 3 bishop, 4 rook, 6 queen; player 0 is player 2.
-        const auto code = [&](int kind) { return kind * 2 + player; };
-        for (int kind = 1; kind <= 4; ++kind)
-            if (now[code(kind)] > start[code(kind)])
-                return std::to_string(now[code(kind)]) + " pieces of code " +
-                       std::to_string(code(kind)) + ", " + std::to_string(start[code(kind)]) +
-                       " at the start";
-        const int pawnsAndQueens = now[code(1)] + now[code(6)];
-        if (pawnsAndQueens > start[code(1)] + start[code(6)])
-            return std::to_string(now[code(6)]) + " queens of code " + std::to_string(code(6)) +
-                   " beside " + std::to_string(now[code(1)]) + " pawns";
-    }
-    if (rules.currentPlayer != "1" && rules.currentPlayer != "2")
+    // No more pawns, knights, bishops or rooks than at the start; queens only
+    // as many more as pawns have gone.
+    using namespace piece;
+    for (PieceCode code : {pawn2, pawn1, knight2, knight1, bishop2, bishop1, rook2, rook1})
+        if (now[code] > start[code])
+            return std::to_string(now[code]) + " pieces of code " + std::to_string(code) + ", " +
+                   std::to_string(start[code]) + " at the start";
+    for (const auto [pawn, queen] : {std::pair{pawn2, queen2}, std::pair{pawn1, queen1}})
+        if (now[pawn] + now[queen] > start[pawn] + start[queen])
+            return std::to_string(now[queen]) + " queens of code " + std::to_string(queen) +
+                   " beside " + std::to_string(now[pawn]) + " pawns";
+    if (rules.currentPlayer != player1 && rules.currentPlayer != player2)
         return "player to move \"" + rules.currentPlayer + "\"";
     if (!onBoard(rules.fromRow, rules.fromCol) || !onBoard(rules.toRow, rules.toCol))
         return "a move square off the board: from" + at(rules.fromRow, rules.fromCol) + ", to" +

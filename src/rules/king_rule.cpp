@@ -31,15 +31,15 @@ struct CastlingPlayer {
 
 CastlingPlayer castlingPlayer()
 {
-    if (rules.currentPlayer == "1")
-        return {7, 11, 9};
-    return {0, 10, 8};
+    if (rules.currentPlayer == player1)
+        return {7, piece::king1, piece::rook1};
+    return {0, piece::king2, piece::rook2};
 }
 
 bool countersAllow(int corner1Moves, int corner2Moves)
 {
-    return (rules.currentPlayer == "2" && rules.king2Moves == 0 && corner2Moves == 0) ||
-           (rules.currentPlayer == "1" && rules.king1Moves == 0 && corner1Moves == 0);
+    return (rules.currentPlayer == player2 && rules.king2Moves == 0 && corner2Moves == 0) ||
+           (rules.currentPlayer == player1 && rules.king1Moves == 0 && corner1Moves == 0);
 }
 
 void probe(int col)
@@ -96,7 +96,8 @@ bool castlingFrom(const CastlingSide& side)
 
 void grantCastling()
 {
-    const int k = rules.board(rules.fromRow, rules.fromCol) - 9;
+    // Entry 1 for player 2's king, entry 2 for player 1's.
+    const int k = rules.board(rules.fromRow, rules.fromCol) - (piece::king2 - 1);
     if (k < 1 || k > 2)
         fatalError("Subscript out of range", "kingCastled");
     if (rules.kingCastled[k] != 0)
@@ -115,10 +116,10 @@ void kingRule()
         refuseMove();
 
     const int row = rules.savedToRow;
-    if (castlingFrom(shortSide) && rules.board(row, 5) < 2 && rules.board(row, 6) < 2 &&
+    if (castlingFrom(shortSide) && isEmpty(rules.board(row, 5)) && isEmpty(rules.board(row, 6)) &&
         countersAllow(rules.corner1Col7Moves, rules.corner2Col7Moves))
         castle(shortSide);
-    if (castlingFrom(longSide) && rules.board(row, 1) < 2 && rules.board(row, 3) < 2 &&
-        rules.board(row, 2) < 2 && countersAllow(rules.corner1Col0Moves, rules.corner2Col0Moves))
+    if (castlingFrom(longSide) && isEmpty(rules.board(row, 1)) && isEmpty(rules.board(row, 3)) &&
+        isEmpty(rules.board(row, 2)) && countersAllow(rules.corner1Col0Moves, rules.corner2Col0Moves))
         castle(longSide);
 }

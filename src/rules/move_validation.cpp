@@ -23,8 +23,8 @@ struct PawnValues {
     PieceCode passedPawn;  // the pawn taken in passing, one row behind the target
 };
 
-constexpr PawnValues player2Pawn{+1, 1, 1, 7, 12, 5, 3};
-constexpr PawnValues player1Pawn{-1, 6, 2, 0, 13, 2, 2};
+constexpr PawnValues player2Pawn{+1, 1, 1, 7, piece::queen2, 5, piece::pawn1};
+constexpr PawnValues player1Pawn{-1, 6, 2, 0, piece::queen1, 2, piece::pawn2};
 
 void promote(const PawnValues& pawn)
 {
@@ -36,7 +36,7 @@ void promote(const PawnValues& pawn)
 // without its final step.
 bool pawnRule(const PawnValues& pawn)
 {
-    if (rules.savedToCode > 1 && ownerOf(rules.savedToCode) == pawn.capturedOwner &&
+    if (isPiece(rules.savedToCode) && ownerOf(rules.savedToCode) == pawn.capturedOwner &&
         rules.toRow == rules.fromRow + pawn.d && std::abs(rules.toCol - rules.fromCol) == 1) {
         if (rules.toRow == pawn.promotionRow)
             promote(pawn);
@@ -108,32 +108,32 @@ void validateMove()
     takeSnapshot();
 
     switch (rules.savedFromCode) {
-    case 2:
+    case piece::pawn2:
         if (pawnRule(player2Pawn))
             return;
         break;
-    case 3:
+    case piece::pawn1:
         if (pawnRule(player1Pawn))
             return;
         break;
-    case 4:
-    case 5:
+    case piece::knight2:
+    case piece::knight1:
         knightRule();
         break;
-    case 6:
-    case 7:
+    case piece::bishop2:
+    case piece::bishop1:
         bishopRule();
         break;
-    case 8:
-    case 9:
+    case piece::rook2:
+    case piece::rook1:
         rookRule();
         break;
-    case 10:
-    case 11:
+    case piece::king2:
+    case piece::king1:
         kingRule();
         break;
-    case 12:
-    case 13:
+    case piece::queen2:
+    case piece::queen1:
         queenRule();
         break;
     default:  // an empty source: nothing is refused

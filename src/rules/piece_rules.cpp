@@ -21,7 +21,7 @@ void straightScans()
 
 }  // namespace
 
-bool blockingCell(PieceCode code) { return code > 1; }
+bool blockingCell(PieceCode code) { return isPiece(code); }
 
 void columnScan(int column, int a, int b, ScanTarget target)
 {
