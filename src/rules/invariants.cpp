@@ -43,7 +43,7 @@ std::string invariantFault()
         if (now[code] > start[code])
             return std::to_string(now[code]) + " pieces of code " + std::to_string(code) + ", " +
                    std::to_string(start[code]) + " at the start";
-    for (const auto [pawn, queen] : {std::pair{pawn2, queen2}, std::pair{pawn1, queen1}})
+    for (const auto& [pawn, queen] : {std::pair{pawn2, queen2}, std::pair{pawn1, queen1}})
         if (now[pawn] + now[queen] > start[pawn] + start[queen])
             return std::to_string(now[queen]) + " queens of code " + std::to_string(queen) +
                    " beside " + std::to_string(now[pawn]) + " pawns";
