@@ -8,6 +8,14 @@
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/check.h"
+#include "rules/invariants.h"
+
+namespace {
+
+// Debug and sanitizer builds check the game state after every pass.
+constexpr bool checkEveryPass = CHESS_CHECK_INVARIANTS;
+
+}  // namespace
 
 void mainLoop()
 {
@@ -15,6 +23,9 @@ void mainLoop()
         scanKings();
         inputStep();
         turnController();
+        if constexpr (checkEveryPass)
+            if (const std::string fault = invariantFault(); !fault.empty())
+                fatalError("Game state broken", fault);
     }
 }
 
