@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga_palette.h"
+#include "shared/palettes.h"
 
 // A fresh copy of the game's data files in a temporary directory, made the
 // current directory for the test's lifetime.

@@ -1,6 +1,8 @@
 // makepics: builds the game's picture files (NAME.PIC with its NAME.tpc size
 // file) from the text pixel maps and the colour legend kept under art/.
-#include "../src/platform/vga_palette.h"
+#include "../src/shared/palettes.h"
+#include "../src/shared/panel.h"
+#include "../src/shared/board_place.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int squareSize = 20;
+constexpr int squareSize = boardPlace::squareSize;
 constexpr std::array<const char*, 6> pieceNames = {"pawn", "knight", "bishop", "rook", "queen", "king"};
 
 // Smallest colour distances (6-bit RGB) allowed between a square and a piece
@@ -45,11 +47,12 @@ std::string at(const std::string& path, int row, int column)
 // ramp at 100..150, as the program sets it at start-up.
 Palette gamePalette()
 {
+    using namespace startupPalette;
     Palette p = vgaDefaultPalette();
-    for (int i = 66; i <= 81; ++i)
-        p[i] = {std::uint8_t(10 + 3 * (i - 66)), 0, 0};
-    for (int i = 100; i <= 150; ++i)
-        p[i] = {std::uint8_t(i - 100), std::uint8_t(i - 100), std::uint8_t(i - 100)};
+    for (int i = redFirst; i <= redLast; ++i)
+        p[i] = {std::uint8_t(redLevel(i)), 0, 0};
+    for (int i = greyFirst; i <= greyLast; ++i)
+        p[i] = {std::uint8_t(greyLevel(i)), std::uint8_t(greyLevel(i)), std::uint8_t(greyLevel(i))};
     return p;
 }
 
@@ -293,37 +296,30 @@ void addBoardPictures(const fs::path& artDir, const Legend& legend, std::map<std
 
 // ------------------------------------------------------------------ side panel
 
-// Where the game piles the decorative pictures on the left panel, in drawing order.
-struct Placement {
-    const char* name;
-    int x, y;
-};
-constexpr std::array<Placement, 11> panelPile = {{
-    {"pawn", 74, 90}, {"rook", 60, 91}, {"knight", 46, 93}, {"bishop", 32, 97},
-    {"queen", 18, 102}, {"king", 4, 111}, {"pawn", 75, 158}, {"knight", 59, 148},
-    {"bishop", 45, 139}, {"rook", 27, 133}, {"pawn", 11, 125},
-}};
-
 // Character cells the title text later blanks: x, y, width, height.
 struct Cells {
     const char* text;
     int x, y, width, height;
 };
-constexpr std::array<Cells, 2> panelText = {{{"YM", 56, 120, 16, 8}, {"Chess", 16, 168, 40, 8}}};
+constexpr Cells cellsOf(const panel::Text& t)
+{
+    const int length = static_cast<int>(std::char_traits<char>::length(t.text));
+    return {t.text, 8 * (t.column - 1), 8 * (t.row - 1), 8 * length, 8};
+}
+constexpr std::array<Cells, 2> panelText = {cellsOf(panel::ymText), cellsOf(panel::chessText)};
 
 constexpr int panelWidth = 102, panelHeight = 200;
 
 bool insideFrame(int x, int y) { return x >= 6 && x <= 95 && y >= 6 && y <= 193; }
 
-// The panel before any picture: five nested one-pixel box outlines on black.
+// The panel before any picture: the frame's nested one-pixel box outlines on
+// black.
 std::uint8_t panelBackground(int x, int y)
 {
-    constexpr std::array<std::uint8_t, 5> colours = {19, 22, 25, 22, 19};
-    for (int k = 0; k < 5; ++k) {
-        const int left = 1 + k, top = 1 + k, right = 100 - k, bottom = 198 - k;
-        const bool inside = x >= left && x <= right && y >= top && y <= bottom;
-        if (inside && (x == left || x == right || y == top || y == bottom))
-            return colours[k];
+    for (const panel::Outline& o : panel::frame) {
+        const bool inside = x >= o.left && x <= o.right && y >= o.top && y <= o.bottom;
+        if (inside && (x == o.left || x == o.right || y == o.top || y == o.bottom))
+            return static_cast<std::uint8_t>(o.colour);
     }
     return 0;
 }
@@ -337,7 +333,7 @@ void checkPanelPile(const std::map<std::string, Picture>& pictures)
     for (int y = 0; y < panelHeight; ++y)
         for (int x = 0; x < panelWidth; ++x)
             panel[y * panelWidth + x] = panelBackground(x, y);
-    for (const auto& [name, left, top] : panelPile) {
+    for (const auto& [name, left, top] : panel::pile) {
         const Picture& pic = pictures.at(name);
         for (int y = 0; y < pic.height; ++y)
             for (int x = 0; x < pic.width; ++x) {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "../src/shared/title_overlay.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,11 +31,11 @@ constexpr double pixelAspect = 1.2;  // a 320x200 pixel is 1.2 times as tall as 
 constexpr double pi = std::numbers::pi;
 
 // The overlay as the game places it.
-constexpr int overlayLeft = 70;
-constexpr int overlayTop = 30;
+constexpr int overlayLeft = titleOverlay::left;
+constexpr int overlayTop = titleOverlay::top;
 constexpr int overlayWidth = width - overlayLeft;
 constexpr int overlayHeight = height - overlayTop;
-constexpr int transparentIndex = 52;  // the colour the game leaves out of the overlay
+constexpr int transparentIndex = titleOverlay::transparentIndex;  // left out of the overlay
 
 // ------------------------------------------------------------------ vectors
 

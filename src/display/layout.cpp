@@ -2,34 +2,13 @@
 // pieces, the status panel texts and the message line.
 #include "display/layout.h"
 
-#include <array>
-#include <cstdlib>
-
 #include "display/display_state.h"
 #include "display/pictures.h"
 #include "platform/platform.h"
 #include "rules/board.h"
+#include "shared/panel.h"
 
 namespace {
-
-struct Decoration {
-    const char* name;
-    int x, y;
-};
-
-const std::array<Decoration, 11> decorations = {{
-    {"pawn", 74, 90},
-    {"rook", 60, 91},
-    {"knight", 46, 93},
-    {"bishop", 32, 97},
-    {"queen", 18, 102},
-    {"king", 4, 111},
-    {"pawn", 75, 158},
-    {"knight", 59, 148},
-    {"bishop", 45, 139},
-    {"rook", 27, 133},
-    {"pawn", 11, 125},
-}};
 
 constexpr const char* creditLine = "A game for two";
 
@@ -39,9 +18,9 @@ int playerColour() { return rules.currentPlayer == player1 ? 7 : 4; }
 
 void drawFrame()
 {
-    for (const int v : {2, 1, 0, -1, -2})
-        drawBoxOutline(3 - v, 3 - v, 98 + v, 196 + v, 25 - std::abs(3 * v));
-    for (const Decoration& piece : decorations) {
+    for (const panel::Outline& o : panel::frame)
+        drawBoxOutline(o.left, o.top, o.right, o.bottom, o.colour);
+    for (const panel::Decoration& piece : panel::pile) {
         display.pictureName = piece.name;
         loadPicture();
         putPicture(piece.x, piece.y, display.pictureBuffer);
@@ -71,10 +50,10 @@ void drawStatusPanel()
     setTextColour(playerColour());
     printText(rules.currentPlayer, true);
     setTextColour(98);
-    moveTextCursor(16, 8);
-    printText("YM", true);
-    moveTextCursor(22, 3);
-    printText("Chess", true);
+    moveTextCursor(panel::ymText.row, panel::ymText.column);
+    printText(panel::ymText.text, true);
+    moveTextCursor(panel::chessText.row, panel::chessText.column);
+    printText(panel::chessText.text, true);
     moveTextCursor(1, 20);
     printText(creditLine, true);
     moveTextCursor(24, 19);

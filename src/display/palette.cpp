@@ -3,14 +3,16 @@
 #include "display/palette.h"
 
 #include "platform/platform.h"
+#include "shared/palettes.h"
 
 void setStartupPalette()
 {
+    using namespace startupPalette;
     resetPalette();
-    for (int i = 66; i <= 81; ++i)
-        setPaletteEntry(i, 10 + 3 * (i - 66));  // red only: 10, 13, ..., 55
-    for (int i = 100; i <= 150; ++i) {
-        const long g = i - 100;
+    for (int i = redFirst; i <= redLast; ++i)
+        setPaletteEntry(i, redLevel(i));  // red only
+    for (int i = greyFirst; i <= greyLast; ++i) {
+        const long g = greyLevel(i);
         setPaletteEntry(i, g + 256 * g + 65536 * g);
     }
 }

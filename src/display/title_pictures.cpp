@@ -9,6 +9,7 @@
 
 #include "display/gif_decoder.h"
 #include "platform/platform.h"
+#include "shared/ports.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ constexpr int imageSeparator = 0x2C;       // ','
 constexpr int extensionIntroducer = 0x21;  // '!'
 constexpr int largestCodeSize = 11;        // its clear code must leave room in the 12-bit table
 
-constexpr int dacReadIndex = 0x3C7;
-constexpr int dacWriteIndex = 0x3C8;
-constexpr int dacData = 0x3C9;
+using port::dacData, port::dacReadIndex, port::dacWriteIndex;
 
 int readByte() { return readBytes(channel, 1)[0]; }
 

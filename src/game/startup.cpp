@@ -8,6 +8,8 @@
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/setup_file.h"
+#include "shared/board_place.h"
+#include "shared/title_overlay.h"
 
 void startUp()
 {
@@ -22,12 +24,12 @@ void startUp()
     mouseShow();
     setGraphicsMode();
     showTitlePicture("chess", 0, 0, -1);
-    showTitlePicture("ymchess", 70, 30, 52);
+    showTitlePicture("ymchess", titleOverlay::left, titleOverlay::top, titleOverlay::transparentIndex);
     waitSecondOrKey();
     clearScreen();
     state.slideBuffer.assign(4 * 4001, 0);  // elements 0..4000 of 4 bytes
-    state.squareSize = 20;
-    state.panelWidth = 90;
+    state.squareSize = boardPlace::squareSize;
+    state.panelWidth = boardPlace::panelWidth;
     state.slideStopX = (320 - state.panelWidth - 8 * state.squareSize) / 2 + state.panelWidth + 5;
     setStartupPalette();
     readSetupFile();

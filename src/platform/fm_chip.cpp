@@ -3,11 +3,12 @@
 #include "platform/fm_chip.h"
 
 #include "platform/host.h"
+#include "shared/ports.h"
 
 namespace {
 
-constexpr int indexPort = 0x388;
-constexpr int dataPort = 0x389;
+constexpr int indexPort = port::fmIndexStatus;
+constexpr int dataPort = port::fmData;
 // No timer has run out and none is masked: the undefined low bits read 110.
 constexpr int idleStatus = 0x06;
 

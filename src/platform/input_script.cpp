@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/keyboard.h"
+#include "shared/board_place.h"
 
 namespace {
 
@@ -13,9 +14,9 @@ constexpr int moveMilliseconds = 20;  // time a pointer move takes
 constexpr int pressMilliseconds = 100;  // how long a click holds the button
 constexpr int keyMilliseconds = 20;
 
-// Board squares as the game lays them out in play: 20-pixel squares from
-// x = 131, y = 20.
-constexpr int boardLeft = 131, boardTop = 20, squareSize = 20;
+// Board squares as the game lays them out in play.
+constexpr int boardLeft = boardPlace::leftInPlay, boardTop = boardPlace::top,
+              squareSize = boardPlace::squareSize;
 
 class Planner {
 public:

@@ -6,7 +6,7 @@
 #include <png.h>
 
 #include "platform/screen.h"
-#include "platform/vga_palette.h"
+#include "shared/palettes.h"
 
 bool writeScreenPng(const std::string& path)
 {

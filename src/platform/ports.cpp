@@ -2,14 +2,11 @@
 #include "platform/fm_chip.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
+#include "shared/ports.h"
 
 namespace {
 
-constexpr int dacReadIndex = 0x3C7;
-constexpr int dacWriteIndex = 0x3C8;
-constexpr int dacData = 0x3C9;
-constexpr int fmIndexStatus = 0x388;
-constexpr int fmData = 0x389;
+using namespace port;
 
 void writeDacComponent(int value)
 {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/vga_palette.h"
+#include "shared/palettes.h"
 
 struct Screen {
     std::array<std::uint8_t, 320 * 200> pixels{};

@@ -6,11 +6,12 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "shared/ports.h"
 
 namespace {
 
-constexpr int indexPort = 0x388;
-constexpr int dataPort = 0x389;
+constexpr int indexPort = port::fmIndexStatus;
+constexpr int dataPort = port::fmData;
 
 void readStatus(int times)
 {

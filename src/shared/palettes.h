@@ -1,5 +1,7 @@
-// The default palette of the VGA 256-colour mode, as the BIOS sets it, in
-// 6-bit components (0..63).
+// The colours of the game: the VGA mode's default palette as the BIOS sets
+// it (6-bit components, 0..63), the ramps the game's start-up palette adds,
+// and the conversion of a 6-bit component to 8 bits. The screen, the game and
+// the picture tools share them.
 #pragma once
 
 #include <array>
@@ -53,3 +55,14 @@ constexpr Palette vgaDefaultPalette()
         }
     return p;  // 248..255 stay black
 }
+
+namespace startupPalette {
+
+// Entries 66..81: a ramp of reds, red only: 10, 13, ..., 55.
+constexpr int redFirst = 66, redLast = 81;
+constexpr int redLevel(int index) { return 10 + 3 * (index - redFirst); }
+// Entries 100..150: a ramp of greys, 0..50 in each component.
+constexpr int greyFirst = 100, greyLast = 150;
+constexpr int greyLevel(int index) { return index - greyFirst; }
+
+}  // namespace startupPalette
