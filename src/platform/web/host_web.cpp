@@ -1,0 +1,388 @@
+// The web host: the screen in a canvas of the page, sharp and in 4:3, the
+// page's mouse and keyboard behind the mouse driver, the browser's clock, the
+// FM chip's register writes handed to the page's sound, and waits that give
+// the browser its turn, so that the page stays responsive and costs next to
+// nothing while the game waits for input.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+#include "game/startup.h"
+#include "platform/control.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+#include "platform/pointer_arrow.h"
+
+// The page's side (web/chess.js): Module.chess holds its functions.
+// Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
+EM_JS(void, webWait, (int ms), {
+    Asyncify.handleSleep(function(wakeUp) { Module.chess.waitForEvent(ms, wakeUp); });
+});
+EM_JS(void, webShow, (const std::uint8_t* rgba),
+      { Module.chess.show(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4)); });
+EM_JS(void, webPlace, (int x, int y, int w, int h, int scale),
+      { Module.chess.place(x, y, w, h, scale); });
+EM_JS(double, webPixelRatio, (), { return window.devicePixelRatio || 1; });
+EM_JS(void, webFmWrite, (double seconds, int newBurst, int reg, int value),
+      { Module.chess.fmWrite(seconds, newBurst, reg, value); });
+EM_JS(void, webEnded, (const char* fatalMessage),
+      { Module.chess.ended(fatalMessage ? UTF8ToString(fatalMessage) : null); });
+// Ends a wait at once (an input event came).
+EM_JS(void, webWake, (), { Module.chess.wake(); });
+
+namespace {
+
+// Grab and put run at the speed of the original machine's video memory, so
+// the board's slide is seen: about 6.7 MB/s gives one pass of it a frame.
+constexpr double videoBytesPerMillisecond = 6700;
+// A key poll with nothing pending sleeps until an event comes, but no longer
+// than this; after a second without input it sleeps longer. An event ends
+// the sleep at once, so input is not delayed.
+constexpr int pollWaitMilliseconds = 4;
+constexpr int idlePollWaitMilliseconds = 50;
+constexpr double idleAfterMilliseconds = 1000;
+// The screen is drawn at most this often.
+constexpr double refreshMilliseconds = 1000.0 / 60;
+// How far the FM chip's clock may run ahead of the wall clock before the
+// program is held back, so that a tone takes its time as on the old machine.
+constexpr double fmAheadMilliseconds = 20;
+
+struct Rect {
+    int x, y, w, h;
+};
+
+struct Page {
+    std::array<std::uint32_t, 320 * 200> rgba{};  // the picture shown, bytes R, G, B, A
+    unsigned events = 0;  // input events so far
+    unsigned eventsSeen = 0;  // as many as the last key poll knew of
+    bool mustPresent = true;  // the page needs drawing whatever the screen did
+    bool mustPlace = true;  // the page's size changed
+    Rect picture{0, 0, 320, 240};  // the 4:3 picture in the page's screen area
+    double lastPresent = -1e9;
+    double videoBusyUntil = 0;
+    double lastInput = 0;
+    int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
+
+    // The FM chip's clock against the wall clock, from the first write of a burst.
+    bool fmAnchored = false;
+    std::int64_t fmChipAnchor = 0;
+    double fmWallAnchor = 0;
+};
+
+Page page;
+
+constexpr const char* screenArea = "#screen";
+
+double now() { return emscripten_get_now(); }
+
+// The area's 4:3 picture: each screen pixel 1.2 times as tall as wide,
+// centred with black bars.
+Rect pictureRect(int width, int height)
+{
+    int w = width, h = width * 3 / 4;
+    if (h > height) {
+        h = height;
+        w = height * 4 / 3;
+    }
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// The canvas is a whole multiple of the screen, drawn with sharp pixels, and
+// the browser scales it smoothly to the picture's size.
+void placeCanvas()
+{
+    double width = 0, height = 0;
+    emscripten_get_element_css_size(screenArea, &width, &height);
+    page.picture = pictureRect(static_cast<int>(width), static_cast<int>(height));
+    const double ratio = webPixelRatio();
+    const int scale = std::max({1, static_cast<int>((page.picture.w * ratio + 319) / 320),
+                                static_cast<int>((page.picture.h * ratio + 199) / 200)});
+    webPlace(page.picture.x, page.picture.y, page.picture.w, page.picture.h, scale);
+    page.mustPlace = false;
+    page.mustPresent = true;
+}
+
+void present()
+{
+    if (page.mustPlace)
+        placeCanvas();
+    std::array<std::uint32_t, 256> colours;
+    for (int i = 0; i < 256; ++i) {
+        const Rgb6& c = screen.palette[i];
+        colours[i] = 0xFF000000u | std::uint32_t(eightBit(c.blue)) << 16 |
+                     std::uint32_t(eightBit(c.green)) << 8 | std::uint32_t(eightBit(c.red));
+    }
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i)
+        page.rgba[i] = colours[screen.pixels[i]];
+    // The driver's pointer lies over the picture, never in screen memory.
+    if (mousePointerShown()) {
+        page.shownPointerX = mouseDriver.x / 2;
+        page.shownPointerY = mouseDriver.y;
+        drawPointerArrow(page.rgba.data(), page.shownPointerX, page.shownPointerY, 0xFF000000u,
+                         0xFFFFFFFFu);
+    } else {
+        page.shownPointerX = page.shownPointerY = -1;
+    }
+    webShow(reinterpret_cast<const std::uint8_t*>(page.rgba.data()));
+    screen.changed = false;
+    page.mustPresent = false;
+    page.lastPresent = now();
+}
+
+bool pointerMoved()
+{
+    if (!mousePointerShown())
+        return page.shownPointerX != -1;
+    return page.shownPointerX != mouseDriver.x / 2 || page.shownPointerY != mouseDriver.y;
+}
+
+bool presentDue() { return screen.changed || page.mustPresent || page.mustPlace || pointerMoved(); }
+
+void presentIfDue()
+{
+    if (presentDue() && now() - page.lastPresent >= refreshMilliseconds)
+        present();
+}
+
+// Sleeps until an event comes or the time is up, waking for presents.
+void waitFor(double milliseconds)
+{
+    const double deadline = now() + milliseconds;
+    const unsigned events = page.events;
+    for (;;) {
+        presentIfDue();
+        const double left = deadline - now();
+        if (left <= 0)
+            return;
+        double wait = left;
+        if (presentDue())
+            wait = std::min(wait, page.lastPresent + refreshMilliseconds - now());
+        webWait(std::max(1, static_cast<int>(wait + 0.999)));
+        if (page.events != events) {
+            page.lastInput = now();
+            presentIfDue();
+            return;
+        }
+    }
+}
+
+void inputCame()
+{
+    ++page.events;
+    webWake();
+}
+
+// The screen area fills the page from its top left corner, so the pointer's
+// place in the page is its place in the area.
+void pointerAt(long areaX, long areaY)
+{
+    const Rect& r = page.picture;
+    if (r.w <= 0 || r.h <= 0)
+        return;
+    const int x = static_cast<int>((areaX - r.x) * 640 / r.w);
+    const int y = static_cast<int>((areaY - r.y) * 200 / r.h);
+    mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+}
+
+int buttonBit(unsigned short button)
+{
+    if (button == 0)
+        return 1;
+    if (button == 2)
+        return 2;
+    return 0;
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*)
+{
+    pointerAt(event->clientX, event->clientY);
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
+        mouseButtonsAre(mouseDriver.buttons | buttonBit(event->button));
+    else if (type == EMSCRIPTEN_EVENT_MOUSEUP)
+        mouseButtonsAre(mouseDriver.buttons & ~buttonBit(event->button));
+    inputCame();
+    return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+}
+
+// A key that types a character gives it; keys that type none give one
+// control character, or 0 and the scan code for an extended key.
+std::string keyOf(const EmscriptenKeyboardEvent& event)
+{
+    const std::string key = event.key;
+    if (key.size() == 1 && key[0] >= 0x20 && key[0] < 0x7F)
+        return event.ctrlKey || event.metaKey ? std::string() : key;
+    static const std::array<std::pair<const char*, std::string>, 14> named = {{
+        {"Escape", "\x1b"},
+        {"Enter", "\r"},
+        {"Backspace", "\b"},
+        {"Tab", "\t"},
+        {"ArrowUp", extendedKey(scanCode::up)},
+        {"ArrowDown", extendedKey(scanCode::down)},
+        {"ArrowLeft", extendedKey(scanCode::left)},
+        {"ArrowRight", extendedKey(scanCode::right)},
+        {"Home", extendedKey(scanCode::home)},
+        {"End", extendedKey(scanCode::end)},
+        {"PageUp", extendedKey(scanCode::pageUp)},
+        {"PageDown", extendedKey(scanCode::pageDown)},
+        {"Insert", extendedKey(scanCode::insert)},
+        {"Delete", extendedKey(scanCode::del)},
+    }};
+    for (const auto& [name, text] : named)
+        if (key == name)
+            return text;
+    if (key.size() >= 2 && key[0] == 'F' && key.find_first_not_of("0123456789", 1) == std::string::npos) {
+        const int number = std::stoi(key.substr(1));
+        if (number >= 1 && number <= 10)
+            return extendedKey(static_cast<char>(scanCode::f1 + number - 1));
+    }
+    return {};
+}
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*)
+{
+    if (event->altKey && std::string(event->key) == "Enter")
+        return false;  // the page's own: full screen
+    const std::string key = keyOf(*event);
+    if (key.empty())
+        return false;
+    pushKey(key);
+    inputCame();
+    // The browser keeps its own function keys (reload, developer tools).
+    return key.size() != 2 || key[0] != '\0' || key[1] < scanCode::f1;
+}
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*)
+{
+    page.mustPlace = true;
+    inputCame();
+    return false;
+}
+
+EM_BOOL onFullscreen(int, const EmscriptenFullscreenChangeEvent*, void*)
+{
+    page.mustPlace = true;
+    inputCame();
+    return false;
+}
+
+void listen()
+{
+    emscripten_set_mousedown_callback(screenArea, nullptr, true, onMouse);
+    // A button let go or a move anywhere counts, over the page's buttons too.
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, onKey);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onResize);
+    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true,
+                                             onFullscreen);
+}
+
+}  // namespace
+
+void hostPrintTextScreen(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void hostVideoTransfer(std::size_t bytes)
+{
+    const double t = now();
+    page.videoBusyUntil = std::max(t, page.videoBusyUntil) + bytes / videoBytesPerMillisecond;
+    // Short transfers run ahead; a long run of them waits for the video memory.
+    if (page.videoBusyUntil - t > 8) {
+        while (now() < page.videoBusyUntil)
+            waitFor(page.videoBusyUntil - now());
+    }
+}
+
+// Events come in while the program sleeps; the pointer read that follows the
+// key poll in the same cycle sees what they left in the mouse driver.
+void hostPollInput(InputPoll what)
+{
+    if (what == InputPoll::key) {
+        const double t = now();
+        if (page.events != page.eventsSeen || keyWaiting()) {
+            page.eventsSeen = page.events;
+            page.lastInput = t;
+        } else {
+            waitFor(t - page.lastInput > idleAfterMilliseconds ? idlePollWaitMilliseconds
+                                                              : pollWaitMilliseconds);
+        }
+    }
+    presentIfDue();
+}
+
+void hostWaitForKey() { waitFor(50); }
+
+std::int64_t hostClockMilliseconds()
+{
+    const auto t = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
+    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000LL + ms;
+}
+
+void hostPauseOrKey(int milliseconds)
+{
+    const double deadline = now() + milliseconds;
+    while (!keyWaiting() && now() < deadline)
+        waitFor(deadline - now());
+}
+
+// A write after a silence starts a new burst, which the page's sound plays a
+// little after it has it; the writes of a burst keep their chip-time spacing.
+void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
+{
+    const double t = now();
+    const double due = page.fmWallAnchor + (chipMicroseconds - page.fmChipAnchor) / 1000.0;
+    const bool newBurst = !page.fmAnchored || due < t;
+    if (newBurst) {
+        page.fmAnchored = true;
+        page.fmChipAnchor = chipMicroseconds;
+        page.fmWallAnchor = t;
+    }
+    webFmWrite((chipMicroseconds - page.fmChipAnchor) / 1e6, newBurst, reg, value);
+}
+
+void hostFmClock(std::int64_t chipMicroseconds)
+{
+    if (!page.fmAnchored)
+        return;
+    const double due = page.fmWallAnchor + (chipMicroseconds - page.fmChipAnchor) / 1000.0;
+    while (due - now() > fmAheadMilliseconds)
+        waitFor(due - now() - fmAheadMilliseconds / 2);
+}
+
+int main()
+{
+    listen();
+    std::string fatal;
+    try {
+        if (chdir("/data") != 0)
+            fatalError("No data files", "/data");
+        runProgram();
+    } catch (const FatalError& error) {
+        std::fprintf(stderr, "chess: %s\n", error.message.c_str());
+        fatal = error.message;
+    } catch (const ProgramJump&) {
+        // ended before the game began
+    }
+    if (presentDue())
+        present();
+    webEnded(fatal.empty() ? nullptr : fatal.c_str());
+    return fatal.empty() ? 0 : 1;
+}
