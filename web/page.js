@@ -1,0 +1,154 @@
+// The page around the game's module (chess.js): it draws the pictures the
+// game hands over into the canvas, holds the game's waits until a timer or an
+// input event ends them, plays the FM chip's register writes through an
+// AudioWorklet, and offers full screen.
+'use strict';
+
+(function () {
+  const screenArea = document.getElementById('screen');
+  const canvas = document.getElementById('canvas');
+  const notice = document.getElementById('notice');
+  const message = document.getElementById('message');
+  const context = canvas.getContext('2d');
+
+  // The 320x200 picture, drawn into the canvas a whole number of times as
+  // large with sharp pixels; the browser scales the canvas to the picture.
+  const frame = document.createElement('canvas');
+  frame.width = 320;
+  frame.height = 200;
+  const frameContext = frame.getContext('2d');
+  const frameImage = frameContext.createImageData(320, 200);
+
+  function show(rgba) {
+    frameImage.data.set(rgba);
+    frameContext.putImageData(frameImage, 0, 0);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+    if (document.body.dataset.state === 'loading') {
+      document.body.dataset.state = 'running';
+      if (!sound.started) notice.textContent = 'Click to turn the sound on';
+    }
+  }
+
+  function place(x, y, width, height, scale) {
+    Object.assign(canvas.style, {
+      left: x + 'px', top: y + 'px', width: width + 'px', height: height + 'px',
+    });
+    canvas.width = 320 * scale;
+    canvas.height = 200 * scale;
+  }
+
+  // A wait of the game: it goes on when the time is up or an input event came.
+  let pendingWake = null;
+  function waitForEvent(ms, wakeUp) {
+    sound.flush();
+    let timer = 0;
+    const finish = () => {
+      if (pendingWake !== finish) return;
+      pendingWake = null;
+      clearTimeout(timer);
+      wakeUp();
+    };
+    pendingWake = finish;
+    timer = setTimeout(finish, ms);
+  }
+  // Called from the game's event handlers: the wait ends once they are done.
+  function wake() {
+    const finish = pendingWake;
+    if (finish) Promise.resolve().then(finish);
+  }
+
+  // The FM chip's sound. Until the first click the browser lets no sound
+  // play; the writes so far only set the registers, which the worklet takes
+  // over when it starts. Each write of a burst plays at the burst's start on
+  // the audio clock plus its chip time.
+  const leadSeconds = 0.05;  // how far after its first write a burst sounds
+  const sound = {
+    started: false,
+    context: null,
+    node: null,
+    registers: new Uint8Array(256),
+    burstStart: 0,
+    pending: [],
+    heard: { applied: 0, peak: 0 },  // what the worklet last reported
+
+    write(seconds, newBurst, reg, value) {
+      this.registers[reg & 0xFF] = value;
+      if (!this.node) return;
+      if (newBurst) this.burstStart = this.context.currentTime + leadSeconds;
+      const frame = Math.round((this.burstStart + seconds) * this.context.sampleRate);
+      this.pending.push(frame, reg, value);
+    },
+    flush() {
+      if (this.node && this.pending.length) {
+        this.node.port.postMessage({ writes: this.pending });
+        this.pending = [];
+      }
+    },
+    async start() {
+      if (this.started) return;
+      this.started = true;
+      notice.textContent = 'Starting the sound…';
+      try {
+        const AudioContextKind = window.AudioContext || window.webkitAudioContext;
+        this.context = new AudioContextKind({ latencyHint: 'interactive' });
+        const resumed = this.context.resume();
+        await this.context.audioWorklet.addModule('opl-worklet.js');
+        const node = new AudioWorkletNode(this.context, 'chess-opl', {
+          numberOfInputs: 0, outputChannelCount: [1],
+        });
+        node.port.onmessage = (event) => { this.heard = event.data; };
+        node.connect(this.context.destination);
+        node.port.postMessage({ registers: Array.from(this.registers) });
+        this.node = node;
+        await resumed;
+        notice.textContent = '';
+      } catch (error) {
+        console.error(error);
+        notice.textContent = 'No sound in this browser';
+      }
+    },
+  };
+
+  function fmWrite(seconds, newBurst, reg, value) { sound.write(seconds, newBurst, reg, value); }
+
+  function ended(fatal) {
+    document.body.dataset.state = fatal ? 'failed' : 'ended';
+    message.textContent = fatal ? 'The game stopped: ' + fatal
+                                : 'The game has ended. Reload the page to play again.';
+    message.hidden = false;
+    screenArea.style.cursor = 'default';
+    if (sound.context) sound.context.close();
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else screenArea.requestFullscreen().catch(() => {});
+  }
+
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  document.addEventListener('keydown', (event) => {
+    if (event.altKey && event.key === 'Enter') {
+      event.preventDefault();
+      toggleFullscreen();
+    }
+    sound.start();
+  });
+  screenArea.addEventListener('mousedown', () => sound.start());
+  screenArea.addEventListener('contextmenu', (event) => event.preventDefault());
+
+  // For the browser test and the curious: the sound's state.
+  window.chessSound = () => ({
+    state: sound.context ? sound.context.state : 'none',
+    applied: sound.heard.applied,
+    peak: sound.heard.peak,
+  });
+
+  window.Module = {
+    chess: { show, place, waitForEvent, wake, fmWrite, ended },
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+    onAbort: (what) => ended(String(what)),
+  };
+})();
