@@ -32,9 +32,10 @@ class ChessOpl extends AudioWorkletProcessor {
     this.pole = Math.exp(-2 * Math.PI * couplingCornerHz / sampleRate);
     this.lastInput = 0;
     this.lastOutput = 0;
-    // What the page may ask about: writes applied, the loudest sample made.
+    // What the page may ask about: writes applied, samples made that are
+    // heard (louder than a hundredth of full scale).
     this.applied = 0;
-    this.peak = 0;
+    this.heard = 0;
     this.reported = 0;
     this.port.onmessage = (event) => {
       const { registers, writes } = event.data;
@@ -77,14 +78,14 @@ class ChessOpl extends AudioWorkletProcessor {
       this.lastOutput = this.pole * (this.lastOutput + input - this.lastInput);
       this.lastInput = input;
       out[i] = this.lastOutput * gain;
-      this.peak = Math.max(this.peak, Math.abs(out[i]));
+      if (Math.abs(out[i]) > 0.01) ++this.heard;
     }
     if (this.next === writes.length && this.next > 0) {
       writes.length = 0;
       this.next = 0;
     }
     if (this.applied !== this.reported && currentFrame % 8192 < out.length) {
-      this.port.postMessage({ applied: this.applied, peak: this.peak });
+      this.port.postMessage({ applied: this.applied, heard: this.heard });
       this.reported = this.applied;
     }
     return true;

@@ -63,6 +63,10 @@
   // over when it starts. Each write of a burst plays at the burst's start on
   // the audio clock plus its chip time.
   const leadSeconds = 0.05;  // how far after its first write a burst sounds
+  // The audio clock stops this long after the last write, so that a waiting
+  // game costs no sound processing; the next burst starts it again (from the
+  // time it stopped at, so the burst keeps its lead).
+  const restAfterMilliseconds = 3000;
   const sound = {
     started: false,
     context: null,
@@ -70,12 +74,16 @@
     registers: new Uint8Array(256),
     burstStart: 0,
     pending: [],
-    heard: { applied: 0, peak: 0 },  // what the worklet last reported
+    heard: { applied: 0, heard: 0 },  // what the worklet last reported
+    restTimer: 0,
 
     write(seconds, newBurst, reg, value) {
       this.registers[reg & 0xFF] = value;
       if (!this.node) return;
-      if (newBurst) this.burstStart = this.context.currentTime + leadSeconds;
+      if (newBurst) {
+        if (this.context.state === 'suspended') this.context.resume();
+        this.burstStart = this.context.currentTime + leadSeconds;
+      }
       const frame = Math.round((this.burstStart + seconds) * this.context.sampleRate);
       this.pending.push(frame, reg, value);
     },
@@ -83,7 +91,14 @@
       if (this.node && this.pending.length) {
         this.node.port.postMessage({ writes: this.pending });
         this.pending = [];
+        this.restLater();
       }
+    },
+    restLater() {
+      clearTimeout(this.restTimer);
+      this.restTimer = setTimeout(() => {
+        if (this.context.state === 'running') this.context.suspend();
+      }, restAfterMilliseconds);
     },
     async start() {
       if (this.started) return;
@@ -103,6 +118,7 @@
         this.node = node;
         await resumed;
         notice.textContent = '';
+        this.restLater();
       } catch (error) {
         console.error(error);
         notice.textContent = 'No sound in this browser';
@@ -141,7 +157,7 @@
   window.chessSound = () => ({
     state: sound.context ? sound.context.state : 'none',
     applied: sound.heard.applied,
-    peak: sound.heard.peak,
+    heard: sound.heard.heard,
   });
 
   window.Module = {

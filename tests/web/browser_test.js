@@ -180,6 +180,14 @@ async function main() {
     await page.waitForFunction(() => !document.getElementById('notice').textContent.endsWith('…'));
     const notice = await page.locator('#notice').textContent();
     assert.ok(notice === '' || notice === 'No sound in this browser', `the notice says "${notice}"`);
+    const soundOn = notice === '';
+    if (soundOn) {
+      // With nothing to play, the sound rests; the refusal's tone wakes it.
+      await page.waitForFunction(() => window.chessSound().state === 'suspended', null,
+                                 { timeout: 10000 });
+    } else {
+      console.log('note: no sound in this browser');
+    }
     const soundBefore = await page.evaluate(() => window.chessSound());
 
     // A rook blocked by its own pawn: refused, the message line says so.
@@ -187,13 +195,12 @@ async function main() {
     await click(page, 'right', 5, 0);
     await pointerAway(page);
     await waitToShow(page, 'the refused move', refused, allSquares, [rightOfPanel(messageRow)]);
-    if (soundBefore.state === 'running') {
+    if (soundOn) {
       // The refusal's rising tone reached the worklet and sounded.
       await page.waitForFunction((before) => window.chessSound().applied > before,
                                  soundBefore.applied, { timeout: 5000 });
-      assert.ok((await page.evaluate(() => window.chessSound())).peak > 0.01, 'the tone is silent');
-    } else {
-      console.log(`note: no sound in this browser (${soundBefore.state})`);
+      const heard = await page.evaluate(() => window.chessSound());
+      assert.ok(heard.heard > soundBefore.heard, 'the tone is silent');
     }
 
     // Esc gives up, the question comes; N ends the game.

@@ -49,7 +49,7 @@ constexpr double videoBytesPerMillisecond = 6700;
 // than this; after a second without input it sleeps longer. An event ends
 // the sleep at once, so input is not delayed.
 constexpr int pollWaitMilliseconds = 4;
-constexpr int idlePollWaitMilliseconds = 50;
+constexpr int idlePollWaitMilliseconds = 100;
 constexpr double idleAfterMilliseconds = 1000;
 // The screen is drawn at most this often.
 constexpr double refreshMilliseconds = 1000.0 / 60;
