@@ -168,6 +168,15 @@ async function main() {
     assert.ok(box.x > 0, 'the picture has bars beside it');
     assert.equal(await page.locator('#notice').textContent(), 'Click to turn the sound on');
 
+    // Full screen: the picture fills the screen's height, and is back after.
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'screen');
+    await page.waitForFunction((height) => document.getElementById('canvas')
+      .getBoundingClientRect().height === height, viewport.height);
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction((height) => document.getElementById('canvas')
+      .getBoundingClientRect().height === height, box.height);
+
     // Player 1's pawn, then player 2's, with real clicks.
     for (const line of moves.trim().split('\n')) {
       const [button, row, col] = line.split(' ');

@@ -240,7 +240,8 @@ std::string keyOf(const EmscriptenKeyboardEvent& event)
     for (const auto& [name, text] : named)
         if (key == name)
             return text;
-    if (key.size() >= 2 && key[0] == 'F' && key.find_first_not_of("0123456789", 1) == std::string::npos) {
+    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' &&
+        key.find_first_not_of("0123456789", 1) == std::string::npos) {
         const int number = std::stoi(key.substr(1));
         if (number >= 1 && number <= 10)
             return extendedKey(static_cast<char>(scanCode::f1 + number - 1));
