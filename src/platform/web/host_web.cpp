@@ -14,7 +14,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "game/startup.h"
+#include "platform/program.h"
 #include "platform/control.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
