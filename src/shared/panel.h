@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <cstdlib>
 
 namespace panel {
 
@@ -18,7 +17,8 @@ constexpr std::array<Outline, 5> frame = [] {
     std::array<Outline, 5> outlines{};
     for (int k = 0; k < 5; ++k) {
         const int v = 2 - k;
-        outlines[static_cast<std::size_t>(k)] = {3 - v, 3 - v, 98 + v, 196 + v, 25 - std::abs(3 * v)};
+        const int away = v < 0 ? -v : v;  // std::abs is not constexpr before C++23
+        outlines[static_cast<std::size_t>(k)] = {3 - v, 3 - v, 98 + v, 196 + v, 25 - 3 * away};
     }
     return outlines;
 }();

@@ -23,7 +23,7 @@
 #include "platform/screen.h"
 #include "platform/pointer_arrow.h"
 
-// The page's side (web/chess.js): Module.chess holds its functions.
+// The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
 EM_JS(void, webWait, (int ms), {
     Asyncify.handleSleep(function(wakeUp) { Module.chess.waitForEvent(ms, wakeUp); });
