@@ -74,14 +74,18 @@
     registers: new Uint8Array(256),
     burstStart: 0,
     pending: [],
-    heard: { applied: 0, heard: 0 },  // what the worklet last reported
+    report: { applied: 0, heard: 0 },  // what the worklet last reported
     restTimer: 0,
+    resting: false,  // the audio clock is stopped, or stopping
 
     write(seconds, newBurst, reg, value) {
       this.registers[reg & 0xFF] = value;
       if (!this.node) return;
       if (newBurst) {
-        if (this.context.state === 'suspended') this.context.resume();
+        if (this.resting) {
+          this.resting = false;
+          this.context.resume();
+        }
         this.burstStart = this.context.currentTime + leadSeconds;
       }
       const frame = Math.round((this.burstStart + seconds) * this.context.sampleRate);
@@ -97,7 +101,8 @@
     restLater() {
       clearTimeout(this.restTimer);
       this.restTimer = setTimeout(() => {
-        if (this.context.state === 'running') this.context.suspend();
+        this.resting = true;
+        this.context.suspend();
       }, restAfterMilliseconds);
     },
     async start() {
@@ -112,7 +117,7 @@
         const node = new AudioWorkletNode(this.context, 'chess-opl', {
           numberOfInputs: 0, outputChannelCount: [1],
         });
-        node.port.onmessage = (event) => { this.heard = event.data; };
+        node.port.onmessage = (event) => { this.report = event.data; };
         node.connect(this.context.destination);
         node.port.postMessage({ registers: Array.from(this.registers) });
         this.node = node;
@@ -134,6 +139,7 @@
                                 : 'The game has ended. Reload the page to play again.';
     message.hidden = false;
     screenArea.style.cursor = 'default';
+    clearTimeout(sound.restTimer);
     if (sound.context) sound.context.close();
   }
 
@@ -156,8 +162,8 @@
   // For the browser test and the curious: the sound's state.
   window.chessSound = () => ({
     state: sound.context ? sound.context.state : 'none',
-    applied: sound.heard.applied,
-    heard: sound.heard.heard,
+    applied: sound.report.applied,
+    heard: sound.report.heard,
   });
 
   window.Module = {
