@@ -36,7 +36,7 @@ class ChessOpl extends AudioWorkletProcessor {
     // heard (louder than a hundredth of full scale).
     this.applied = 0;
     this.heard = 0;
-    this.reported = 0;
+    this.reported = { applied: 0, heard: 0 };
     this.port.onmessage = (event) => {
       const { registers, writes } = event.data;
       if (registers) registers.forEach((value, reg) => this.write(reg, value));
@@ -84,9 +84,11 @@ class ChessOpl extends AudioWorkletProcessor {
       writes.length = 0;
       this.next = 0;
     }
-    if (this.applied !== this.reported && currentFrame % 8192 < out.length) {
-      this.port.postMessage({ applied: this.applied, heard: this.heard });
-      this.reported = this.applied;
+    const { applied, heard } = this;
+    if ((applied !== this.reported.applied || heard !== this.reported.heard) &&
+        currentFrame % 8192 < out.length) {
+      this.reported = { applied, heard };
+      this.port.postMessage(this.reported);
     }
     return true;
   }

@@ -162,6 +162,7 @@
   // For the browser test and the curious: the sound's state.
   window.chessSound = () => ({
     state: sound.context ? sound.context.state : 'none',
+    sampleRate: sound.context ? sound.context.sampleRate : 0,
     applied: sound.report.applied,
     heard: sound.report.heard,
   });

@@ -27,14 +27,29 @@ const boardLeft = 131, boardTop = 20, square = 20;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'chess-web-'));
 
-// chess-replay's run of a script: its report and its screenshot as a data URL.
+// chess-replay's run of a script: its report, its screenshot as a data URL,
+// and the seconds of its sound that are heard.
 function replayed(name, script) {
   const file = path.join(work, name + '.txt');
+  const wav = path.join(work, name + '.wav');
   fs.writeFileSync(file, script + `shot ${name}\n`);
-  const report = JSON.parse(execFileSync(replay, ['--data', data, '--shot-dir', work, file],
+  const report = JSON.parse(execFileSync(replay, ['--data', data, '--shot-dir', work, '--wav', wav, file],
                                          { stdio: ['ignore', 'pipe', 'ignore'] }));
   const png = fs.readFileSync(path.join(work, name + '.png')).toString('base64');
-  return { report, url: 'data:image/png;base64,' + png };
+  return { report, url: 'data:image/png;base64,' + png, heardSeconds: heardSeconds(wav) };
+}
+
+// Seconds of a mono 16-bit WAV file louder than a hundredth of full scale,
+// as the page's worklet counts them.
+function heardSeconds(file) {
+  const bytes = fs.readFileSync(file);
+  const rate = bytes.readUInt32LE(24);
+  let at = 12;
+  while (bytes.toString('latin1', at, at + 4) !== 'data') at += 8 + bytes.readUInt32LE(at + 4);
+  let heard = 0;
+  for (let i = at + 8; i + 1 < at + 8 + bytes.readUInt32LE(at + 4); i += 2)
+    if (Math.abs(bytes.readInt16LE(i)) > 0.01 * 32768) ++heard;
+  return heard / rate;
 }
 
 // The 320x200 screen as the canvas shows it (the centre of each screen
@@ -208,8 +223,14 @@ async function main() {
       // The refusal's rising tone reached the worklet and sounded.
       await page.waitForFunction((before) => window.chessSound().applied > before,
                                  soundBefore.applied, { timeout: 5000 });
+      // It lasts as long as chess-replay's rendering of the same writes.
+      await page.waitForTimeout(500);
       const heard = await page.evaluate(() => window.chessSound());
-      assert.ok(heard.heard > soundBefore.heard, 'the tone is silent');
+      const seconds = (heard.heard - soundBefore.heard) / heard.sampleRate;
+      const expected = refused.heardSeconds - moved.heardSeconds;
+      assert.ok(expected > 0.1, `chess-replay's refusal tone lasts ${expected} s`);
+      assert.ok(Math.abs(seconds - expected) < 0.25 * expected,
+                `the refusal tone sounds ${seconds.toFixed(3)} s, chess-replay's ${expected.toFixed(3)} s`);
     }
 
     // Esc gives up, the question comes; N ends the game.
