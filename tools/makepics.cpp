@@ -1,8 +1,14 @@
 // makepics: builds the game's picture files (NAME.PIC with its NAME.tpc size
-// file) from the text pixel maps and the colour legend kept under art/.
+// file) from the text pixel maps and the colour legend kept under art/; with
+// --icons, the program's icons (PNG files in the hicolor layout, and the
+// window's own icon as C++ source) from the piece the legend names.
+//   makepics ART_DIR OUT_DIR
+//   makepics --icons ART_DIR ICON_DIR WINDOW_ICON_SOURCE
 #include "../src/shared/palettes.h"
 #include "../src/shared/panel.h"
 #include "../src/shared/board_place.h"
+
+#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -143,6 +149,7 @@ struct Legend {
     std::array<std::string, 2> playerSet;  // players 1 and 2
     std::map<std::string, std::string> panelSet;
     ColourSet fixed;  // same colour in every panel picture
+    std::string iconPiece, iconSet;  // the icon: a board piece in a colour set
 
     const ColourSet& set(const std::string& name, const std::string& where) const
     {
@@ -233,6 +240,9 @@ Legend readLegend(const fs::path& path)
             words >> legend.playerSet[parsePlayer(name, where)];
         } else if (keyword == "panel") {
             words >> legend.panelSet[name];
+        } else if (keyword == "icon") {
+            legend.iconPiece = name;
+            words >> legend.iconSet;
         } else {
             fail(where, "unknown keyword '" + keyword + "'");
         }
@@ -400,6 +410,117 @@ void writePicture(const fs::path& dir, const std::string& name, const Picture& p
         fail((dir / name).string(), "cannot write picture files");
 }
 
+// ---------------------------------------------------------------------- icons
+
+constexpr std::array<int, 8> iconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+constexpr int windowIconSize = 64;
+
+using Rgba = std::array<double, 4>;  // red, green, blue premultiplied by alpha, alpha; 0..1
+
+// The icon piece on a clear square, cut to its silhouette with a margin.
+std::vector<std::vector<Rgba>> iconPicture(const fs::path& artDir, const Legend& legend)
+{
+    const fs::path path = artDir / "board" / (legend.iconPiece + ".txt");
+    if (legend.iconPiece.empty() || legend.iconSet.empty())
+        fail((artDir / "legend.txt").string(), "needs 'icon PIECE SET' for the program's icon");
+    const PixelMap map = readMap(path);
+    const ColourSet& colours = legend.set(legend.iconSet, map.path);
+    const Palette palette = gamePalette();
+    int left = map.width(), right = -1, top = map.height(), bottom = -1;
+    for (int y = 0; y < map.height(); ++y)
+        for (int x = 0; x < map.width(); ++x)
+            if (map.rows[y][x] != '.') {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        fail(map.path, "the icon piece has no pixels");
+    const int side = std::max(right - left + 1, bottom - top + 1) + 2;
+    const int dx = left - (side - (right - left + 1)) / 2, dy = top - (side - (bottom - top + 1)) / 2;
+    std::vector<std::vector<Rgba>> square(side, std::vector<Rgba>(side, Rgba{}));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int mx = x + dx, my = y + dy;
+            if (mx < 0 || my < 0 || mx >= map.width() || my >= map.height() || map.rows[my][mx] == '.')
+                continue;
+            const auto found = colours.find(map.rows[my][mx]);
+            if (found == colours.end())
+                fail(map.where(my, mx), std::string("no colour in set '") + legend.iconSet + "'");
+            const Rgb6 c = palette[found->second];
+            square[y][x] = {eightBit(c.red) / 255.0, eightBit(c.green) / 255.0, eightBit(c.blue) / 255.0, 1.0};
+        }
+    return square;
+}
+
+// The picture at size x size, each pixel the average of 8x8 samples.
+std::vector<std::uint8_t> scaledIcon(const std::vector<std::vector<Rgba>>& picture, int size)
+{
+    constexpr int samples = 8;
+    const int side = int(picture.size());
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(std::size_t(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            Rgba sum{};
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx) {
+                    const int px = int((x + (sx + 0.5) / samples) * side / size);
+                    const int py = int((y + (sy + 0.5) / samples) * side / size);
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += picture[py][px][k];
+                }
+            const double alpha = sum[3] / (samples * samples);
+            for (int k = 0; k < 3; ++k)
+                rgba.push_back(std::uint8_t(std::lround(alpha > 0 ? 255.0 * sum[k] / sum[3] : 0.0)));
+            rgba.push_back(std::uint8_t(std::lround(255.0 * alpha)));
+        }
+    return rgba;
+}
+
+void writePng(const fs::path& file, int size, const std::vector<std::uint8_t>& rgba)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(size);
+    png.height = png_uint_32(size);
+    png.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&png, file.string().c_str(), 0, rgba.data(), 0, nullptr))
+        fail(file.string(), "cannot write the icon");
+}
+
+void writeWindowIcon(const fs::path& file, const std::vector<std::uint8_t>& rgba)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << "// The window's icon, made by makepics from the art; ARGB pixels row by row.\n"
+           "#pragma once\n#include <array>\n#include <cstdint>\n"
+        << "constexpr int windowIconSize = " << windowIconSize << ";\n"
+        << "constexpr std::array<std::uint32_t, " << windowIconSize * windowIconSize << "> windowIcon = {";
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const std::uint32_t argb = std::uint32_t(rgba[i + 3]) << 24 | std::uint32_t(rgba[i]) << 16 |
+                                   std::uint32_t(rgba[i + 1]) << 8 | rgba[i + 2];
+        out << (i % 32 == 0 ? "\n   " : "") << " 0x" << std::hex << argb << "u,";
+    }
+    out << "\n};\n";
+    if (!out)
+        fail(file.string(), "cannot write the window icon");
+}
+
+void runIcons(const fs::path& artDir, const fs::path& iconDir, const fs::path& windowIconFile)
+{
+    const Legend legend = readLegend(artDir / "legend.txt");
+    const auto picture = iconPicture(artDir, legend);
+    for (const int size : iconSizes) {
+        const std::string sizeName = std::to_string(size) + "x" + std::to_string(size);
+        const fs::path dir = iconDir / "hicolor" / sizeName / "apps";
+        std::error_code error;
+        fs::create_directories(dir, error);
+        if (error)
+            fail(dir.string(), error.message());
+        writePng(dir / "chess.png", size, scaledIcon(picture, size));
+    }
+    writeWindowIcon(windowIconFile, scaledIcon(picture, windowIconSize));
+}
+
 void run(const fs::path& artDir, const fs::path& outDir)
 {
     const Legend legend = readLegend(artDir / "legend.txt");
@@ -418,12 +539,17 @@ void run(const fs::path& artDir, const fs::path& outDir)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: makepics ART_DIR OUT_DIR\n";
+    const bool icons = argc == 5 && std::string(argv[1]) == "--icons";
+    if (argc != 3 && !icons) {
+        std::cerr << "usage: makepics ART_DIR OUT_DIR\n"
+                     "       makepics --icons ART_DIR ICON_DIR WINDOW_ICON_SOURCE\n";
         return 2;
     }
     try {
-        run(argv[1], argv[2]);
+        if (icons)
+            runIcons(argv[2], argv[3], argv[4]);
+        else
+            run(argv[1], argv[2]);
     } catch (const std::exception& e) {
         std::cerr << "makepics: " << e.what() << '\n';
         return 1;

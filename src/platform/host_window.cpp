@@ -6,17 +6,27 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/control.h"
+#include "platform/data_dir.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/opl_audio.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/program.h"
+#include "platform/quiet_stderr.h"
 #include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/window_manager.h"
+#include "window_icon.inc"  // made from the art by makepics: windowIconSize, windowIcon
 
 namespace {
 
@@ -45,10 +55,35 @@ struct Window {
     bool mustPresent = true;  // the window needs drawing whatever the screen did
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
     bool fullscreen = false;
+    bool coverDisplay = false;  // full screen made by hand, with no window manager to do it
+    int windowedWidth = 0, windowedHeight = 0;  // the size to go back to from full screen
+    int windowedX = 0, windowedY = 0;
+    bool exposed = false;  // the window has been drawn on the screen since it was shown
+    bool swallowText = false;  // the text of an Alt+M key is not typed
     Clock::time_point lastInput{};
 };
 
 Window win;
+
+// SIGTERM or SIGINT: the program ends at the next look at its input.
+volatile std::sig_atomic_t stopSignal = 0;
+// While the fatal message box is up, a signal ends the program at once.
+volatile std::sig_atomic_t messageBoxUp = 0;
+
+extern "C" void onStopSignal(int signal)
+{
+    if (messageBoxUp) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+    stopSignal = signal;
+}
+
+void endOnStopSignal()
+{
+    if (stopSignal)
+        endProgram();
+}
 
 // The classic arrow: 'X' black edge, 'o' white fill.
 constexpr std::array<const char*, 16> arrow = {
@@ -101,6 +136,21 @@ void drawPointer(int left, int top)
         }
 }
 
+// The size in pixels of what the window shows. The renderer's output size
+// is taken, but never larger than the window in pixels: without a window
+// manager, full screen leaves the window at its size while the renderer takes
+// it to be the whole display.
+void outputSize(int& width, int& height)
+{
+    SDL_GetRendererOutputSize(win.renderer, &width, &height);
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(win.window, &w, &h);
+    if (w > 0 && h > 0) {
+        width = std::min(width, w);
+        height = std::min(height, h);
+    }
+}
+
 void present()
 {
     std::array<std::uint32_t, 256> colours;
@@ -119,7 +169,7 @@ void present()
     SDL_UpdateTexture(win.screenTexture, nullptr, win.argb.data(), 320 * 4);
 
     int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(win.renderer, &outputWidth, &outputHeight);
+    outputSize(outputWidth, outputHeight);
     makeSharpTexture(outputWidth, outputHeight);
     const SDL_Rect rect = pictureRect(outputWidth, outputHeight);
     if (win.sharpTexture) {
@@ -153,10 +203,29 @@ void presentIfDue()
         present();
 }
 
-void toggleFullscreen()
+void setFullscreen(bool on)
 {
-    win.fullscreen = !win.fullscreen;
-    SDL_SetWindowFullscreen(win.window, win.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (on == win.fullscreen)
+        return;
+    win.fullscreen = on;
+    if (on && withoutWindowManager(win.window)) {
+        SDL_GetWindowPosition(win.window, &win.windowedX, &win.windowedY);
+        SDL_Rect display{0, 0, 0, 0};
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(win.window)), &display);
+        win.coverDisplay = true;
+        SDL_SetWindowBordered(win.window, SDL_FALSE);
+        SDL_SetWindowPosition(win.window, display.x, display.y);
+        SDL_SetWindowSize(win.window, display.w, display.h);
+    } else if (!on && win.coverDisplay) {
+        win.coverDisplay = false;
+        SDL_SetWindowBordered(win.window, SDL_TRUE);
+        SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
+        SDL_SetWindowPosition(win.window, win.windowedX, win.windowedY);
+    } else {
+        SDL_SetWindowFullscreen(win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!on)
+            SDL_SetWindowSize(win.window, win.windowedWidth, win.windowedHeight);
+    }
     win.mustPresent = true;
 }
 
@@ -230,14 +299,23 @@ void handle(const SDL_Event& event)
     case SDL_QUIT:
         endProgram();
     case SDL_KEYDOWN:
+        win.swallowText = false;
         if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)) {
             if (!event.key.repeat)
-                toggleFullscreen();
+                setFullscreen(!win.fullscreen);
+        } else if (event.key.keysym.sym == SDLK_m && (event.key.keysym.mod & KMOD_ALT)) {
+            if (!event.key.repeat)
+                audioSetMuted(!audioMuted());
+            win.swallowText = true;
         } else {
             pushKey(keyOf(event.key));
         }
         break;
     case SDL_TEXTINPUT: {
+        if (win.swallowText) {
+            win.swallowText = false;
+            break;
+        }
         const auto c = static_cast<unsigned char>(event.text.text[0]);
         if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0')
             pushKey(std::string(1, static_cast<char>(c)));
@@ -255,6 +333,20 @@ void handle(const SDL_Event& event)
         mouseButtonsAre(mouseDriver.buttons & ~buttonBit(event.button.button));
         break;
     case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN)
+            win.exposed = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            const int width = event.window.data1, height = event.window.data2;
+            if (width < smallestWindowWidth || height < smallestWindowHeight) {
+                // Without a window manager nobody else holds the minimum size.
+                SDL_SetWindowSize(win.window, std::max(width, smallestWindowWidth),
+                                  std::max(height, smallestWindowHeight));
+            } else if (!win.fullscreen &&
+                       !(SDL_GetWindowFlags(win.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+                win.windowedWidth = width;
+                win.windowedHeight = height;
+            }
+        }
         win.mustPresent = true;
         break;
     default:
@@ -271,6 +363,7 @@ bool handlePending()
         handle(event);
         any = true;
     }
+    endOnStopSignal();
     return any;
 }
 
@@ -279,6 +372,7 @@ void waitFor(Clock::duration longest)
 {
     const auto deadline = Clock::now() + longest;
     for (;;) {
+        endOnStopSignal();
         presentIfDue();
         const auto now = Clock::now();
         if (now >= deadline)
@@ -299,25 +393,71 @@ void waitFor(Clock::duration longest)
     }
 }
 
-void openWindow()
+// The window's size at start: --scale, else as it was left, else three times
+// 320x240, within the display.
+void startSize(const Options& options, const WindowSettings& settings, int& width, int& height)
 {
-    SDL_Rect usable{0, 0, 960, 720};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    int width = 960, height = 720;
-    if (width > usable.w || height > usable.h) {
-        width = std::min(usable.w, usable.h * 4 / 3) / 4 * 4;
-        height = width * 3 / 4;
+    width = 960;
+    height = 720;
+    if (options.scale > 0) {
+        width = 320 * options.scale;
+        height = 240 * options.scale;
+    } else if (settings.width > 0) {
+        width = settings.width;
+        height = settings.height;
     }
+    SDL_Rect usable{0, 0, width, height};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (width > usable.w || height > usable.h)) {
+        width = std::max(smallestWindowWidth, std::min(usable.w, usable.h * 4 / 3) / 4 * 4);
+        height = std::max(smallestWindowHeight, width * 3 / 4);
+    }
+}
+
+void setWindowIcon()
+{
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(windowIcon.data()), windowIconSize, windowIconSize, 32,
+        windowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon) {
+        SDL_SetWindowIcon(win.window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+// Takes in events until the window has been drawn on the screen (a window
+// manager may take a while to show it), or for two seconds at most.
+void waitUntilExposed()
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (!win.exposed && Clock::now() < deadline) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 10))
+            handle(event);
+        endOnStopSignal();
+    }
+}
+
+void openWindow(const Options& options, const WindowSettings& settings)
+{
+    int width = 0, height = 0;
+    startSize(options, settings, width, height);
+    win.windowedWidth = width;
+    win.windowedHeight = height;
+    // Made hidden: the renderer may make the window anew, and it is shown
+    // only when it can be drawn in.
     win.window = SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!win.window)
         fatalError("Cannot open the window", SDL_GetError());
-    SDL_SetWindowMinimumSize(win.window, 320, 240);
     win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
     if (!win.renderer)
         win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
     if (!win.renderer)
         fatalError("Cannot draw in the window", SDL_GetError());
+    // After the renderer, which may have made the window anew without it.
+    SDL_SetWindowMinimumSize(win.window, smallestWindowWidth, smallestWindowHeight);
+    setWindowIcon();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     win.screenTexture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_STREAMING, 320, 200);
@@ -328,9 +468,19 @@ void openWindow()
         win.refreshInterval = std::chrono::microseconds(1000000 / mode.refresh_rate);
     SDL_ShowCursor(SDL_DISABLE);  // the driver draws its own pointer
     SDL_StartTextInput();
+    SDL_ShowWindow(win.window);
+    if (options.fullscreen.value_or(settings.fullscreen))
+        setFullscreen(true);
+    waitUntilExposed();
+    present();
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
     pointerAt(x, y);
+}
+
+WindowSettings windowSettings()
+{
+    return {win.windowedWidth, win.windowedHeight, win.fullscreen};
 }
 
 void closeWindow()
@@ -395,32 +545,123 @@ std::int64_t hostClockMilliseconds()
     return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000LL + ms;
 }
 
+// The pause counts from when the screen as it is now is in the window.
 void hostPauseOrKey(int milliseconds)
 {
+    handlePending();
+    waitUntilExposed();
+    present();
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     while (!keyWaiting() && Clock::now() < deadline)
         waitFor(deadline - Clock::now());
 }
 
-int main()
+namespace {
+
+// Without a display SDL may pick a driver that draws nowhere; that is no
+// window for a player, unless asked for through SDL_VIDEODRIVER.
+bool noRealDisplay()
 {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "chess: no display to open a window on (%s)\n", SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked)
+        return false;
+    return driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+}
+
+int noDisplay(const char* why)
+{
+    std::fprintf(stderr,
+                 "chess: no display to open a window on (%s); start it from a graphical desktop\n",
+                 why);
+    return 1;
+}
+
+// After the window is closed: SIGTERM and SIGINT end as the signal would.
+int endStatus(int status)
+{
+    if (stopSignal) {
+        std::signal(stopSignal, SIG_DFL);
+        std::raise(stopSignal);
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const ParsedOptions parsed = parseOptions({argv + std::min(argc, 1), argv + argc});
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "chess: %s (chess --help lists the options)\n", parsed.error.c_str());
+        return 2;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(optionsHelp("chess").c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("chess %s\n", CHESS_VERSION);
+        return 0;
+    }
+    const DataDirChoice data = chooseDataDir(
+        options.dataDir, dataDirCandidates(programDirectory(argc > 0 ? argv[0] : nullptr),
+                                           CHESS_INSTALLED_DATA_DIR));
+    std::error_code error;
+    if (data.error.empty())
+        std::filesystem::current_path(data.dir, error);
+    if (!data.error.empty() || error) {
+        std::fprintf(stderr, "chess: %s\n",
+                     data.error.empty() ? ("cannot work in " + data.dir.string()).c_str()
+                                        : data.error.c_str());
         return 1;
     }
+
+    std::signal(SIGTERM, onStopSignal);
+    std::signal(SIGINT, onStopSignal);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    bool started = false;
+    {
+        const QuietStandardError quiet;
+        started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+    if (!started)
+        return noDisplay(SDL_GetError());
+    if (noRealDisplay()) {
+        SDL_Quit();
+        const char* x11 = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        std::string why = "DISPLAY and WAYLAND_DISPLAY are not set";
+        if ((x11 && *x11) || (wayland && *wayland))
+            why = std::string("cannot reach the display ") + (x11 && *x11 ? x11 : wayland);
+        return noDisplay(why.c_str());
+    }
+    const std::filesystem::path settingsFile =
+        settingsPath(SDL_getenv("XDG_CONFIG_HOME"), SDL_getenv("HOME"));
     int status = 0;
     try {
-        openWindow();
-        audioOpen();
+        openWindow(options, readSettings(settingsFile));
+        audioOpen(options.mute);
         runProgram();
     } catch (const FatalError& fatal) {
         std::fprintf(stderr, "chess: %s\n", fatal.message.c_str());
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Chess", fatal.message.c_str(), win.window);
         status = 1;
+        if (win.window) {
+            writeSettings(settingsFile, windowSettings());
+            audioClose();
+            messageBoxUp = 1;
+            if (!stopSignal)
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Chess", fatal.message.c_str(),
+                                         win.window);
+            messageBoxUp = 0;
+        }
     } catch (const ProgramJump&) {
-        // the window was closed before the game began
+        // the window was closed, or a signal came, before the game began
     }
+    if (win.window && status == 0)
+        writeSettings(settingsFile, windowSettings());
     audioClose();
     closeWindow();
-    return status;
+    return endStatus(status);
 }

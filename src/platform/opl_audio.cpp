@@ -13,12 +13,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/host.h"
 #include "platform/opl_synth.h"
+#include "platform/quiet_stderr.h"
 
 namespace {
 
@@ -92,6 +95,7 @@ struct Audio {
     int frames = wantedFrames;
     std::unique_ptr<OplSynth> synth;
     SpscQueue<QueuedWrite, 4096> queue;
+    std::atomic<bool> muted{false};
 
     // The callback's side.
     std::int64_t nextSample = 0;
@@ -178,6 +182,8 @@ void SDLCALL fillBuffer(void*, Uint8* stream, int length)
                             static_cast<std::size_t>(length) / sizeof(std::int16_t));
     CallbackWrites writes{asked, start};
     renderFrames(*audio.synth, start, samples, audio.channels, writes);
+    if (audio.muted.load(std::memory_order_relaxed))
+        std::memset(stream, 0, static_cast<std::size_t>(length));
     audio.nextSample = start + static_cast<std::int64_t>(samples.size()) / audio.channels;
 
     Stats& s = audio.stats;
@@ -208,29 +214,8 @@ void printStats()
                  ms(s.longestRendering));
 }
 
-}  // namespace
-
-void audioOpen()
+void openedDevice(SDL_AudioDeviceID device, const SDL_AudioSpec& got)
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "chess: no sound (%s)\n", SDL_GetError());
-        return;
-    }
-    SDL_AudioSpec wanted{};
-    wanted.freq = wantedRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 2;
-    wanted.samples = wantedFrames;
-    wanted.callback = fillBuffer;
-    SDL_AudioSpec got{};
-    const SDL_AudioDeviceID device =
-        SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (!device) {
-        std::fprintf(stderr, "chess: no sound (%s)\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
     audio.rate = got.freq;
     audio.channels = got.channels;
     audio.frames = got.samples;
@@ -240,6 +225,52 @@ void audioOpen()
     audio.device = device;
     SDL_PauseAudioDevice(device, 0);
 }
+
+void noSound(const std::string& why)
+{
+    std::fprintf(stderr, "chess: no sound device (%s); the game plays without sound\n", why.c_str());
+}
+
+}  // namespace
+
+void audioSetMuted(bool muted) { audio.muted.store(muted, std::memory_order_relaxed); }
+
+bool audioMuted() { return audio.muted.load(std::memory_order_relaxed); }
+
+void audioOpen(bool muted)
+{
+    audioSetMuted(muted);
+    std::string error;
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec got{};
+    {
+        // alsa-lib above all prints its own complaints when there is no sound card.
+        const QuietStandardError quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+        } else {
+            SDL_AudioSpec wanted{};
+            wanted.freq = wantedRate;
+            wanted.format = AUDIO_S16SYS;
+            wanted.channels = 2;
+            wanted.samples = wantedFrames;
+            wanted.callback = fillBuffer;
+            device = SDL_OpenAudioDevice(
+                nullptr, 0, &wanted, &got,
+                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+            if (!device) {
+                error = SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
+    }
+    if (!device) {
+        noSound(error);
+        return;
+    }
+    openedDevice(device, got);
+}
+
 
 void audioClose()
 {

@@ -3,6 +3,10 @@
 // clock when there is no device, so that the game still takes its time).
 #pragma once
 
-// Opens the audio device; with none, or one that fails, the game is silent.
-void audioOpen();
+// Opens the audio device; with none, or one that fails, the game is silent
+// and says so once. `muted`: the sound starts switched off.
+void audioOpen(bool muted);
 void audioClose();
+// Switched off, the chip goes on running and the device plays silence.
+void audioSetMuted(bool muted);
+bool audioMuted();

@@ -1,0 +1,65 @@
+// The search for the data directory.
+#include "platform/data_dir.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* setupFile = "chessdat.dat";
+
+// The game looks its files up ignoring letter case, and so does the search.
+bool holdsSetupFile(const fs::path& dir)
+{
+    std::error_code error;
+    if (fs::is_regular_file(dir / setupFile, error))
+        return true;
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (name == setupFile && entry.is_regular_file(error))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<fs::path> dataDirCandidates(const fs::path& programDir, const fs::path& installedDir)
+{
+    std::vector<fs::path> candidates = {programDir.parent_path() / "share" / "chess",
+                                        programDir / "data"};
+    if (!installedDir.empty())
+        candidates.push_back(installedDir);
+    return candidates;
+}
+
+DataDirChoice chooseDataDir(const std::string& option, const std::vector<fs::path>& candidates)
+{
+    std::error_code error;
+    if (!option.empty()) {
+        if (!fs::is_directory(option, error))
+            return {{}, "the data directory " + option + " does not exist"};
+        return {fs::absolute(option, error), {}};
+    }
+    for (const fs::path& dir : candidates)
+        if (holdsSetupFile(dir))
+            return {dir, {}};
+    std::string looked;
+    for (const fs::path& dir : candidates)
+        looked += (looked.empty() ? "" : ", ") + dir.string();
+    return {{}, std::string("cannot find the game's data (") + setupFile + ") in " + looked +
+                    "; name its directory with --data DIR"};
+}
+
+fs::path programDirectory(const char* argv0)
+{
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error || self.empty())
+        self = fs::absolute(argv0 ? argv0 : "chess", error);
+    return self.parent_path();
+}

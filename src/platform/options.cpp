@@ -1,0 +1,119 @@
+// The window program's options, as a table: a name, the value it takes (if
+// any), what it sets and the line --help prints for it.
+#include "platform/options.h"
+
+#include <charconv>
+#include <functional>
+
+namespace {
+
+struct OptionRow {
+    const char* name;
+    const char* value;  // the value's name in --help; nullptr: the option takes none
+    const char* help;
+    // Sets the option; returns an error text for a bad value, else "".
+    std::function<std::string(Options&, const std::string&)> apply;
+};
+
+std::string setFlag(bool& flag)
+{
+    flag = true;
+    return {};
+}
+
+const std::vector<OptionRow>& optionTable()
+{
+    static const std::vector<OptionRow> table = {
+        {"--help", nullptr, "print this help and exit",
+         [](Options& o, const std::string&) { return setFlag(o.help); }},
+        {"--version", nullptr, "print the version and exit",
+         [](Options& o, const std::string&) { return setFlag(o.version); }},
+        {"--data", "DIR", "take the game's data files from DIR",
+         [](Options& o, const std::string& v) {
+             o.dataDir = v;
+             return v.empty() ? std::string("--data needs a directory") : std::string();
+         }},
+        {"--fullscreen", nullptr, "start in full screen",
+         [](Options& o, const std::string&) {
+             o.fullscreen = true;
+             return std::string();
+         }},
+        {"--window", nullptr, "start in a window",
+         [](Options& o, const std::string&) {
+             o.fullscreen = false;
+             return std::string();
+         }},
+        {"--scale", "N", "start with a window of N times 320x240 (1 to 16)",
+         [](Options& o, const std::string& v) {
+             int n = 0;
+             const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+             if (error != std::errc() || end != v.data() + v.size() || n < 1 || n > largestScale)
+                 return "--scale needs a whole number from 1 to " + std::to_string(largestScale) +
+                        ", not '" + v + "'";
+             o.scale = n;
+             return std::string();
+         }},
+        {"--mute", nullptr, "start without sound (Alt+M switches it on and off)",
+         [](Options& o, const std::string&) { return setFlag(o.mute); }},
+    };
+    return table;
+}
+
+const OptionRow* findOption(const std::string& name)
+{
+    for (const OptionRow& row : optionTable())
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments)
+{
+    ParsedOptions parsed;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i], value;
+        bool hasValue = false;
+        // --name=value as well as --name value
+        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+            hasValue = true;
+        }
+        const OptionRow* row = findOption(name);
+        if (!row) {
+            parsed.error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
+                                                    : "unexpected argument '" + name + "'";
+            return parsed;
+        }
+        if (row->value && !hasValue) {
+            if (i + 1 == arguments.size()) {
+                parsed.error = name + " needs a value (" + row->value + ")";
+                return parsed;
+            }
+            value = arguments[++i];
+        } else if (!row->value && hasValue) {
+            parsed.error = name + " takes no value";
+            return parsed;
+        }
+        parsed.error = row->apply(parsed.options, value);
+        if (!parsed.error.empty())
+            return parsed;
+    }
+    return parsed;
+}
+
+std::string optionsHelp(const std::string& program)
+{
+    std::string text = "usage: " + program + " [OPTION...]\n"
+                       "A chess game for two players at one screen, in the style of an early-90s VGA game.\n\n";
+    for (const OptionRow& row : optionTable()) {
+        std::string left = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
+        left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
+        text += left + row.help + "\n";
+    }
+    text += "\nKeys: Alt+Enter full screen, Alt+M sound on/off, N new game, Esc give up.\n"
+            "Settings (window size, full screen) are kept in $XDG_CONFIG_HOME/chess/settings.\n";
+    return text;
+}

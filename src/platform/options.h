@@ -1,0 +1,29 @@
+// The window program's command line: one table of options, parsed into the
+// choices the window host acts on. An option is added by a row in the table
+// (options.cpp) and a field here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::string dataDir;              // --data DIR; empty: search for it
+    std::optional<bool> fullscreen;   // --fullscreen / --window; unset: as last time
+    int scale = 0;                    // --scale N; 0: as last time
+    bool mute = false;                // --mute
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // one line for the user; empty when the command line is good
+};
+
+ParsedOptions parseOptions(const std::vector<std::string>& arguments);
+
+// What --help prints.
+std::string optionsHelp(const std::string& program);
+
+constexpr int largestScale = 16;

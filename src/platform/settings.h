@@ -1,0 +1,23 @@
+// The window as it was last left (its size, full screen or not), kept between
+// starts in a small text file. A missing or broken file gives the defaults.
+#pragma once
+
+#include <filesystem>
+
+struct WindowSettings {
+    int width = 0, height = 0;  // 0: the default size
+    bool fullscreen = false;
+    bool operator==(const WindowSettings&) const = default;
+};
+
+// XDG_CONFIG_HOME/chess/settings, else HOME/.config/chess/settings; empty
+// when neither variable is set (arguments: their values, or nullptr).
+std::filesystem::path settingsPath(const char* xdgConfigHome, const char* home);
+
+WindowSettings readSettings(const std::filesystem::path& file);
+// Writes the file (and its directory); false when it cannot.
+bool writeSettings(const std::filesystem::path& file, const WindowSettings& settings);
+
+// The sizes a remembered window may have.
+constexpr int smallestWindowWidth = 320, smallestWindowHeight = 240;
+constexpr int largestWindowSide = 16384;
