@@ -135,7 +135,21 @@ TEST_F(Pictures, BrokenPictureFilesEndTheProgramWithTheirMessage)
     state.loadedPictures.clear();
     data.remove("wsq.tpc");
     EXPECT_EQ(fatalMessageOf(drawSquare), "File not found: wsq.tpc");
-    state.board(7, 7) = 14;  // no picture has this code: only the shade digit is left
+    // Values of the setup file that name no picture leave a name nobody
+    // supplies: the message says which value to mend.
+    state.board(7, 7) = 14;  // only the shade digit is left of the name
     state.shadeGrid[7][7] = 1;
-    EXPECT_EQ(fatalMessageOf(drawSquare), "File not found: 1.tpc");
+    EXPECT_EQ(fatalMessageOf(drawSquare),
+              "File not found: 1.tpc: the start value 14 for row 7, column 7 (from 0 at the top left) "
+              "in chessdat.dat names no picture");
+    state.board(7, 7) = 3;
+    state.shadeGrid[7][7] = 2;
+    EXPECT_EQ(fatalMessageOf(drawSquare),
+              "File not found: pawn1.tpc: the shade value 2 for row 7, column 7 (from 0 at the top left) "
+              "in chessdat.dat names no picture");
+    data.write("1.tpc", pictureDescription(101));  // a picture supplied under that name is drawn
+    data.writeBytes("1.PIC", pictureFile(storedPicture(20, 20, 9)));
+    state.board(7, 7) = 14;
+    state.shadeGrid[7][7] = 1;
+    EXPECT_EQ(fatalMessageOf(drawSquare), "");
 }

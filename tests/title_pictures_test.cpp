@@ -479,17 +479,17 @@ TEST_F(TitlePictures, BrokenFilesEndTheProgramWithTheirMessage)
         const char* ended;
         const char* printed;
     } cases[] = {
-        {"aspect byte", [](GifParts& p) { p.aspect = 49; }, 0, "Bad screen descriptor.: t.gif",
+        {"aspect byte", [](GifParts& p) { p.aspect = 49; }, 0, "Bad screen descriptor. (t.gif)",
          "Bad screen descriptor.\n"},
         {"local colour map", [](GifParts& p) { p.imageFlags = 0x80 | 0x40 | 1; }, 0,
-         "Can't handle local colormaps.: t.gif", "Can't handle local colormaps.\n"},
+         "Can't handle local colormaps. (t.gif)", "Can't handle local colormaps.\n"},
         {"trailer before the image", [](GifParts& p) { p.blocks = {0x3B}; }, 0,
-         "Unknown extension type.: t.gif", "Unknown extension type.\n"},
+         "Unknown extension type. (t.gif)", "Unknown extension type.\n"},
         {"unknown block after an extension",
          [](GifParts& p) {
              p.blocks = {0x21, 0xF9, 0, 0x00};
          },
-         0, "Unknown extension type.: t.gif", "Unknown extension type.\n"},
+         0, "Unknown extension type. (t.gif)", "Unknown extension type.\n"},
         {"data ending before the end code",
          [](GifParts& p) {
              p.data = packCodes({{clear2, 3}, {1, 3}, {2, 3}});
@@ -523,7 +523,7 @@ TEST_F(TitlePictures, BrokenFilesEndTheProgramWithTheirMessage)
     }
     headlessReset();
     data.remove("t.gif");
-    EXPECT_EQ(fatalMessageOf([] { showTitlePicture("t", 0, 0, -1); }), "File not found: t.GIF");
+    EXPECT_EQ(fatalMessageOf([] { showTitlePicture("t", 0, 0, -1); }), "File not found: t.gif");
 }
 
 // The game's own two titles at the start-up's pause, against giflib's reading
@@ -602,7 +602,7 @@ TEST_F(TitlePictures, ABrokenOrMissingTitleStopsTheStartUp)
     broken.aspect = 1;
     broken.data = packCodes({{clear2, 3}, {1, 3}, {end2, 3}});
     data.writeBytes("ymchess.gif", gifFile(broken));
-    EXPECT_EQ(runGame(""), "Bad screen descriptor.: ymchess.gif");
+    EXPECT_EQ(runGame(""), "Bad screen descriptor. (ymchess.gif)");
     // Printed over the first title at the text cursor, with a line end.
     EXPECT_EQ(screen.textRow, 2);
     EXPECT_EQ(screen.textColumn, 1);
@@ -610,5 +610,5 @@ TEST_F(TitlePictures, ABrokenOrMissingTitleStopsTheStartUp)
                             [](std::uint8_t p) { return p == screen.textColour; }));
 
     data.remove("chess.gif");
-    EXPECT_EQ(runGame(""), "File not found: chess.GIF");
+    EXPECT_EQ(runGame(""), "File not found: chess.gif");
 }

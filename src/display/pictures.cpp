@@ -78,17 +78,41 @@ void loadPicture()
     display.loadedPictures[display.pictureName] = {display.pictureSpec, display.pictureBuffer};
 }
 
+namespace {
+
+// Every board code and shade comes from the setup file; one that names no
+// picture leaves a file name nobody supplies, and the file missing is
+// reported with the value to mend there.
+void reportUnnamedPicture(PieceCode code, int shade)
+{
+    const std::string name = display.pictureName + ".tpc";
+    if (fileExists(currentDirectory() + "\\" + name))
+        return;
+    const std::string where = " for row " + std::to_string(display.drawRow) + ", column " +
+                              std::to_string(display.drawCol) +
+                              " (from 0 at the top left) in chessdat.dat names no picture";
+    if (code < piece::darkSquare || code > piece::last)
+        fatalError("File not found", name + ": the start value " + std::to_string(code) + where);
+    if (isPiece(code) && shade != 0 && shade != 1)
+        fatalError("File not found", name + ": the shade value " + std::to_string(shade) + where);
+}
+
+}  // namespace
+
 void drawSquare()
 {
     display.pictureName = "";
     namePicture();
-    if (isPiece(rules.board(display.drawRow, display.drawCol))) {
-        const int shade = rules.shadeGrid[display.drawRow][display.drawCol];
+    const PieceCode code = rules.board(display.drawRow, display.drawCol);
+    const int shade = rules.shadeGrid[display.drawRow][display.drawCol];
+    if (isPiece(code)) {
         if (shade == 1)
             display.pictureName += "1";
         else if (shade == 0)
             display.pictureName += "0";
     }
+    if (!display.loadedPictures.contains(display.pictureName))
+        reportUnnamedPicture(code, shade);
     loadPicture();
     putPicture(display.squareSize * display.drawCol + display.boardLeft,
                display.squareSize * display.drawRow + display.boardTop, display.pictureBuffer);

@@ -33,13 +33,16 @@ int readByte() { return readBytes(channel, 1)[0]; }
 
 void showTitlePicture(const std::string& name, int xOffset, int yOffset, int skipColour)
 {
-    // On the game's own file system ".GIF" and ".gif" name one file; here the
-    // file lookup ignores letter case when the exact name is absent.
-    openTextFile(channel, currentDirectory() + "\\" + name + ".GIF");
-    closeFile(channel);
     std::string fileName = name;
     if (fileName.find('.') == std::string::npos)
         fileName += ".gif";
+    // On the game's own file system ".GIF" and ".gif" name one file; here the
+    // file lookup ignores letter case when the exact name is absent. A missing
+    // picture is named as the file to supply.
+    if (!fileExists(currentDirectory() + "\\" + fileName))
+        fatalError("File not found", fileName);
+    openTextFile(channel, currentDirectory() + "\\" + name + ".GIF");
+    closeFile(channel);
     openRawFile(channel, currentDirectory() + "\\" + fileName);
 
     readBytes(channel, 6);  // the signature: GIF87a, GIF89a or anything else

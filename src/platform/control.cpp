@@ -20,7 +20,9 @@ void jumpToNewGame() { throw ProgramJump{Jump::newGame}; }
 void fatalError(std::string_view message, std::string_view subject)
 {
     std::string text(message);
+    // "File not found: chess.gif", but "Bad screen descriptor. (chess.gif)"
+    const bool sentence = !text.empty() && (text.back() == '.' || text.back() == '!');
     if (!subject.empty())
-        text += ": " + std::string(subject);
+        text += (sentence ? " (" + std::string(subject) + ")" : ": " + std::string(subject));
     throw FatalError{text};
 }

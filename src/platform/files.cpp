@@ -203,6 +203,8 @@ int readWord(int channel)
     return bytes[0] | bytes[1] << 8;
 }
 
+bool fileExists(const std::string& path) { return findFile(localName(path)).has_value(); }
+
 void closeFile(int channel) { channels.erase(channel); }
 
 void closeFiles() { channels.clear(); }

@@ -51,6 +51,8 @@ int readWord(int channel);
 void closeFile(int channel);
 void closeFiles();
 void readPictureFile(const std::string& name, StoredPicture& buffer);
+// Whether a file of this name is there (letter case aside), as the open would find it.
+bool fileExists(const std::string& path);
 
 // A number read from a file, as the whole number it stands for (nearest,
 // halves to even). One that is not finite or does not fit ends the program.
