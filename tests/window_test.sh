@@ -6,7 +6,9 @@
 set -euo pipefail
 chess=$1 replay=$2 check=$3 data=$4
 work=$(mktemp -d)
-trap 'kill "${game:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'clean_up "${game:-}"' EXIT
+export XDG_CONFIG_HOME=$work/config
+source "$(dirname "$0")/window_lib.sh"
 
 # What the squares must show, from headless runs of the same moves.
 printf 'shot start\n' > "$work/start"
@@ -17,30 +19,7 @@ printf 'left 6 4\nright 4 4\nshot expected\n' > "$work/moved"
 cd "$data"
 "$chess" > "$work/chess.out" 2>&1 &
 game=$!
-# The newest window of the game (the window may be made anew when its
-# renderer is set up).
-find_window() { xdotool search --name '^Chess$' 2>/dev/null | tail -1 || true; }
-window=""
-for _ in $(seq 100); do
-  window=$(find_window)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no window"; cat "$work/chess.out"; exit 1; }
-
-# Waits until the window shows the squares as the screenshot has them.
-shows() {  # screenshot, squares...
-  local shot=$1; shift
-  for _ in $(seq 100); do
-    if xwd -id "$window" -silent > "$work/window.xwd" 2>/dev/null; then
-      "$check" "$work/window.xwd" "$shot" "$@" > /dev/null 2>&1 && return 0
-    else
-      window=$(find_window)
-    fi
-    sleep 0.1
-  done
-  "$check" "$work/window.xwd" "$shot" "$@"
-}
+wait_for_window
 
 xdotool mousemove --window "$window" 5 5  # the pointer off the squares
 shows "$work/start.png" 0,0 6,4 4,4 7,7  # after the title pause and the board's slide

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# How the window behaves under Xvfb, one case a run:
+#   title       (window manager) the title is on screen for its whole pause
+#   fullscreen  Alt+Enter fills the display and comes back, the picture
+#               filling the window each time (WM=wm: under a window manager)
+#   minimum     the window is never smaller than 320x240 (WM=wm as well)
+#   remembered  size and full screen are kept in $XDG_CONFIG_HOME for the next start
+#   signals     SIGINT in play and SIGTERM during a fatal message box end the program
+#   nodisplay   no display: one line and exit status 1, at once
+# Usage: window_behaviour_test.sh CASE CHESS REPLAY WINDOW_CHECK DATA_DIR [wm]
+set -euo pipefail
+case=$1 chess=$2 replay=$3 check=$4 data=$5 wm=${6:-}
+work=$(mktemp -d)
+trap 'clean_up "${game:-}" "${manager:-}"' EXIT
+export XDG_CONFIG_HOME=$work/config
+source "$(dirname "$0")/window_lib.sh"
+if [ "$wm" = wm ]; then
+  openbox > /dev/null 2>&1 &
+  manager=$!
+  sleep 1
+fi
+headless_start "$replay" "$data"
+cd /  # the program finds its data wherever it is started
+
+start_game() {  # options...
+  "$chess" "$@" > "$work/chess.out" 2>&1 &
+  game=$!
+  wait_for_window
+}
+
+# Ends the game with Esc and N, as a player leaves it; its exit status must be 0.
+leave_game() {
+  # Keys typed before the board is there, or before the pointer has moved,
+  # are used up unread; keys go to the window under the pointer, as typed.
+  shows "$work/start.png" 0,0
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  xdotool mousemove --window "$window" 20 20; sleep 0.2
+  press Escape; sleep 0.5
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  press n
+  for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  wait "$game" || { echo "the game ended with status $?"; cat "$work/chess.out"; return 1; }
+  game=""
+}
+
+press() { xdotool mousemove --window "$window" 5 5 key "$1"; }
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+case $case in
+title)
+  # Every few dozen milliseconds: does the window show the title, or the board?
+  start_game
+  first="" last="" board=""
+  for _ in $(seq 400); do
+    xwd -id "$window" -silent > "$work/w.xwd" 2>/dev/null || continue
+    t=$(now_ms)
+    if "$check" "$work/w.xwd" "$work/title.png" 0,0 3,3 7,7 > /dev/null 2>&1; then
+      first=${first:-$t} last=$t
+    elif "$check" "$work/w.xwd" "$work/start.png" 0,0 7,7 > /dev/null 2>&1; then
+      board=$t; break
+    fi
+  done
+  [ -n "$first" ] || { echo "the title was never seen"; exit 1; }
+  [ -n "$board" ] || { echo "the board was never seen"; exit 1; }
+  seen=$((last - first))
+  echo "title seen for at least $seen ms of its pause of about 990 ms"
+  # What is seen can only be less than what was shown, by one look at most.
+  [ "$seen" -ge 800 ] || { echo "the title was seen for only $seen ms"; exit 1; }
+  ;;
+fullscreen)
+  start_game --scale 2
+  shows "$work/start.png" 0,0 7,7
+  press alt+Return
+  has_size 1280x1024
+  shows "$work/start.png" 0,0 3,4 7,7
+  press alt+Return
+  has_size 640x480
+  shows "$work/start.png" 0,0 3,4 7,7
+  press alt+Return
+  has_size 1280x1024
+  shows "$work/start.png" 0,0 7,7
+  ;;
+minimum)
+  start_game
+  shows "$work/start.png" 0,0
+  xdotool windowsize "$window" 200 100
+  sleep 0.5
+  has_size 320x240
+  xdotool windowsize "$window" 640 480  # and it is still the game's window
+  has_size 640x480
+  shows "$work/start.png" 0,0 7,7
+  ;;
+remembered)
+  start_game
+  shows "$work/start.png" 0,0
+  xdotool windowsize "$window" 800 600
+  has_size 800x600
+  leave_game
+  grep -qx 'width=800' "$work/config/chess/settings"
+  grep -qx 'height=600' "$work/config/chess/settings"
+  start_game
+  has_size 800x600
+  press alt+Return
+  has_size 1280x1024
+  leave_game
+  start_game  # in full screen, as it was left
+  has_size 1280x1024
+  shows "$work/start.png" 0,0 7,7
+  press alt+Return
+  has_size 800x600  # the window it came from
+  leave_game
+  start_game --scale 2  # the option wins over what was left
+  has_size 640x480
+  leave_game
+  ;;
+signals)
+  # SIGINT in play: the program ends at once and writes its settings.
+  start_game
+  shows "$work/start.png" 0,0
+  kill -INT "$game"
+  for _ in $(seq 20); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$game" 2>/dev/null || { echo "SIGINT did not end the game"; exit 1; }
+  game=""
+  [ -f "$work/config/chess/settings" ] || { echo "no settings written at SIGINT"; exit 1; }
+  # A fatal message box: a data directory without the first title picture.
+  mkdir "$work/data"
+  cp "$data"/* "$work/data/"
+  rm "$work/data/chess.gif"
+  "$chess" --data "$work/data" > "$work/chess.out" 2>&1 &
+  game=$!
+  for _ in $(seq 100); do
+    [ "$(xwininfo -root -children | grep -c '"Chess"')" -ge 2 ] && break  # the box is up
+    sleep 0.1
+  done
+  [ "$(xwininfo -root -children | grep -c '"Chess"')" -ge 2 ] || { echo "no message box"; exit 1; }
+  grep -qx 'chess: File not found: chess.gif' "$work/chess.out" ||
+    { echo "wrong message:"; cat "$work/chess.out"; exit 1; }
+  sleep 0.5
+  kill -0 "$game" || { echo "the game did not wait at its message box"; exit 1; }
+  kill -TERM "$game"
+  for _ in $(seq 20); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$game" 2>/dev/null || { echo "SIGTERM did not end the message box"; exit 1; }
+  game=""
+  ;;
+nodisplay)
+  started=$(now_ms)
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY "$chess" > "$work/out" 2> "$work/err" || status=$?
+  took=$(($(now_ms) - started))
+  cat "$work/err"
+  [ "$status" -eq 1 ] || { echo "exit status $status, not 1"; exit 1; }
+  [ "$(wc -l < "$work/err")" -eq 1 ] || { echo "not one line"; exit 1; }
+  grep -q '^chess: no display' "$work/err"
+  [ "$took" -lt 1000 ] || { echo "took $took ms"; exit 1; }
+  ;;
+*)
+  echo "unknown case $case"; exit 2 ;;
+esac

@@ -1,0 +1,67 @@
+# Shared by the window tests (sourced): finding the game's window under X and
+# waiting until it shows squares as a screenshot of the game's screen has them.
+# Needs: $check (window-check) and $work (a scratch directory).
+
+# The newest window named Chess on the screen (it is shown only once its
+# renderer, which may make it anew, is set up).
+find_window() { xdotool search --onlyvisible --name '^Chess$' 2>/dev/null | tail -1 || true; }
+
+# Waits up to ten seconds for the game's window; sets $window.
+wait_for_window() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(find_window)
+    [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  echo "no window"; cat "$work"/*.out 2>/dev/null || true
+  return 1
+}
+
+# Waits until the window shows the squares as the screenshot has them.
+shows() {  # screenshot, squares...
+  local shot=$1; shift
+  for _ in $(seq 100); do
+    if xwd -id "$window" -silent > "$work/window.xwd" 2>/dev/null; then
+      "$check" "$work/window.xwd" "$shot" "$@" > /dev/null 2>&1 && return 0
+    else
+      window=$(find_window)
+    fi
+    sleep 0.1
+  done
+  "$check" "$work/window.xwd" "$shot" "$@"
+}
+
+# The window's size as WIDTHxHEIGHT.
+window_size() {
+  xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'
+}
+
+# Waits up to five seconds for the window to take a size.
+has_size() {  # WIDTHxHEIGHT
+  for _ in $(seq 50); do
+    [ "$(window_size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "window is $(window_size), not $1"
+  return 1
+}
+
+# The screen at the start of a game (and the title, when asked), from a
+# headless run: $work/start.png, $work/title.png.
+headless_start() {  # replay, data
+  printf 'shot start\n' > "$work/start.script"
+  "$1" --data "$2" --shot-dir "$work" --title-shot title "$work/start.script" > /dev/null
+}
+
+# At the end: the programs started are stopped and waited for (the game
+# writes its settings as it ends), then the scratch directory goes.
+clean_up() {  # process ids...
+  local p
+  for p in "$@"; do
+    [ -n "$p" ] || continue
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
