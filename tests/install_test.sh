@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The installed program, run under Xvfb, from an install tree or a Debian package:
+#   tree     cmake --install into a scratch prefix
+#   package  cpack -G DEB, then dpkg -i into a scratch root
+# Either way: the files where a desktop looks for them, a valid desktop entry,
+# icons in every size, a manual page, and the program started from / shows
+# the start position with the data it finds beside itself.
+# Usage: install_test.sh tree|package BUILD_DIR REPLAY WINDOW_CHECK DATA_DIR
+set -euo pipefail
+kind=$1 build=$2 replay=$3 check=$4 data=$5
+work=$(mktemp -d)
+trap 'clean_up "${game:-}"' EXIT
+export XDG_CONFIG_HOME=$work/config
+source "$(dirname "$0")/window_lib.sh"
+
+fail() { echo "$*"; exit 1; }
+
+case $kind in
+tree)
+  prefix=$work/prefix
+  cmake --install "$build" --prefix "$prefix" > "$work/install.log"
+  ;;
+package)
+  (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log") ||
+    { cat "$work/cpack.log"; exit 1; }
+  deb=$(ls "$work"/package/*.deb)
+  [ "$(dpkg-deb -f "$deb" Package)" = chess ] || fail "package name: $(dpkg-deb -f "$deb" Package)"
+  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section: $(dpkg-deb -f "$deb" Section)"
+  # Every file under /usr; every dependency one this Debian release has, at
+  # a version it has.
+  outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' | grep -vx '\./' || true)
+  [ -z "$outside" ] || fail "files outside /usr: $outside"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for wanted in libsdl2-2.0-0 libadplug libc6 libstdc++6; do
+    grep -q "$wanted" <<< "$depends" || fail "no dependency on $wanted: $depends"
+  done
+  while read -r name op version; do
+    have=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) || fail "no package $name in this system"
+    [ -z "$op" ] || dpkg --compare-versions "$have" "$op" "$version" ||
+      fail "$name is $have here, the package wants $op $version"
+  done < <(tr ',' '\n' <<< "$depends" | sed 's/[()]//g; s/^ *//')
+  # dpkg -i into a scratch root with an empty package database.
+  root=$work/root
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status"
+  dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null -i "$deb" \
+    > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
+  prefix=$root/usr
+  ;;
+*)
+  echo "unknown kind $kind"; exit 2 ;;
+esac
+
+for file in bin/chess share/chess/chessdat.dat share/chess/chess.gif share/chess/ymchess.gif \
+            share/chess/wsq.PIC share/chess/king21.tpc share/applications/chess.desktop \
+            share/man/man6/chess.6; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+[ ! -e "$prefix/share/chess/pictures.stamp" ] || fail "the build's stamp file is installed"
+[ -x "$prefix/bin/chess" ] || fail "bin/chess cannot be run"
+
+desktop-file-validate "$prefix/share/applications/chess.desktop"
+grep -qx 'Exec=chess' "$prefix/share/applications/chess.desktop" || fail "the entry does not start chess"
+grep -qx 'Icon=chess' "$prefix/share/applications/chess.desktop" || fail "the entry names another icon"
+# Each icon a PNG file of its size: the signature, then width and height in the header.
+for size in 16 22 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/chess.png
+  [ -f "$icon" ] || fail "no icon of ${size}x${size}"
+  header=$(od -An -tx1 -N24 "$icon" | tr -d ' \n')
+  printf -v expected '89504e470d0a1a0a0000000d49484452%08x%08x' "$size" "$size"
+  [ "$header" = "$expected" ] || fail "$icon is no ${size}x${size} PNG file: $header"
+done
+grep -q '^\.TH CHESS 6 .*chess [0-9]' "$prefix/share/man/man6/chess.6" || fail "the manual page has no version"
+! grep -q '@' "$prefix/share/man/man6/chess.6" || fail "the manual page has unfilled fields"
+
+"$prefix/bin/chess" --version | grep -qx 'chess [0-9.]*' || fail "--version: $("$prefix/bin/chess" --version)"
+
+headless_start "$replay" "$data"
+cd /
+"$prefix/bin/chess" > "$work/chess.out" 2>&1 &
+game=$!
+wait_for_window
+shows "$work/start.png" 0,0 6,4 7,7
