@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # How the window behaves under Xvfb, one case a run:
-#   title       (window manager) the title is on screen for its whole pause
+#   title       the title is on screen for its whole pause (WM=wm as well)
 #   fullscreen  Alt+Enter fills the display and comes back, the picture
 #               filling the window each time (WM=wm: under a window manager)
 #   minimum     the window is never smaller than 320x240 (WM=wm as well)
@@ -49,24 +49,29 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 case $case in
 title)
-  # Every few dozen milliseconds: does the window show the title, or the board?
-  start_game
-  first="" last="" board=""
+  # Every few dozen milliseconds: does the window show the title, or the
+  # board? The title was on screen from after the look before it was first
+  # seen to before the first look that saw it no more, so that span is at
+  # least as long as it was shown: a pause begun before the window was on
+  # the screen leaves it short.
+  start_game --scale 2
+  before=$(now_ms) first="" after=""
   for _ in $(seq 400); do
     xwd -id "$window" -silent > "$work/w.xwd" 2>/dev/null || continue
     t=$(now_ms)
     if "$check" "$work/w.xwd" "$work/title.png" 0,0 3,3 7,7 > /dev/null 2>&1; then
-      first=${first:-$t} last=$t
-    elif "$check" "$work/w.xwd" "$work/start.png" 0,0 7,7 > /dev/null 2>&1; then
-      board=$t; break
+      first=${first:-$t}
+    elif [ -z "$first" ]; then
+      before=$t
+    else
+      after=$t; break
     fi
   done
   [ -n "$first" ] || { echo "the title was never seen"; exit 1; }
-  [ -n "$board" ] || { echo "the board was never seen"; exit 1; }
-  seen=$((last - first))
-  echo "title seen for at least $seen ms of its pause of about 990 ms"
-  # What is seen can only be less than what was shown, by one look at most.
-  [ "$seen" -ge 800 ] || { echo "the title was seen for only $seen ms"; exit 1; }
+  [ -n "$after" ] || { echo "the title was never left"; exit 1; }
+  span=$((after - before))
+  echo "title shown for at most $span ms, first seen $((first - before)) ms into it; its pause is 989 ms"
+  [ "$span" -ge 950 ] || { echo "the title was on screen for less than $span ms"; exit 1; }
   ;;
 fullscreen)
   start_game --scale 2

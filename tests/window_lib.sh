@@ -2,6 +2,13 @@
 # waiting until it shows squares as a screenshot of the game's screen has them.
 # Needs: $check (window-check) and $work (a scratch directory).
 
+# Built with the sanitizers, the window program is checked for bad memory
+# use but not for leaks at its end: the libraries under SDL (D-Bus, and the
+# sound libraries SDL loads and unloads again) leave leak reports that cannot
+# be told from the program's own. The game's memory is leak-checked in the
+# headless tests.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
 # The newest window named Chess on the screen (it is shown only once its
 # renderer, which may make it anew, is set up).
 find_window() { xdotool search --onlyvisible --name '^Chess$' 2>/dev/null | tail -1 || true; }
