@@ -4,6 +4,7 @@
 #   fullscreen  Alt+Enter fills the display and comes back, the picture
 #               filling the window each time (WM=wm: under a window manager)
 #   minimum     the window is never smaller than 320x240 (WM=wm as well)
+#   icon        the window carries the game's icon
 #   remembered  size and full screen are kept in $XDG_CONFIG_HOME for the next start
 #   signals     SIGINT in play and SIGTERM during a fatal message box end the program
 #   nodisplay   no display: one line and exit status 1, at once
@@ -95,6 +96,14 @@ minimum)
   xdotool windowsize "$window" 640 480  # and it is still the game's window
   has_size 640x480
   shows "$work/start.png" 0,0 7,7
+  ;;
+icon)
+  # _NET_WM_ICON: width, height, then the pixels as ARGB numbers.
+  start_game
+  icon=$(xprop -id "$window" -notype -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON)
+  [[ $icon == "_NET_WM_ICON = 64, 64, "* ]] || { echo "no 64x64 icon: ${icon:0:80}"; exit 1; }
+  opaque=$(tr ',' '\n' <<< "${icon#*= 64, 64, }" | awk '$1 >= 4278190080' | wc -l)  # alpha 255
+  [ "$opaque" -gt 1000 ] || { echo "the icon has $opaque opaque pixels of 4096"; exit 1; }
   ;;
 remembered)
   start_game
