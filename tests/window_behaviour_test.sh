@@ -5,7 +5,8 @@
 #               filling the window each time (WM=wm: under a window manager)
 #   minimum     the window is never smaller than 320x240 (WM=wm as well)
 #   icon        the window carries the game's icon
-#   remembered  size and full screen are kept in $XDG_CONFIG_HOME for the next start
+#   remembered  size and full screen are kept in $XDG_CONFIG_HOME for the next
+#               start; the terminal hears nothing from the sound libraries
 #   signals     SIGINT in play and SIGTERM during a fatal message box end the program
 #   nodisplay   no display: one line and exit status 1, at once
 # Usage: window_behaviour_test.sh CASE CHESS REPLAY WINDOW_CHECK DATA_DIR [wm]
@@ -111,6 +112,11 @@ remembered)
   xdotool windowsize "$window" 800 600
   has_size 800x600
   leave_game
+  # What the terminal saw: the mouse line and at most one line on the sound,
+  # none of the sound libraries' own.
+  others=$(grep -v -x -e 'Mouse found and initialized' \
+                -e 'chess: no sound device (.*); the game plays without sound' "$work/chess.out" || true)
+  [ -z "$others" ] || { echo "other output:"; echo "$others"; exit 1; }
   grep -qx 'width=800' "$work/config/chess/settings"
   grep -qx 'height=600' "$work/config/chess/settings"
   start_game
