@@ -22,6 +22,7 @@
 #include "platform/host.h"
 #include "platform/opl_synth.h"
 #include "platform/quiet_stderr.h"
+#include "platform/spsc_queue.h"
 
 namespace {
 
@@ -40,39 +41,6 @@ constexpr std::int64_t slackMicroseconds = 2000;
 constexpr std::int64_t wallAheadMicroseconds = 10'000;
 // A device that has asked for nothing this long has stopped; nobody waits for it.
 constexpr auto stalledAfter = std::chrono::milliseconds(250);
-
-// A ring of fixed size: one thread pushes, one other peeks and pops.
-template <class T, std::size_t capacity>
-class SpscQueue {
-    static_assert((capacity & (capacity - 1)) == 0);
-
-public:
-    bool push(const T& item)
-    {
-        const std::size_t tail = pushed.load(std::memory_order_relaxed);
-        if (tail - popped.load(std::memory_order_acquire) == capacity)
-            return false;
-        items[tail % capacity] = item;
-        pushed.store(tail + 1, std::memory_order_release);
-        return true;
-    }
-    const T* peek() const
-    {
-        const std::size_t head = popped.load(std::memory_order_relaxed);
-        if (head == pushed.load(std::memory_order_acquire))
-            return nullptr;
-        return &items[head % capacity];
-    }
-    void pop()
-    {
-        popped.store(popped.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    }
-
-private:
-    std::array<T, capacity> items{};
-    std::atomic<std::size_t> pushed{0};
-    std::atomic<std::size_t> popped{0};
-};
 
 struct QueuedWrite {
     std::int64_t sample = 0;
