@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <exception>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -640,22 +641,28 @@ int main(int argc, char** argv)
     const std::filesystem::path settingsFile =
         settingsPath(SDL_getenv("XDG_CONFIG_HOME"), SDL_getenv("HOME"));
     int status = 0;
-    try {
-        openWindow(options, readSettings(settingsFile));
-        audioOpen(options.mute);
-        runProgram();
-    } catch (const FatalError& fatal) {
-        std::fprintf(stderr, "chess: %s\n", fatal.message.c_str());
+    // The message on the terminal and in a message box over the window.
+    const auto endWith = [&](const std::string& message) {
+        std::fprintf(stderr, "chess: %s\n", message.c_str());
         status = 1;
         if (win.window) {
             writeSettings(settingsFile, windowSettings());
             audioClose();
             messageBoxUp = 1;
             if (!stopSignal)
-                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Chess", fatal.message.c_str(),
-                                         win.window);
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Chess", message.c_str(), win.window);
             messageBoxUp = 0;
         }
+    };
+    try {
+        openWindow(options, readSettings(settingsFile));
+        audioOpen(options.mute);
+        runProgram();
+    } catch (const FatalError& fatal) {
+        endWith(fatal.message);
+    } catch (const std::exception& failure) {
+        // A failure of a library (memory, the file system) ends the same way.
+        endWith(std::string("Internal error: ") + failure.what());
     } catch (const ProgramJump&) {
         // the window was closed, or a signal came, before the game began
     }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <string>
 #include <unistd.h>
 
@@ -379,6 +380,9 @@ int main()
     } catch (const FatalError& error) {
         std::fprintf(stderr, "chess: %s\n", error.message.c_str());
         fatal = error.message;
+    } catch (const std::exception& failure) {
+        fatal = std::string("Internal error: ") + failure.what();
+        std::fprintf(stderr, "chess: %s\n", fatal.c_str());
     } catch (const ProgramJump&) {
         // ended before the game began
     }
