@@ -1,8 +1,11 @@
 // chess-replay: runs the game on the headless host from a script of input
 // events and prints the state it ends in.
 //   chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME] [--opl FILE] [--wav FILE]
-//                SCRIPT
+//                [--pgn-out FILE] (SCRIPT | --pgn FILE [--game N])
+// With --pgn it plays a game of a PGN file as clicks instead of a script.
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,6 +16,7 @@
 #include "platform/control.h"
 #include "platform/headless.h"
 #include "platform/opl_record.h"
+#include "pgn.h"
 #include "platform/png_writer.h"
 #include "replay.h"
 
@@ -23,8 +27,19 @@ namespace {
 int usage()
 {
     std::cerr << "usage: chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME]"
-                 " [--opl FILE] [--wav FILE] SCRIPT\n";
+                 " [--opl FILE] [--wav FILE] [--pgn-out FILE] (SCRIPT | --pgn FILE [--game N])\n";
     return 2;
+}
+
+// Today's date as PGN writes it, "2026.12.31".
+std::string today()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y.%m.%d", &local);
+    return text;
 }
 
 }  // namespace
@@ -33,6 +48,8 @@ int main(int argc, char** argv)
 {
     std::string dataDir = ".", shotDir = ".", titleShot, scriptPath;
     std::string oplPath, wavPath;  // the FM chip's register writes and their sound
+    std::string pgnPath, pgnOutPath;
+    int gameNumber = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -46,18 +63,37 @@ int main(int argc, char** argv)
             oplPath = fs::absolute(argv[++i]).string();
         else if (arg == "--wav" && hasValue)
             wavPath = fs::absolute(argv[++i]).string();
-        else if (scriptPath.empty() && (arg == "-" || arg.rfind("--", 0) != 0))
+        else if (arg == "--pgn" && hasValue)
+            pgnPath = argv[++i];
+        else if (arg == "--pgn-out" && hasValue)
+            pgnOutPath = fs::absolute(argv[++i]).string();
+        else if (arg == "--game" && hasValue) {
+            const std::string number = argv[++i];
+            if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(number) < 1)
+                return usage();
+            gameNumber = std::stoi(number);
+        } else if (scriptPath.empty() && (arg == "-" || arg.rfind("--", 0) != 0))
             scriptPath = arg;
         else
             return usage();
     }
-    if (scriptPath.empty())
+    if (scriptPath.empty() == pgnPath.empty())
         return usage();
 
+    std::optional<PgnPlayer> pgn;
+    if (!pgnPath.empty()) {
+        try {
+            pgn.emplace(readPgnGame(pgnPath, gameNumber));
+        } catch (const PgnError& error) {
+            std::cerr << "chess-replay: " << error.message << "\n";
+            return 2;
+        }
+    }
     std::string scriptText;
     if (scriptPath == "-") {
         scriptText.assign(std::istreambuf_iterator<char>(std::cin), {});
-    } else {
+    } else if (!pgn) {
         std::ifstream in(scriptPath);
         if (!in) {
             std::cerr << "chess-replay: cannot read " << scriptPath << "\n";
@@ -67,15 +103,26 @@ int main(int argc, char** argv)
     }
 
     headlessReset();
+    const bool watching = pgn || !pgnOutPath.empty();
     try {
-        headlessLoadScript(parseInputScript(scriptText));
+        auto script = pgn ? clicksForMoves(pgn->playable()) : parseInputScript(scriptText);
+        headlessLoadScript(watching ? withWatchPoints(std::move(script)) : std::move(script));
     } catch (const ScriptError& error) {
         std::cerr << "chess-replay: " << error.message << "\n";
         return 2;
     }
+    MoveWatcher watcher;
+    // Between input events: the moves so far, and each PGN move checked.
+    const auto watch = [&](int rightPresses) {
+        watcher.observe();
+        if (pgn)
+            pgn->check(rightPresses);
+    };
     std::error_code error;
     const fs::path shots = fs::absolute(shotDir, error);
     const auto shoot = [&](const std::string& name) {
+        if (int rightPresses = 0; watching && isWatchPoint(name, rightPresses))
+            return watch(rightPresses);
         const fs::path file = shots / (name + ".png");
         if (!writeScreenPng(file.string()))
             std::cerr << "chess-replay: cannot write " << file.string() << "\n";
@@ -89,16 +136,43 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    std::string ended;
+    std::string ended, refusal;
     int status = 0;
     try {
-        runProgram();
-        ended = "endProgram";
-    } catch (const HostStop&) {
+        try {
+            runProgram();
+            ended = "endProgram";
+        } catch (const HostStop&) {
+            ended = "waiting";
+        }
+        if (watching)
+            watcher.observe();
+        if (pgn)
+            pgn->finish();
+    } catch (const PgnRefusal& refused) {
+        // The game waits at the move it refused.
         ended = "waiting";
+        refusal = refused.message;
+        status = refusedMoveStatus;
+        std::cerr << "chess-replay: " << pgnPath << ": " << refused.message << "\n";
     } catch (const FatalError& fatal) {
         ended = fatal.message;
         status = 1;
+    }
+    if (!pgnOutPath.empty()) {
+        try {
+            const PgnWritten written = writePgnGame(pgnOutPath, watcher.moves(), watcher.result(), today());
+            if (written.moves < watcher.moves().size()) {
+                std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves << " of "
+                          << watcher.moves().size() << " moves; pgn-extract: " << written.problem << "\n";
+                status = status ? status : 1;
+            }
+        } catch (const PgnError& error) {
+            std::cerr << "chess-replay: " << error.message << "\n";
+            status = status ? status : 1;
+        }
+        for (const std::string& puzzle : watcher.puzzles())
+            std::cerr << "chess-replay: a change of the board that is no single move: " << puzzle << "\n";
     }
     if (!oplPath.empty() && !writeOplLog(oplPath)) {
         std::cerr << "chess-replay: cannot write " << oplPath << "\n";
@@ -109,6 +183,12 @@ int main(int argc, char** argv)
         status = 1;
     }
     std::cerr << headlessTextScreen();
-    std::cout << replayReport(ended);
+    std::string moves;
+    if (watching)
+        moves = "  \"movesPlayed\": " + std::to_string(pgn ? pgn->played() : static_cast<int>(watcher.moves().size())) +
+                ",\n";
+    if (!refusal.empty())
+        moves += "  \"refused\": " + jsonQuoted(refusal) + ",\n";
+    std::cout << replayReport(ended, moves);
     return status;
 }

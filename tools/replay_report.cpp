@@ -7,9 +7,7 @@
 #include "game/game_state.h"
 #include "rules/board.h"
 
-namespace {
-
-std::string quoted(const std::string& text)
+std::string jsonQuoted(const std::string& text)
 {
     std::string out = "\"";
     for (const char c : text) {
@@ -28,9 +26,7 @@ std::string quoted(const std::string& text)
     return out + "\"";
 }
 
-}  // namespace
-
-std::string replayReport(const std::string& ended)
+std::string replayReport(const std::string& ended, const std::string& moreFields)
 {
     std::ostringstream out;
     out << "{\n  \"board\": [";
@@ -41,12 +37,12 @@ std::string replayReport(const std::string& ended)
         out << "]";
     }
     out << "\n  ],\n";
-    out << "  \"currentPlayer\": " << quoted(state.currentPlayer) << ",\n";
-    out << "  \"playerInCheck\": " << quoted(state.playerInCheck) << ",\n";
-    out << "  \"messageText\": " << quoted(state.messageText) << ",\n";
+    out << "  \"currentPlayer\": " << jsonQuoted(state.currentPlayer) << ",\n";
+    out << "  \"playerInCheck\": " << jsonQuoted(state.playerInCheck) << ",\n";
+    out << "  \"messageText\": " << jsonQuoted(state.messageText) << ",\n";
     out << "  \"chosenPiece\": " << state.chosenPiece << ",\n";
     out << "  \"pieceChosen\": " << state.pieceChosen << ",\n";
-    out << "  \"chosenName\": " << quoted(state.chosenName) << ",\n";
+    out << "  \"chosenName\": " << jsonQuoted(state.chosenName) << ",\n";
     out << "  \"kingCastled\": [" << state.kingCastled[1] << ", " << state.kingCastled[2] << "],\n";
     out << "  \"king1Moves\": " << state.king1Moves << ",\n";
     out << "  \"king2Moves\": " << state.king2Moves << ",\n";
@@ -57,8 +53,9 @@ std::string replayReport(const std::string& ended)
     out << "  \"screenText\": [";
     const auto rows = screenTextRows();
     for (std::size_t i = 0; i < rows.size(); ++i)
-        out << (i ? ",\n    " : "\n    ") << quoted(rows[i]);
+        out << (i ? ",\n    " : "\n    ") << jsonQuoted(rows[i]);
     out << "\n  ],\n";
-    out << "  \"ended\": " << quoted(ended) << "\n}\n";
+    out << moreFields;
+    out << "  \"ended\": " << jsonQuoted(ended) << "\n}\n";
     return out.str();
 }

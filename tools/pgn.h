@@ -1,0 +1,105 @@
+// Games in PGN for the replay tool: read with pgn-extract, played as a
+// player's clicks, and the moves a game accepted written back as PGN.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/input_script.h"
+
+// A file the tool cannot use: unreadable, broken PGN, no such game.
+struct PgnError {
+    std::string message;
+};
+
+// The replay stops at a move it cannot play; exit status 3.
+struct PgnRefusal {
+    std::string message;
+};
+constexpr int refusedMoveStatus = 3;
+
+struct PgnMove {
+    std::string number;  // "13." for White's move, "13..." for Black's
+    std::string text;  // as the file writes it, "exf1=Q+"
+    std::string uci;  // squares, "e2f1q"
+    std::string fen;  // the position after it
+    std::string name() const { return number + " " + text; }
+};
+
+struct PgnGame {
+    std::vector<PgnMove> moves;  // the main line up to the first move that cannot be made
+    std::string unplayable;  // that move ("13. Nf3"), or empty
+    std::string unplayableReason;  // pgn-extract's words on it
+};
+
+// The main line of game `number` (from 1) of the file.
+PgnGame readPgnGame(const std::string& path, int number);
+
+// The moves as one PGN game in SAN with the seven standard tags, White
+// "Player 1" and Black "Player 2", written by pgn-extract to `path`. Returns
+// how many moves pgn-extract took: fewer than given when one was not chess.
+struct PgnWritten {
+    std::size_t moves = 0;
+    std::string problem;  // pgn-extract's words on the first move it refused
+};
+PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>& uciMoves,
+                        const std::string& result, const std::string& date);
+
+// The board part of a FEN for a board of piece codes (row 0 = rank 8).
+struct BoardCodes {
+    int cells[8][8];
+};
+std::string fenPlacement(const BoardCodes& board);
+
+// Watches a replay between input events and keeps the moves the game
+// accepted (as squares, "e1g1"), each game of the session apart, and the
+// result a winner line on the screen names.
+class MoveWatcher {
+public:
+    void observe();
+    // The moves of the last game in which one was made.
+    const std::vector<std::string>& moves() const;
+    std::string result() const;
+    // Moves seen on the board that do not read as one move.
+    const std::vector<std::string>& puzzles() const { return unreadable; }
+
+private:
+    struct Game {
+        std::vector<std::string> moves;
+        std::string result = "*";
+    };
+    std::vector<Game> games{1};
+    std::optional<BoardCodes> lastBoard;
+    std::string lastPlayer;
+    std::vector<std::string> unreadable;
+    const Game& shown() const;
+};
+
+// Actions that the replay tool's shot hook sees as watch points rather
+// than screenshots; the number is how many right presses came before.
+bool isWatchPoint(const std::string& shotName, int& rightPressesBefore);
+// The script with a watch point before every press and every key.
+std::vector<ScriptAction> withWatchPoints(std::vector<ScriptAction> script);
+// The clicks that play the moves, each as a player makes it: a left click
+// on the piece, the pointer moved, a right click on its target.
+std::vector<ScriptAction> clicksForMoves(const std::vector<PgnMove>& moves);
+
+// Plays a PGN game in the replay: checks each move as the game took it.
+class PgnPlayer {
+public:
+    explicit PgnPlayer(const PgnGame& game);
+    // The moves to click: the game's, up to one that this game cannot have.
+    const std::vector<PgnMove>& playable() const { return toPlay; }
+    // Throws PgnRefusal for the first of the first `tried` moves that the
+    // game refused or played otherwise than the file.
+    void check(int tried);
+    // After the run: throws PgnRefusal for a move that could not be played.
+    void finish();
+    int played() const { return checked; }
+
+private:
+    std::vector<PgnMove> toPlay;
+    std::string notPlayed, notPlayedReason;
+    int checked = 0;
+};
