@@ -31,6 +31,7 @@ struct PgnGame {
     std::vector<PgnMove> moves;  // the main line up to the first move that cannot be made
     std::string unplayable;  // that move ("13. Nf3"), or empty
     std::string unplayableReason;  // pgn-extract's words on it
+    bool setUp = false;  // it begins from a position of its FEN tag
 };
 
 // The main line of game `number` (from 1) of the file.

@@ -123,9 +123,16 @@ Diagnosis diagnose(const std::string& diagnostics)
         for (std::size_t j = i; j < lines.size() && j <= i + 10; ++j)
             explained[j] = true;
     }
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!explained[i] && !lines[i].empty())
-            found.complaints.push_back(lines[i]);
+    // A complaint follows the line that says where it is.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (explained[i] || lines[i].empty())
+            continue;
+        std::string where;
+        if (const std::size_t at = i > 0 ? lines[i - 1].find(": Line number: ") : std::string::npos;
+            at != std::string::npos && startsWith(lines[i - 1], "File "))
+            where = "line " + lines[i - 1].substr(at + 15) + ": ";
+        found.complaints.push_back(where + lines[i]);
+    }
     return found;
 }
 
@@ -144,19 +151,26 @@ Output oneGame(const std::string& path, int number, const std::vector<std::strin
     return pgnExtract(arguments, scratch);
 }
 
+struct GameText {
+    std::string moves;
+    bool setUp = false;  // a FEN tag: the game begins from another position
+};
+
 // The move text of the output without its tag lines; empty optional when
 // the output holds no game.
-std::optional<std::string> moveText(const std::string& output)
+std::optional<GameText> gameText(const std::string& output)
 {
     bool tagged = false;
-    std::string text;
+    GameText text;
     for (const std::string& line : linesOf(output)) {
-        if (startsWith(line, "["))
+        if (startsWith(line, "[")) {
             tagged = true;
-        else
-            text += line + "\n";
+            text.setUp = text.setUp || startsWith(line, "[FEN ");
+        } else {
+            text.moves += line + "\n";
+        }
     }
-    return tagged ? std::optional<std::string>(text) : std::nullopt;
+    return tagged ? std::optional<GameText>(text) : std::nullopt;
 }
 
 std::string moveNumber(std::size_t ply)
@@ -188,12 +202,13 @@ PgnGame readPgnGame(const std::string& path, int number)
             message += "\n  " + diagnosis.complaints[i];
         throw PgnError{message};
     }
-    const auto squareText = moveText(squares.text), moveTexts = moveText(texts.text);
+    const auto squareText = gameText(squares.text), moveTexts = gameText(texts.text);
     if (!squareText || !moveTexts)
         throw PgnError{path + " has no game " + std::to_string(number)};
 
     PgnGame game;
-    std::istringstream words(*squareText), textWords(*moveTexts);
+    game.setUp = squareText->setUp;
+    std::istringstream words(squareText->moves), textWords(moveTexts->moves);
     for (std::string word; words >> word;) {
         if (word == "{") {
             // The position after the move before: "{ FEN }".

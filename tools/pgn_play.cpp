@@ -196,6 +196,12 @@ std::vector<ScriptAction> clicksForMoves(const std::vector<PgnMove>& moves)
 
 PgnPlayer::PgnPlayer(const PgnGame& game)
 {
+    // The game always begins from its start position.
+    if (game.setUp) {
+        notPlayed = game.moves.empty() ? "1." : game.moves.front().name();
+        notPlayedReason = "the game begins from a set-up position (a FEN tag), this game from the start position";
+        return;
+    }
     for (const PgnMove& move : game.moves) {
         const bool valid = move.uci.size() >= 4 && move.uci[0] >= 'a' && move.uci[0] <= 'h' && move.uci[1] >= '1' &&
                            move.uci[1] <= '8' && move.uci[2] >= 'a' && move.uci[2] <= 'h' && move.uci[3] >= '1' &&
