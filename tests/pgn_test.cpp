@@ -1,0 +1,296 @@
+// Games in PGN through the replay tool: games from the literature played as
+// clicks end in pgn-extract's position, the accepted moves come back as the
+// same PGN moves, and moves or files the tool cannot play stop it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "support.h"
+
+namespace {
+
+const std::string famousGames = std::string(CHESS_SOURCE_DIR) + "/tests/data/famous_games.pgn";
+
+struct ToolRun {
+    std::string output, errors;
+    int status = 0;
+};
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs a shell command; its standard output and errors are kept.
+ToolRun shell(const DataDirectory& data, const std::string& command)
+{
+    const auto errors = data.path() / "errors.txt";
+    ToolRun run;
+    FILE* pipe = popen((command + " 2>" + errors.string()).c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    run.status = WEXITSTATUS(pclose(pipe));
+    run.errors = readFile(errors);
+    return run;
+}
+
+ToolRun replay(const DataDirectory& data, const std::string& arguments)
+{
+    return shell(data, std::string(CHESS_REPLAY) + " --data " + data.path().string() + " " + arguments);
+}
+
+std::string pgnExtract()
+{
+    return std::filesystem::exists("/usr/games/pgn-extract") ? "/usr/games/pgn-extract" : "pgn-extract";
+}
+
+// pgn-extract's own reading of a game: its moves as squares and the FEN
+// after the last.
+struct Reading {
+    std::vector<std::string> moves;
+    std::string fen;
+};
+
+Reading readWithPgnExtract(const DataDirectory& data, const std::string& file, int game)
+{
+    const ToolRun run = shell(data, pgnExtract() + " -s -Wuci -F -C -N -V --notags --nomovenumbers --noresults -w 100000" +
+                                    " --selectonly " + std::to_string(game) + " " + file);
+    Reading reading;
+    std::istringstream words(run.output);
+    for (std::string word; words >> word;) {
+        if (word == "{") {
+            while (words >> word && word != "}")
+                reading.fen += (reading.fen.empty() ? "" : " ") + word;
+            reading.fen = std::regex_replace(reading.fen, std::regex("\""), "");
+        } else {
+            reading.moves.push_back(word);
+        }
+    }
+    return reading;
+}
+
+// The board of the replay's JSON as the first field of a FEN.
+std::string jsonBoardAsFen(const std::string& json)
+{
+    const std::size_t start = json.find("\"board\": [");
+    if (start == std::string::npos)
+        return "no board";
+    std::istringstream numbers(json.substr(start + 10, json.find("\n  ]", start) - start - 10));
+    std::vector<int> codes;
+    for (std::string item; numbers >> item;) {
+        const std::string digits = std::regex_replace(item, std::regex("[^0-9]"), "");
+        if (!digits.empty())
+            codes.push_back(std::stoi(digits));
+    }
+    if (codes.size() != 64)
+        return "a board of " + std::to_string(codes.size()) + " cells";
+    // Codes 2..13: pawn, knight, bishop, rook, king, queen; even black, odd white.
+    const std::string letters = "ppnnbbrrkkqq";
+    std::string fen;
+    for (int row = 0; row < 8; ++row) {
+        int empty = 0;
+        for (int col = 0; col < 8; ++col) {
+            const int code = codes[8 * row + col];
+            if (code < 2) {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                fen += std::to_string(empty);
+            empty = 0;
+            const char letter = letters[code - 2];
+            fen += code % 2 ? static_cast<char>(std::toupper(letter)) : letter;
+        }
+        if (empty)
+            fen += std::to_string(empty);
+        if (row < 7)
+            fen += "/";
+    }
+    return fen;
+}
+
+std::string jsonField(const std::string& json, const std::string& name)
+{
+    std::smatch found;
+    if (!std::regex_search(json, found, std::regex("\"" + name + "\": ([^\\n]*?),?\\n")))
+        return "";
+    return found[1];
+}
+
+// The setup file with other start pieces on some squares: (row, column, code).
+std::string setupFileWith(const std::vector<Piece>& pieces)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(std::string(CHESS_DATA_DIR) + "/chessdat.dat"));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    for (const Piece& piece : pieces) {
+        // Rows 10..17 of the file: board and start value of each square in pairs.
+        std::string& line = lines.at(9 + piece.row);
+        std::vector<std::string> items;
+        std::istringstream cells(line.substr(0, line.find('\r')));
+        for (std::string item; std::getline(cells, item, ',');)
+            items.push_back(item);
+        items.at(2 * piece.col) = items.at(2 * piece.col + 1) = std::to_string(piece.code);
+        line.clear();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            line += (i ? "," : "") + items[i];
+        line += "\r";
+    }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
+TEST(Pgn, GamesFromTheLiteratureEndInPgnExtractsPositionAndComeBackAsTheSameMoves)
+{
+    struct Case {
+        int game;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, "Morphy - Duke Karl and Count Isouard, Paris 1858"},
+        {2, "Polugaevsky - Nezhmetdinov, Riga 1958"},
+        {3, "Spassky - Bronstein, Leningrad 1960"},
+    };
+    DataDirectory data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading expected = readWithPgnExtract(data, famousGames, c.game);
+        ASSERT_FALSE(expected.moves.empty());
+        const auto out = data.path() / "out.pgn";
+        const ToolRun run = replay(data, "--pgn " + famousGames + " --game " + std::to_string(c.game) + " --pgn-out " +
+                                         out.string());
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(jsonField(run.output, "movesPlayed"), std::to_string(expected.moves.size()));
+        EXPECT_EQ(jsonBoardAsFen(run.output), expected.fen.substr(0, expected.fen.find(' ')));
+        EXPECT_EQ(jsonField(run.output, "currentPlayer"), expected.moves.size() % 2 ? "\"2\"" : "\"1\"");
+
+        const std::string written = readFile(out);
+        for (const char* tag : {"Event", "Site", "Date", "Round", "White", "Black", "Result"})
+            EXPECT_TRUE(std::regex_search(written, std::regex(std::string("\\n?\\[") + tag + " \"[^\"]+\"\\]\\n")))
+                << tag << " in\n" << written;
+        EXPECT_NE(written.find("[White \"Player 1\"]"), std::string::npos);
+        EXPECT_NE(written.find("[Black \"Player 2\"]"), std::string::npos);
+        EXPECT_TRUE(std::regex_search(written, std::regex("\\[Date \"\\d{4}\\.\\d\\d\\.\\d\\d\"\\]")));
+        EXPECT_NE(written.find("[Result \"*\"]"), std::string::npos);
+        EXPECT_EQ(written.find(" 1. e2e4"), std::string::npos) << "not in SAN:\n" << written;
+        EXPECT_EQ(readWithPgnExtract(data, out.string(), 1).moves, expected.moves) << written;
+    }
+}
+
+TEST(Pgn, TheFirstMoveThatCannotBePlayedStopsTheReplayWithItsName)
+{
+    const std::string opera = readFile(famousGames).substr(0, readFile(famousGames).find("[Event \"URS-ch26\"]"));
+    struct Case {
+        const char* name;
+        std::string pgn;
+        std::vector<Piece> startPieces;  // changes to the game's start position
+        const char* message;
+        int played;
+    };
+    const Case cases[] = {
+        {"a move that is not chess", std::regex_replace(opera, std::regex("13\\. Rxd7 \\$1"), "13. Nf3"), {},
+         "move 13. Nf3 refused: not a legal move (No knight move possible to f3.)", 24},
+        {"an underpromotion (the Lasker trap)",
+         "[Event \"?\"]\n\n1. d4 d5 2. c4 e5 3. dxe5 d4 4. e3 Bb4+ 5. Bd2 dxe3 6. Bxb4 exf2+ 7. Ke2 fxg1=N+\n"
+         "8. Ke1 Qh4+ 0-1\n",
+         {}, "move 7... fxg1=N+ refused: this game promotes a pawn only to a queen", 13},
+        {"a move the game refuses", "[Event \"?\"]\n\n1. e4 e5 *\n", {{5, 4, 5}},
+         "move 1. e4 refused by the game: You can't do that!", 0},
+        {"a move the game plays otherwise", "[Event \"?\"]\n\n1. d4 d5 *\n", {{5, 4, 5}},
+         "move 1. d4 played otherwise: the board is rnbqkbnr/pppppppp/8/8/3P4/4N3/PPP1PPPP/RNBQKBNR, not "
+         "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR",
+         0},
+        {"a game from a set-up position",
+         "[Event \"?\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 Kd7 *\n", {},
+         "move 1. e4 refused: the game begins from a set-up position", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDirectory data;
+        if (!c.startPieces.empty())
+            data.write("chessdat.dat", setupFileWith(c.startPieces));
+        data.write("game.pgn", c.pgn);
+        const ToolRun run = replay(data, "--pgn " + (data.path() / "game.pgn").string());
+        EXPECT_EQ(run.status, 3);
+        EXPECT_NE(run.errors.find(std::string("game.pgn: ") + c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(jsonField(run.output, "movesPlayed"), std::to_string(c.played)) << run.output;
+        EXPECT_NE(jsonField(run.output, "refused").find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(jsonField(run.output, "ended"), "\"waiting\"");
+    }
+}
+
+TEST(Pgn, AFileThatIsNotAGameEndsWithStatusTwoAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        const char* pgn;  // nullptr: no file
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"text that is no PGN", "this is not [ pgn at all { unclosed\n", "",
+         "game.pgn is not readable PGN; pgn-extract says:\n  line 1: Unknown move text a."},
+        {"an unbalanced variation", "[Event \"?\"]\n\n1. e4 e5 2. Nf3 Nc6 ) 3. Bb5 *\n", "",
+         "game.pgn is not readable PGN; pgn-extract says:\n  line 3: Too many ')' found."},
+        {"moves without a result", "1. e4 e5 2. Nf3 Nc6\n", "", "game.pgn is not readable PGN"},
+        {"an empty file", "", "", "game.pgn has no game 1"},
+        {"a game number past the last game", "[Event \"?\"]\n\n1. e4 e5 *\n", "--game 2", "game.pgn has no game 2"},
+        {"no file", nullptr, "", "cannot read "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDirectory data;
+        if (c.pgn)
+            data.write("game.pgn", c.pgn);
+        const ToolRun run = replay(data, "--pgn " + (data.path() / "game.pgn").string() + " " + c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_EQ(run.output, "");
+    }
+}
+
+TEST(Pgn, AScriptedGameIsKeptWithTheResultOfItsWinnerLine)
+{
+    // Fool's mate: 1. f3 e5 2. g4 Qh4#.
+    const std::string foolsMate = "left 6 5\nright 5 5\nleft 1 4\nright 3 4\nleft 6 6\nright 4 6\nleft 0 3\nright 4 7\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* moves;
+    };
+    const Case cases[] = {
+        {"given up after a check", foolsMate + "key esc\n", "1. f3 e5 2. g4 Qh4# 0-1"},
+        {"given up with no check on record", "left 6 4\nright 4 4\nkey esc\n", "1. e4 *"},
+        {"still in play", foolsMate, "1. f3 e5 2. g4 Qh4# *"},
+        {"a refused move and a move into check left out",
+         // e2-e5 refused; 1. e4 f5 2. Qh5+ and the king's step into the queen's file taken back
+         "left 6 4\nright 3 4\nleft 6 4\nright 4 4\nleft 1 5\nright 3 5\nleft 7 3\nright 3 7\n"
+         "left 0 4\nright 1 5\nleft 1 6\nright 2 6\n",
+         "1. e4 f5 2. Qh5+ g6 *"},
+        {"the new-game key begins another game", "left 6 4\nright 4 4\nmove 10 10\nkey n\nleft 6 3\nright 4 3\n", "1. d4 *"},
+        {"a restart after a game's end",
+         foolsMate + "key esc\nkey y\nwait 2\nleft 6 4\nright 4 4\nleft 1 4\nright 3 4\n", "1. e4 e5 *"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDirectory data;
+        data.write("script.txt", c.script);
+        const auto out = data.path() / "out.pgn";
+        const ToolRun run = replay(data, "--pgn-out " + out.string() + " " + (data.path() / "script.txt").string());
+        EXPECT_EQ(run.status, 0) << run.errors;
+        const std::string written = readFile(out);
+        EXPECT_NE(written.find(std::string("\n\n") + c.moves + "\n"), std::string::npos) << written << run.errors;
+        const std::string result = std::string(c.moves).substr(std::string(c.moves).rfind(' ') + 1);
+        EXPECT_NE(written.find("[Result \"" + result + "\"]"), std::string::npos) << written;
+    }
+}
