@@ -50,6 +50,31 @@ public:
 
     void shot(const std::string& name) { add(ScriptAction::Kind::shot, 0, 0).text = name; }
 
+    // The pointer and the buttons as the mouse driver has them, for recorded
+    // sessions: no planning, just the event.
+    void pointer(int x, int y)
+    {
+        add(ScriptAction::Kind::pointer, x, y);
+        pointerX = x;
+        pointerY = y;
+        time += moveMilliseconds;
+    }
+
+    void buttons(int buttons)
+    {
+        add(ScriptAction::Kind::buttons, 0, 0).buttons = buttons;
+        time += moveMilliseconds;
+    }
+
+    // The clock set to a time from the start; never back past an action.
+    bool at(std::int64_t milliseconds)
+    {
+        if (!actions.empty() && milliseconds < actions.back().atMilliseconds)
+            return false;
+        time = milliseconds;
+        return true;
+    }
+
     void wait(double seconds) { time += static_cast<std::int64_t>(std::llround(seconds * 1000)); }
 
     std::vector<ScriptAction> actions;
@@ -97,6 +122,11 @@ std::string scriptKey(const std::string& name)
         {"right", extendedKey(scanCode::right)},
         {"home", extendedKey(scanCode::home)},
         {"end", extendedKey(scanCode::end)},
+        {"pageup", extendedKey(scanCode::pageUp)},
+        {"pagedown", extendedKey(scanCode::pageDown)},
+        {"insert", extendedKey(scanCode::insert)},
+        {"delete", extendedKey(scanCode::del)},
+        {"hash", "#"},  // '#' starts a comment
     };
     if (name.size() == 1)
         return name;
@@ -110,6 +140,18 @@ std::string scriptKey(const std::string& name)
                 return extendedKey(static_cast<char>(scanCode::f1 + number - 1));
         }
     }
+    return {};
+}
+
+std::string scriptKeyName(const std::string& key)
+{
+    if (key.size() == 1 && key[0] > ' ' && key[0] < 0x7F && key[0] != '#')
+        return key;
+    for (const std::string name : {"esc", "enter", "space", "backspace", "tab", "up", "down", "left", "right", "home",
+                                   "end", "pageup", "pagedown", "insert", "delete", "hash", "f1", "f2", "f3", "f4",
+                                   "f5", "f6", "f7", "f8", "f9", "f10"})
+        if (scriptKey(name) == key)
+            return name;
     return {};
 }
 
@@ -133,6 +175,15 @@ std::vector<ScriptAction> parseInputScript(const std::string& text)
                 fail();
             return std::pair<int, int>(static_cast<int>(a), static_cast<int>(b));
         };
+        if (word == "at") {
+            // "at S": what follows on the line happens S seconds from the start.
+            double seconds = 0;
+            if (!(words >> seconds) || !(seconds >= 0 && seconds <= 86400) ||
+                !plan.at(static_cast<std::int64_t>(std::llround(seconds * 1000))))
+                fail();
+            if (!(words >> word))
+                continue;
+        }
         if (word == "left" || word == "right" || word == "both") {
             const auto [row, column] = two(0, 7, 0, 7);
             const int x = boardLeft + squareSize * column + squareSize / 2;
@@ -144,6 +195,15 @@ std::vector<ScriptAction> parseInputScript(const std::string& text)
         } else if (word == "move") {
             const auto [x, y] = two(0, 319, 0, 199);
             plan.moveTo(2 * x, y);
+        } else if (word == "pointer") {
+            const auto [x, y] = two(0, 639, 0, 199);
+            plan.pointer(x, y);
+        } else if (word == "buttons") {
+            long buttons = 0;
+            std::string rest;
+            if (!(words >> buttons) || (words >> rest) || buttons < 0 || buttons > 3)
+                fail();
+            plan.buttons(static_cast<int>(buttons));
         } else if (word == "key") {
             std::string name, rest;
             if (!(words >> name) || (words >> rest) || scriptKey(name).empty())

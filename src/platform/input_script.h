@@ -1,6 +1,7 @@
 // Scripts of input events for the headless host: clicks on board squares or
 // screen pixels, pointer moves, keys, waits and screenshots, laid out on the
-// clock the way a person would make them.
+// clock the way a person would make them; or, as the window program records
+// them, each event of the mouse driver and the keyboard at its time.
 #pragma once
 
 #include <cstdint>
@@ -26,3 +27,5 @@ std::vector<ScriptAction> parseInputScript(const std::string& text);
 // The key the keyboard delivers for a script key name ("n", "esc", "f1", ...);
 // empty when the name is unknown.
 std::string scriptKey(const std::string& name);
+// The script name of a key the keyboard delivers; empty when it has none.
+std::string scriptKeyName(const std::string& key);
