@@ -269,7 +269,8 @@ TEST(Pgn, AScriptedGameIsKeptWithTheResultOfItsWinnerLine)
         const char* moves;
     };
     const Case cases[] = {
-        {"given up after a check", foolsMate + "key esc\n", "1. f3 e5 2. g4 Qh4# 0-1"},
+        {"given up after a check, recorded on a day", "# chess --record, 2025.06.01 10:00:00\n" + foolsMate + "key esc\n",
+         "1. f3 e5 2. g4 Qh4# 0-1"},
         {"given up with no check on record", "left 6 4\nright 4 4\nkey esc\n", "1. e4 *"},
         {"still in play", foolsMate, "1. f3 e5 2. g4 Qh4# *"},
         {"a refused move and a move into check left out",
@@ -292,5 +293,8 @@ TEST(Pgn, AScriptedGameIsKeptWithTheResultOfItsWinnerLine)
         EXPECT_NE(written.find(std::string("\n\n") + c.moves + "\n"), std::string::npos) << written << run.errors;
         const std::string result = std::string(c.moves).substr(std::string(c.moves).rfind(' ') + 1);
         EXPECT_NE(written.find("[Result \"" + result + "\"]"), std::string::npos) << written;
+        if (c.script.starts_with("# chess --record")) {
+            EXPECT_NE(written.find("[Date \"2025.06.01\"]"), std::string::npos) << written;
+        }
     }
 }

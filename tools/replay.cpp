@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 
 #include "game/startup.h"
@@ -31,9 +32,13 @@ int usage()
     return 2;
 }
 
-// Today's date as PGN writes it, "2026.12.31".
-std::string today()
+// The date of the game as PGN writes it, "2026.12.31": the day a recording
+// was made, as its first line says, else today.
+std::string gameDate(const std::string& script)
 {
+    std::smatch recorded;
+    if (std::regex_search(script, recorded, std::regex("^# chess --record, (\\d{4}\\.\\d\\d\\.\\d\\d)")))
+        return recorded[1];
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
@@ -161,7 +166,7 @@ int main(int argc, char** argv)
     }
     if (!pgnOutPath.empty()) {
         try {
-            const PgnWritten written = writePgnGame(pgnOutPath, watcher.moves(), watcher.result(), today());
+            const PgnWritten written = writePgnGame(pgnOutPath, watcher.moves(), watcher.result(), gameDate(scriptText));
             if (written.moves < watcher.moves().size()) {
                 std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves << " of "
                           << watcher.moves().size() << " moves; pgn-extract: " << written.problem << "\n";
