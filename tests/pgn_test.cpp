@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "support.h"
@@ -41,12 +40,14 @@ ToolRun shell(const DataDirectory& data, const std::string& command)
 
 ToolRun replay(const DataDirectory& data, const std::string& arguments)
 {
-    return shell(data, std::string(CHESS_REPLAY) + " --data " + data.path().string() + " " + arguments);
+    return shell(data,
+                 std::string(CHESS_REPLAY) + " --data " + data.path().string() + " " + arguments);
 }
 
 std::string pgnExtract()
 {
-    return std::filesystem::exists("/usr/games/pgn-extract") ? "/usr/games/pgn-extract" : "pgn-extract";
+    return std::filesystem::exists("/usr/games/pgn-extract") ? "/usr/games/pgn-extract"
+                                                             : "pgn-extract";
 }
 
 // pgn-extract's own reading of a game: its moves as squares and the FEN
@@ -58,15 +59,17 @@ struct Reading {
 
 Reading readWithPgnExtract(const DataDirectory& data, const std::string& file, int game)
 {
-    const ToolRun run = shell(data, pgnExtract() + " -s -Wuci -F -C -N -V --notags --nomovenumbers --noresults -w 100000" +
-                                    " --selectonly " + std::to_string(game) + " " + file);
+    const ToolRun run =
+        shell(data, pgnExtract() +
+                        " -s -Wuci -F -C -N -V --notags --nomovenumbers --noresults -w 100000" +
+                        " --selectonly " + std::to_string(game) + " " + file);
     Reading reading;
     std::istringstream words(run.output);
     for (std::string word; words >> word;) {
         if (word == "{") {
             while (words >> word && word != "}")
                 reading.fen += (reading.fen.empty() ? "" : " ") + word;
-            reading.fen = std::regex_replace(reading.fen, std::regex("\""), "");
+            std::erase(reading.fen, '"');
         } else {
             reading.moves.push_back(word);
         }
@@ -83,9 +86,9 @@ std::string jsonBoardAsFen(const std::string& json)
     std::istringstream numbers(json.substr(start + 10, json.find("\n  ]", start) - start - 10));
     std::vector<int> codes;
     for (std::string item; numbers >> item;) {
-        const std::string digits = std::regex_replace(item, std::regex("[^0-9]"), "");
-        if (!digits.empty())
-            codes.push_back(std::stoi(digits));
+        std::erase_if(item, [](char c) { return !std::isdigit(static_cast<unsigned char>(c)); });
+        if (!item.empty())
+            codes.push_back(std::stoi(item));
     }
     if (codes.size() != 64)
         return "a board of " + std::to_string(codes.size()) + " cells";
@@ -114,12 +117,18 @@ std::string jsonBoardAsFen(const std::string& json)
     return fen;
 }
 
+// The value of a field of the JSON report, as written.
 std::string jsonField(const std::string& json, const std::string& name)
 {
-    std::smatch found;
-    if (!std::regex_search(json, found, std::regex("\"" + name + "\": ([^\\n]*?),?\\n")))
+    const std::string key = "\n  \"" + name + "\": ";
+    const std::size_t at = json.find(key);
+    if (at == std::string::npos)
         return "";
-    return found[1];
+    std::string value =
+        json.substr(at + key.size(), json.find('\n', at + key.size()) - at - key.size());
+    if (!value.empty() && value.back() == ',')
+        value.pop_back();
+    return value;
 }
 
 // The setup file with other start pieces on some squares: (row, column, code).
@@ -167,21 +176,28 @@ TEST(Pgn, GamesFromTheLiteratureEndInPgnExtractsPositionAndComeBackAsTheSameMove
         const Reading expected = readWithPgnExtract(data, famousGames, c.game);
         ASSERT_FALSE(expected.moves.empty());
         const auto out = data.path() / "out.pgn";
-        const ToolRun run = replay(data, "--pgn " + famousGames + " --game " + std::to_string(c.game) + " --pgn-out " +
-                                         out.string());
+        const ToolRun run = replay(data, "--pgn " + famousGames + " --game " +
+                                             std::to_string(c.game) + " --pgn-out " + out.string());
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(jsonField(run.output, "movesPlayed"), std::to_string(expected.moves.size()));
         EXPECT_EQ(jsonBoardAsFen(run.output), expected.fen.substr(0, expected.fen.find(' ')));
-        EXPECT_EQ(jsonField(run.output, "currentPlayer"), expected.moves.size() % 2 ? "\"2\"" : "\"1\"");
+        EXPECT_EQ(jsonField(run.output, "currentPlayer"),
+                  expected.moves.size() % 2 ? "\"2\"" : "\"1\"");
 
         const std::string written = readFile(out);
-        for (const char* tag : {"Event", "Site", "Date", "Round", "White", "Black", "Result"})
-            EXPECT_TRUE(std::regex_search(written, std::regex(std::string("\\n?\\[") + tag + " \"[^\"]+\"\\]\\n")))
-                << tag << " in\n" << written;
-        EXPECT_NE(written.find("[White \"Player 1\"]"), std::string::npos);
-        EXPECT_NE(written.find("[Black \"Player 2\"]"), std::string::npos);
-        EXPECT_TRUE(std::regex_search(written, std::regex("\\[Date \"\\d{4}\\.\\d\\d\\.\\d\\d\"\\]")));
-        EXPECT_NE(written.find("[Result \"*\"]"), std::string::npos);
+        // The seven tags, in their order, first.
+        std::istringstream lines(written);
+        std::vector<std::string> tags(7);
+        for (std::string& tag : tags)
+            std::getline(lines, tag);
+        EXPECT_EQ(tags[0], "[Event \"Chess for two\"]");
+        EXPECT_EQ(tags[1], "[Site \"?\"]");
+        EXPECT_EQ(tags[2].size(), std::string("[Date \"2026.12.31\"]").size()) << tags[2];
+        EXPECT_EQ(tags[2].rfind("[Date \"20", 0), 0u) << tags[2];
+        EXPECT_EQ(tags[3], "[Round \"-\"]");
+        EXPECT_EQ(tags[4], "[White \"Player 1\"]");
+        EXPECT_EQ(tags[5], "[Black \"Player 2\"]");
+        EXPECT_EQ(tags[6], "[Result \"*\"]");
         EXPECT_EQ(written.find(" 1. e2e4"), std::string::npos) << "not in SAN:\n" << written;
         EXPECT_EQ(readWithPgnExtract(data, out.string(), 1).moves, expected.moves) << written;
     }
@@ -189,7 +205,9 @@ TEST(Pgn, GamesFromTheLiteratureEndInPgnExtractsPositionAndComeBackAsTheSameMove
 
 TEST(Pgn, TheFirstMoveThatCannotBePlayedStopsTheReplayWithItsName)
 {
-    const std::string opera = readFile(famousGames).substr(0, readFile(famousGames).find("[Event \"URS-ch26\"]"));
+    std::string opera =
+        readFile(famousGames).substr(0, readFile(famousGames).find("[Event \"URS-ch26\"]"));
+    const std::string notChess = opera.replace(opera.find("13. Rxd7 $1"), 11, "13. Nf3");
     struct Case {
         const char* name;
         std::string pgn;
@@ -198,21 +216,35 @@ TEST(Pgn, TheFirstMoveThatCannotBePlayedStopsTheReplayWithItsName)
         int played;
     };
     const Case cases[] = {
-        {"a move that is not chess", std::regex_replace(opera, std::regex("13\\. Rxd7 \\$1"), "13. Nf3"), {},
-         "move 13. Nf3 refused: not a legal move (No knight move possible to f3.)", 24},
+        {"a move that is not chess",
+         notChess,
+         {},
+         "move 13. Nf3 refused: not a legal move (No knight move possible to f3.)",
+         24},
         {"an underpromotion (the Lasker trap)",
-         "[Event \"?\"]\n\n1. d4 d5 2. c4 e5 3. dxe5 d4 4. e3 Bb4+ 5. Bd2 dxe3 6. Bxb4 exf2+ 7. Ke2 fxg1=N+\n"
+         "[Event \"?\"]\n\n1. d4 d5 2. c4 e5 3. dxe5 d4 4. e3 Bb4+ 5. Bd2 dxe3 6. Bxb4 exf2+ 7. "
+         "Ke2 fxg1=N+\n"
          "8. Ke1 Qh4+ 0-1\n",
-         {}, "move 7... fxg1=N+ refused: this game promotes a pawn only to a queen", 13},
-        {"a move the game refuses", "[Event \"?\"]\n\n1. e4 e5 *\n", {{5, 4, 5}},
-         "move 1. e4 refused by the game: You can't do that!", 0},
-        {"a move the game plays otherwise", "[Event \"?\"]\n\n1. d4 d5 *\n", {{5, 4, 5}},
-         "move 1. d4 played otherwise: the board is rnbqkbnr/pppppppp/8/8/3P4/4N3/PPP1PPPP/RNBQKBNR, not "
+         {},
+         "move 7... fxg1=N+ refused: this game promotes a pawn only to a queen",
+         13},
+        {"a move the game refuses",
+         "[Event \"?\"]\n\n1. e4 e5 *\n",
+         {{5, 4, 5}},
+         "move 1. e4 refused by the game: You can't do that!",
+         0},
+        {"a move the game plays otherwise",
+         "[Event \"?\"]\n\n1. d4 d5 *\n",
+         {{5, 4, 5}},
+         "move 1. d4 played otherwise: the board is "
+         "rnbqkbnr/pppppppp/8/8/3P4/4N3/PPP1PPPP/RNBQKBNR, not "
          "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR",
          0},
         {"a game from a set-up position",
-         "[Event \"?\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 Kd7 *\n", {},
-         "move 1. e4 refused: the game begins from a set-up position", 0},
+         "[Event \"?\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 Kd7 *\n",
+         {},
+         "move 1. e4 refused: the game begins from a set-up position",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,9 +254,11 @@ TEST(Pgn, TheFirstMoveThatCannotBePlayedStopsTheReplayWithItsName)
         data.write("game.pgn", c.pgn);
         const ToolRun run = replay(data, "--pgn " + (data.path() / "game.pgn").string());
         EXPECT_EQ(run.status, 3);
-        EXPECT_NE(run.errors.find(std::string("game.pgn: ") + c.message), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(std::string("game.pgn: ") + c.message), std::string::npos)
+            << run.errors;
         EXPECT_EQ(jsonField(run.output, "movesPlayed"), std::to_string(c.played)) << run.output;
-        EXPECT_NE(jsonField(run.output, "refused").find(c.message), std::string::npos) << run.output;
+        EXPECT_NE(jsonField(run.output, "refused").find(c.message), std::string::npos)
+            << run.output;
         EXPECT_EQ(jsonField(run.output, "ended"), "\"waiting\"");
     }
 }
@@ -244,7 +278,8 @@ TEST(Pgn, AFileThatIsNotAGameEndsWithStatusTwoAndSaysWhy)
          "game.pgn is not readable PGN; pgn-extract says:\n  line 3: Too many ')' found."},
         {"moves without a result", "1. e4 e5 2. Nf3 Nc6\n", "", "game.pgn is not readable PGN"},
         {"an empty file", "", "", "game.pgn has no game 1"},
-        {"a game number past the last game", "[Event \"?\"]\n\n1. e4 e5 *\n", "--game 2", "game.pgn has no game 2"},
+        {"a game number past the last game", "[Event \"?\"]\n\n1. e4 e5 *\n", "--game 2",
+         "game.pgn has no game 2"},
         {"no file", nullptr, "", "cannot read "},
     };
     for (const Case& c : cases) {
@@ -252,7 +287,8 @@ TEST(Pgn, AFileThatIsNotAGameEndsWithStatusTwoAndSaysWhy)
         DataDirectory data;
         if (c.pgn)
             data.write("game.pgn", c.pgn);
-        const ToolRun run = replay(data, "--pgn " + (data.path() / "game.pgn").string() + " " + c.arguments);
+        const ToolRun run =
+            replay(data, "--pgn " + (data.path() / "game.pgn").string() + " " + c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
         EXPECT_EQ(run.output, "");
@@ -262,14 +298,16 @@ TEST(Pgn, AFileThatIsNotAGameEndsWithStatusTwoAndSaysWhy)
 TEST(Pgn, AScriptedGameIsKeptWithTheResultOfItsWinnerLine)
 {
     // Fool's mate: 1. f3 e5 2. g4 Qh4#.
-    const std::string foolsMate = "left 6 5\nright 5 5\nleft 1 4\nright 3 4\nleft 6 6\nright 4 6\nleft 0 3\nright 4 7\n";
+    const std::string foolsMate =
+        "left 6 5\nright 5 5\nleft 1 4\nright 3 4\nleft 6 6\nright 4 6\nleft 0 3\nright 4 7\n";
     struct Case {
         const char* name;
         std::string script;
         const char* moves;
     };
     const Case cases[] = {
-        {"given up after a check, recorded on a day", "# chess --record, 2025.06.01 10:00:00\n" + foolsMate + "key esc\n",
+        {"given up after a check, recorded on a day",
+         "# chess --record, 2025.06.01 10:00:00\n" + foolsMate + "key esc\n",
          "1. f3 e5 2. g4 Qh4# 0-1"},
         {"given up with no check on record", "left 6 4\nright 4 4\nkey esc\n", "1. e4 *"},
         {"still in play", foolsMate, "1. f3 e5 2. g4 Qh4# *"},
@@ -278,19 +316,23 @@ TEST(Pgn, AScriptedGameIsKeptWithTheResultOfItsWinnerLine)
          "left 6 4\nright 3 4\nleft 6 4\nright 4 4\nleft 1 5\nright 3 5\nleft 7 3\nright 3 7\n"
          "left 0 4\nright 1 5\nleft 1 6\nright 2 6\n",
          "1. e4 f5 2. Qh5+ g6 *"},
-        {"the new-game key begins another game", "left 6 4\nright 4 4\nmove 10 10\nkey n\nleft 6 3\nright 4 3\n", "1. d4 *"},
+        {"the new-game key begins another game",
+         "left 6 4\nright 4 4\nmove 10 10\nkey n\nleft 6 3\nright 4 3\n", "1. d4 *"},
         {"a restart after a game's end",
-         foolsMate + "key esc\nkey y\nwait 2\nleft 6 4\nright 4 4\nleft 1 4\nright 3 4\n", "1. e4 e5 *"},
+         foolsMate + "key esc\nkey y\nwait 2\nleft 6 4\nright 4 4\nleft 1 4\nright 3 4\n",
+         "1. e4 e5 *"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataDirectory data;
         data.write("script.txt", c.script);
         const auto out = data.path() / "out.pgn";
-        const ToolRun run = replay(data, "--pgn-out " + out.string() + " " + (data.path() / "script.txt").string());
+        const ToolRun run =
+            replay(data, "--pgn-out " + out.string() + " " + (data.path() / "script.txt").string());
         EXPECT_EQ(run.status, 0) << run.errors;
         const std::string written = readFile(out);
-        EXPECT_NE(written.find(std::string("\n\n") + c.moves + "\n"), std::string::npos) << written << run.errors;
+        EXPECT_NE(written.find(std::string("\n\n") + c.moves + "\n"), std::string::npos)
+            << written << run.errors;
         const std::string result = std::string(c.moves).substr(std::string(c.moves).rfind(' ') + 1);
         EXPECT_NE(written.find("[Result \"" + result + "\"]"), std::string::npos) << written;
         if (c.script.starts_with("# chess --record")) {

@@ -43,7 +43,7 @@ TEST(Record, RecordedEventsReadBackAsTheSameEventsAtTheirTimes)
         {Kind::key, 2003, 0, 0, 0, "\x1b", true},
         {Kind::key, 2004, 0, 0, 0, extendedKey(scanCode::pageDown), true},
         {Kind::key, 2005, 0, 0, 0, extendedKey(static_cast<char>(scanCode::f1 + 9)), true},
-        {Kind::key, 2006, 0, 0, 0, "\x01", false},  // no key of the game
+        {Kind::key, 2006, 0, 0, 0, "\x01", false},   // no key of the game
         {Kind::pointer, 1999, 0, 199, 0, "", true},  // a clock read late keeps the order
     };
     DataDirectory data;
@@ -61,7 +61,10 @@ TEST(Record, RecordedEventsReadBackAsTheSameEventsAtTheirTimes)
         }
     }
     const std::string text = readFile(path);
-    EXPECT_EQ(text.rfind("# chess --record, a test\nat 0.000 pointer 320 100\nat 1.250 pointer 443 145\n", 0), 0u)
+    EXPECT_EQ(
+        text.rfind("# chess --record, a test\nat 0.000 pointer 320 100\nat 1.250 pointer 443 145\n",
+                   0),
+        0u)
         << text;
     std::vector<ScriptAction> actions;
     ASSERT_NO_THROW(actions = parseInputScript(text)) << text;
@@ -90,8 +93,8 @@ TEST(Record, RecordedEventsReadBackAsTheSameEventsAtTheirTimes)
 
 TEST(Record, TimedLinesAreCheckedLikeEveryScriptLine)
 {
-    const char* bad[] = {"at 2 key n\nat 1 key y\n", "at -1 key n\n", "at x\n", "pointer 640 0\n", "buttons 4\n",
-                         "at 1 jump\n"};
+    const char* bad[] = {"at 2 key n\nat 1 key y\n", "at -1 key n\n", "at x\n",
+                         "pointer 640 0\n",          "buttons 4\n",   "at 1 jump\n"};
     for (const char* script : bad)
         EXPECT_THROW(parseInputScript(script), ScriptError) << script;
     const auto actions = parseInputScript("at 1.5\nkey n\nat 1.5 key y\n");

@@ -21,17 +21,17 @@ constexpr int refusedMoveStatus = 3;
 
 struct PgnMove {
     std::string number;  // "13." for White's move, "13..." for Black's
-    std::string text;  // as the file writes it, "exf1=Q+"
-    std::string uci;  // squares, "e2f1q"
-    std::string fen;  // the position after it
+    std::string text;    // as the file writes it, "exf1=Q+"
+    std::string uci;     // squares, "e2f1q"
+    std::string fen;     // the position after it
     std::string name() const { return number + " " + text; }
 };
 
 struct PgnGame {
-    std::vector<PgnMove> moves;  // the main line up to the first move that cannot be made
-    std::string unplayable;  // that move ("13. Nf3"), or empty
+    std::vector<PgnMove> moves;    // the main line up to the first move that cannot be made
+    std::string unplayable;        // that move ("13. Nf3"), or empty
     std::string unplayableReason;  // pgn-extract's words on it
-    bool setUp = false;  // it begins from a position of its FEN tag
+    bool setUp = false;            // it begins from a position of its FEN tag
 };
 
 // The main line of game `number` (from 1) of the file.
@@ -57,7 +57,7 @@ std::string fenPlacement(const BoardCodes& board);
 // accepted (as squares, "e1g1"), each game of the session apart, and the
 // result a winner line on the screen names.
 class MoveWatcher {
-public:
+  public:
     void observe();
     // The moves of the last game in which one was made.
     const std::vector<std::string>& moves() const;
@@ -65,7 +65,7 @@ public:
     // Moves seen on the board that do not read as one move.
     const std::vector<std::string>& puzzles() const { return unreadable; }
 
-private:
+  private:
     struct Game {
         std::vector<std::string> moves;
         std::string result = "*";
@@ -88,7 +88,7 @@ std::vector<ScriptAction> clicksForMoves(const std::vector<PgnMove>& moves);
 
 // Plays a PGN game in the replay: checks each move as the game took it.
 class PgnPlayer {
-public:
+  public:
     explicit PgnPlayer(const PgnGame& game);
     // The moves to click: the game's, up to one that this game cannot have.
     const std::vector<PgnMove>& playable() const { return toPlay; }
@@ -99,7 +99,7 @@ public:
     void finish();
     int played() const { return checked; }
 
-private:
+  private:
     std::vector<PgnMove> toPlay;
     std::string notPlayed, notPlayedReason;
     int checked = 0;

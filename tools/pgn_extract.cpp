@@ -22,12 +22,13 @@ namespace {
 
 // A scratch directory, removed with everything in it.
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory()
     {
         std::string pattern = (fs::temp_directory_path() / "chess-pgn-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
-            throw PgnError{"cannot make a scratch directory in " + fs::temp_directory_path().string()};
+            throw PgnError{"cannot make a scratch directory in " +
+                           fs::temp_directory_path().string()};
         directory = pattern;
     }
     ~ScratchDirectory()
@@ -39,7 +40,7 @@ public:
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
     fs::path operator/(const std::string& name) const { return directory / name; }
 
-private:
+  private:
     fs::path directory;
 };
 
@@ -56,22 +57,27 @@ struct Output {
 // Runs pgn-extract with the arguments, its output and diagnostics caught.
 Output pgnExtract(const std::vector<std::string>& arguments, const ScratchDirectory& scratch)
 {
-    const std::string program = fs::exists("/usr/games/pgn-extract") ? "/usr/games/pgn-extract" : "pgn-extract";
+    const std::string program =
+        fs::exists("/usr/games/pgn-extract") ? "/usr/games/pgn-extract" : "pgn-extract";
     const fs::path outPath = scratch / "out", logPath = scratch / "log";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t child = 0;
-    const int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int failed =
+        posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 127)
+    if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 127)
         throw PgnError{"cannot run pgn-extract (scripts/setup installs it)"};
     return {readWhole(outPath), readWhole(logPath)};
 }
@@ -88,7 +94,10 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& start)
+{
+    return text.rfind(start, 0) == 0;
+}
 
 // What pgn-extract said about one game: a move it could not make, and any
 // other complaint, which means the file is broken.
@@ -114,7 +123,8 @@ Diagnosis diagnose(const std::string& diagnostics)
             line.compare(line.size() - inGame.size(), inGame.size(), inGame) != 0)
             continue;
         if (found.failedMove.empty()) {
-            found.failedMove = line.substr(failed.size(), line.size() - failed.size() - inGame.size());
+            found.failedMove =
+                line.substr(failed.size(), line.size() - failed.size() - inGame.size());
             if (i >= 2)
                 found.failedReason = lines[i - 2];
         }
@@ -136,8 +146,8 @@ Diagnosis diagnose(const std::string& diagnostics)
     return found;
 }
 
-const std::vector<std::string> plainMoves = {"-s", "--keepbroken", "-C", "-N", "-V", "--nomovenumbers", "--noresults",
-                                             "-w", "100000"};
+const std::vector<std::string> plainMoves = {
+    "-s", "--keepbroken", "-C", "-N", "-V", "--nomovenumbers", "--noresults", "-w", "100000"};
 
 // The move text of game `number` in the output format given; tags and
 // comments other than the positions are left out.
@@ -146,8 +156,8 @@ Output oneGame(const std::string& path, int number, const std::vector<std::strin
 {
     std::vector<std::string> arguments = plainMoves;
     arguments.insert(arguments.end(), format.begin(), format.end());
-    arguments.insert(arguments.end(), {"--stopafter", std::to_string(number), "--selectonly", std::to_string(number),
-                                       path});
+    arguments.insert(arguments.end(), {"--stopafter", std::to_string(number), "--selectonly",
+                                       std::to_string(number), path});
     return pgnExtract(arguments, scratch);
 }
 
@@ -247,7 +257,8 @@ PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>&
         in << uciMoves[i] << (i % 8 == 7 ? "\n" : " ");
     in << result << "\n";
     in.close();
-    const Output out = pgnExtract({"-s", "--keepbroken", "-Wsan", "-7", (scratch / "moves.pgn").string()}, scratch);
+    const Output out = pgnExtract(
+        {"-s", "--keepbroken", "-Wsan", "-7", (scratch / "moves.pgn").string()}, scratch);
     const Diagnosis diagnosis = diagnose(out.diagnostics);
     std::ofstream file(path, std::ios::binary);
     file << out.text;

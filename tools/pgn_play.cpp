@@ -2,9 +2,9 @@
 // replay for the moves the game accepts.
 #include <cctype>
 
+#include "game/game_state.h"
 #include "pgn.h"
 #include "platform/screen_text.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 
 namespace {
@@ -35,7 +35,10 @@ BoardCodes boardNow()
     return board;
 }
 
-std::string squareName(int row, int col) { return {static_cast<char>('a' + col), static_cast<char>('8' - row)}; }
+std::string squareName(int row, int col)
+{
+    return {static_cast<char>('a' + col), static_cast<char>('8' - row)};
+}
 
 bool isStartPosition(const BoardCodes& board)
 {
@@ -75,8 +78,10 @@ std::optional<std::string> moveBetween(const BoardCodes& before, const BoardCode
     }
     if (left.size() != 1 || reached.size() != 1)
         return std::nullopt;
-    const int was = before.cells[left[0].row][left[0].col], is = after.cells[reached[0].row][reached[0].col];
-    std::string move = squareName(left[0].row, left[0].col) + squareName(reached[0].row, reached[0].col);
+    const int was = before.cells[left[0].row][left[0].col],
+              is = after.cells[reached[0].row][reached[0].col];
+    std::string move =
+        squareName(left[0].row, left[0].col) + squareName(reached[0].row, reached[0].col);
     if (was != is) {
         if (was != 2 && was != 3)
             return std::nullopt;
@@ -187,7 +192,8 @@ std::vector<ScriptAction> clicksForMoves(const std::vector<PgnMove>& moves)
     std::string script;
     for (const PgnMove& move : moves) {
         const auto square = [&](std::size_t at) {
-            return std::to_string('8' - move.uci[at + 1]) + " " + std::to_string(move.uci[at] - 'a');
+            return std::to_string('8' - move.uci[at + 1]) + " " +
+                   std::to_string(move.uci[at] - 'a');
         };
         script += "left " + square(0) + "\nright " + square(2) + "\n";
     }
@@ -199,13 +205,14 @@ PgnPlayer::PgnPlayer(const PgnGame& game)
     // The game always begins from its start position.
     if (game.setUp) {
         notPlayed = game.moves.empty() ? "1." : game.moves.front().name();
-        notPlayedReason = "the game begins from a set-up position (a FEN tag), this game from the start position";
+        notPlayedReason =
+            "the game begins from a set-up position (a FEN tag), this game from the start position";
         return;
     }
     for (const PgnMove& move : game.moves) {
-        const bool valid = move.uci.size() >= 4 && move.uci[0] >= 'a' && move.uci[0] <= 'h' && move.uci[1] >= '1' &&
-                           move.uci[1] <= '8' && move.uci[2] >= 'a' && move.uci[2] <= 'h' && move.uci[3] >= '1' &&
-                           move.uci[3] <= '8';
+        const bool valid = move.uci.size() >= 4 && move.uci[0] >= 'a' && move.uci[0] <= 'h' &&
+                           move.uci[1] >= '1' && move.uci[1] <= '8' && move.uci[2] >= 'a' &&
+                           move.uci[2] <= 'h' && move.uci[3] >= '1' && move.uci[3] <= '8';
         if (!valid) {
             notPlayed = move.name();
             notPlayedReason = "not a move from square to square (" + move.uci + ")";
@@ -234,13 +241,14 @@ void PgnPlayer::check(int tried)
                 said.erase(0, 1);
             while (!said.empty() && said.back() == ' ')
                 said.pop_back();
-            throw PgnRefusal{"move " + move.name() + " refused by the game" + (said.empty() ? "" : ": " + said)};
+            throw PgnRefusal{"move " + move.name() + " refused by the game" +
+                             (said.empty() ? "" : ": " + said)};
         }
         const std::string placement = fenPlacement(boardNow());
         const std::string expected = move.fen.substr(0, move.fen.find(' '));
         if (placement != expected)
-            throw PgnRefusal{"move " + move.name() + " played otherwise: the board is " + placement + ", not " +
-                             expected};
+            throw PgnRefusal{"move " + move.name() + " played otherwise: the board is " +
+                             placement + ", not " + expected};
     }
 }
 

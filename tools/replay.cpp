@@ -3,6 +3,8 @@
 //   chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME] [--opl FILE] [--wav FILE]
 //                [--pgn-out FILE] (SCRIPT | --pgn FILE [--game N])
 // With --pgn it plays a game of a PGN file as clicks instead of a script.
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -10,14 +12,13 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include "game/startup.h"
+#include "pgn.h"
 #include "platform/control.h"
 #include "platform/headless.h"
 #include "platform/opl_record.h"
-#include "pgn.h"
 #include "platform/png_writer.h"
 #include "replay.h"
 
@@ -36,9 +37,15 @@ int usage()
 // was made, as its first line says, else today.
 std::string gameDate(const std::string& script)
 {
-    std::smatch recorded;
-    if (std::regex_search(script, recorded, std::regex("^# chess --record, (\\d{4}\\.\\d\\d\\.\\d\\d)")))
-        return recorded[1];
+    const std::string recorded = "# chess --record, ";
+    if (script.rfind(recorded, 0) == 0 && script.size() >= recorded.size() + 10) {
+        const std::string date = script.substr(recorded.size(), 10);
+        if (std::all_of(
+                date.begin(), date.end(),
+                [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }) &&
+            date[4] == '.' && date[7] == '.')
+            return date;
+    }
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm local{};
     localtime_r(&now, &local);
@@ -74,7 +81,8 @@ int main(int argc, char** argv)
             pgnOutPath = fs::absolute(argv[++i]).string();
         else if (arg == "--game" && hasValue) {
             const std::string number = argv[++i];
-            if (number.empty() || number.size() > 6 || number.find_first_not_of("0123456789") != std::string::npos ||
+            if (number.empty() || number.size() > 6 ||
+                number.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoi(number) < 1)
                 return usage();
             gameNumber = std::stoi(number);
@@ -166,10 +174,12 @@ int main(int argc, char** argv)
     }
     if (!pgnOutPath.empty()) {
         try {
-            const PgnWritten written = writePgnGame(pgnOutPath, watcher.moves(), watcher.result(), gameDate(scriptText));
+            const PgnWritten written =
+                writePgnGame(pgnOutPath, watcher.moves(), watcher.result(), gameDate(scriptText));
             if (written.moves < watcher.moves().size()) {
-                std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves << " of "
-                          << watcher.moves().size() << " moves; pgn-extract: " << written.problem << "\n";
+                std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves
+                          << " of " << watcher.moves().size()
+                          << " moves; pgn-extract: " << written.problem << "\n";
                 status = status ? status : 1;
             }
         } catch (const PgnError& error) {
@@ -177,7 +187,8 @@ int main(int argc, char** argv)
             status = status ? status : 1;
         }
         for (const std::string& puzzle : watcher.puzzles())
-            std::cerr << "chess-replay: a change of the board that is no single move: " << puzzle << "\n";
+            std::cerr << "chess-replay: a change of the board that is no single move: " << puzzle
+                      << "\n";
     }
     if (!oplPath.empty() && !writeOplLog(oplPath)) {
         std::cerr << "chess-replay: cannot write " << oplPath << "\n";
@@ -190,7 +201,8 @@ int main(int argc, char** argv)
     std::cerr << headlessTextScreen();
     std::string moves;
     if (watching)
-        moves = "  \"movesPlayed\": " + std::to_string(pgn ? pgn->played() : static_cast<int>(watcher.moves().size())) +
+        moves = "  \"movesPlayed\": " +
+                std::to_string(pgn ? pgn->played() : static_cast<int>(watcher.moves().size())) +
                 ",\n";
     if (!refusal.empty())
         moves += "  \"refused\": " + jsonQuoted(refusal) + ",\n";

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "game/game_state.h"
 #include "platform/screen_text.h"
 #include "replay.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 
 std::string jsonQuoted(const std::string& text)

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int moveMilliseconds = 20;  // time a pointer move takes
+constexpr int moveMilliseconds = 20;    // time a pointer move takes
 constexpr int pressMilliseconds = 100;  // how long a click holds the button
 constexpr int keyMilliseconds = 20;
 
@@ -19,7 +19,7 @@ constexpr int boardLeft = boardPlace::leftInPlay, boardTop = boardPlace::top,
               squareSize = boardPlace::squareSize;
 
 class Planner {
-public:
+  public:
     void moveTo(int x, int y)
     {
         add(ScriptAction::Kind::pointer, x, y);
@@ -79,7 +79,7 @@ public:
 
     std::vector<ScriptAction> actions;
 
-private:
+  private:
     ScriptAction& add(ScriptAction::Kind kind, int x, int y)
     {
         ScriptAction action;
@@ -147,9 +147,10 @@ std::string scriptKeyName(const std::string& key)
 {
     if (key.size() == 1 && key[0] > ' ' && key[0] < 0x7F && key[0] != '#')
         return key;
-    for (const std::string name : {"esc", "enter", "space", "backspace", "tab", "up", "down", "left", "right", "home",
-                                   "end", "pageup", "pagedown", "insert", "delete", "hash", "f1", "f2", "f3", "f4",
-                                   "f5", "f6", "f7", "f8", "f9", "f10"})
+    for (const std::string name :
+         {"esc",  "enter", "space",  "backspace", "tab",    "up",     "down", "left", "right",
+          "home", "end",   "pageup", "pagedown",  "insert", "delete", "hash", "f1",   "f2",
+          "f3",   "f4",    "f5",     "f6",        "f7",     "f8",     "f9",   "f10"})
         if (scriptKey(name) == key)
             return name;
     return {};
@@ -167,11 +168,14 @@ std::vector<ScriptAction> parseInputScript(const std::string& text)
         std::string word;
         if (!(words >> word))
             continue;
-        const auto fail = [&]() { throw ScriptError{"script line " + std::to_string(number) + ": " + line}; };
+        const auto fail = [&]() {
+            throw ScriptError{"script line " + std::to_string(number) + ": " + line};
+        };
         const auto two = [&](int low1, int high1, int low2, int high2) {
             long a = 0, b = 0;
             std::string rest;
-            if (!(words >> a >> b) || (words >> rest) || a < low1 || a > high1 || b < low2 || b > high2)
+            if (!(words >> a >> b) || (words >> rest) || a < low1 || a > high1 || b < low2 ||
+                b > high2)
                 fail();
             return std::pair<int, int>(static_cast<int>(a), static_cast<int>(b));
         };
@@ -219,7 +223,8 @@ std::vector<ScriptAction> parseInputScript(const std::string& text)
             std::string name, rest;
             // The name becomes a file name: plain characters only, no path.
             if (!(words >> name) || (words >> rest) || name[0] == '.' ||
-                name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") !=
+                name.find_first_not_of(
+                    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") !=
                     std::string::npos)
                 fail();
             plan.shot(name);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# chess --record under Xvfb: three moves made with real clicks in the window,
+# the program killed, and the recording replayed headless must end in the
+# board the window showed, square for square.
+# Usage: record_test.sh CHESS REPLAY WINDOW_CHECK DATA_DIR
+set -euo pipefail
+chess=$1 replay=$2 check=$3 data=$4
+work=$(mktemp -d)
+trap 'kill -9 "${game:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# 1. e4 d5 2. exd5, as the headless game shows it.
+printf 'shot start\n' > "$work/start"
+printf 'left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 4 4\nright 3 3\nshot expected\n' > "$work/moves"
+"$replay" --data "$data" --shot-dir "$work" "$work/start" > /dev/null
+"$replay" --data "$data" --shot-dir "$work" "$work/moves" > "$work/expected.json"
+
+cd "$data"
+"$chess" --record "$work/session.txt" > "$work/chess.out" 2>&1 &
+game=$!
+find_window() { xdotool search --name '^Chess$' 2>/dev/null | tail -1 || true; }
+window=""
+for _ in $(seq 100); do
+  window=$(find_window)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "no window"; cat "$work/chess.out"; exit 1; }
+
+# Waits until the window shows the squares as the screenshot has them.
+shows() {  # screenshot, squares...
+  local shot=$1; shift
+  for _ in $(seq 100); do
+    if xwd -id "$window" -silent > "$work/window.xwd" 2>/dev/null; then
+      "$check" "$work/window.xwd" "$shot" "$@" > /dev/null 2>&1 && return 0
+    else
+      window=$(find_window)
+    fi
+    sleep 0.1
+  done
+  "$check" "$work/window.xwd" "$shot" "$@"
+}
+
+xdotool mousemove --window "$window" 5 5
+shows "$work/start.png" 0,0 6,4 4,4 7,7
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+pw=$WIDTH ph=$((WIDTH * 3 / 4))
+if [ "$ph" -gt "$HEIGHT" ]; then ph=$HEIGHT pw=$((HEIGHT * 4 / 3)); fi
+left=$(((WIDTH - pw) / 2)) top=$(((HEIGHT - ph) / 2))
+at() { echo $((left + ($1 * pw + pw / 2) / 320)) $((top + ($2 * ph + ph / 2) / 200)); }
+click() {  # button, row, column
+  local x=$((131 + 20 * $3 + 10)) y=$((20 + 20 * $2 + 10))
+  xdotool mousemove --window "$window" $(at $((x - 3)) "$y"); sleep 0.1
+  xdotool mousemove --window "$window" $(at "$x" "$y"); sleep 0.1
+  xdotool mousedown "$1"; sleep 0.1; xdotool mouseup "$1"; sleep 0.2
+}
+click 1 6 4; click 3 4 4
+click 1 1 3; click 3 3 3
+click 1 4 4; click 3 3 3
+xdotool mousemove --window "$window" 5 5
+shows "$work/expected.png" 6,4 4,4 1,3 3,3
+
+# Cut short: the recording must still be a script.
+kill -9 "$game"
+wait "$game" 2>/dev/null || true
+game=""
+grep -q '^at [0-9.]* buttons 2$' "$work/session.txt" || { echo "no right press recorded"; cat "$work/session.txt"; exit 1; }
+
+{ cat "$work/session.txt"; echo "shot replayed"; } > "$work/replay.txt"
+"$replay" --data "$data" --shot-dir "$work" "$work/replay.txt" > "$work/replayed.json"
+board() { sed -n '/"board"/,/\]$/p' "$1"; }
+if [ "$(board "$work/replayed.json")" != "$(board "$work/expected.json")" ]; then
+  echo "the replayed recording ends in another board:"; board "$work/replayed.json"; cat "$work/session.txt"; exit 1
+fi
+squares=()
+for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do squares+=("$r,$c"); done; done
+"$check" "$work/window.xwd" "$work/replayed.png" "${squares[@]}"
