@@ -194,14 +194,16 @@ PgnGame readPgnGame(const std::string& path, int number)
 {
     if (!std::ifstream(path))
         throw PgnError{"cannot read " + path};
+    // A file name that begins with '-' is no option of pgn-extract's.
+    const std::string file = path.rfind('-', 0) == 0 ? "./" + path : path;
     ScratchDirectory scratch;
-    const Output squares = oneGame(path, number, {"-Wuci", "--fencomments"}, scratch);
-    const Output texts = oneGame(path, number, {"-W"}, scratch);
+    const Output squares = oneGame(file, number, {"-Wuci", "--fencomments"}, scratch);
+    const Output texts = oneGame(file, number, {"-W"}, scratch);
     // pgn-extract stops after game N; what it said before game N began is
     // what it says when stopping after game N - 1.
     std::string diagnostics = squares.diagnostics;
     if (number > 1) {
-        const Output before = oneGame(path, number - 1, {"-Wuci"}, scratch);
+        const Output before = oneGame(file, number - 1, {"-Wuci"}, scratch);
         if (startsWith(diagnostics, before.diagnostics))
             diagnostics.erase(0, before.diagnostics.size());
     }
