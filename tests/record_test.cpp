@@ -7,6 +7,7 @@
 #include "platform/input_record.h"
 #include "platform/input_script.h"
 #include "platform/keyboard.h"
+#include "platform/options.h"
 #include "support.h"
 
 namespace {
@@ -101,4 +102,14 @@ TEST(Record, TimedLinesAreCheckedLikeEveryScriptLine)
     ASSERT_EQ(actions.size(), 2u);
     EXPECT_EQ(actions[0].atMilliseconds, 1500);
     EXPECT_EQ(actions[1].atMilliseconds, 1500);
+}
+
+TEST(Record, TheWindowProgramTakesTheFileToRecordTo)
+{
+    EXPECT_EQ(parseOptions({"--record", "game.txt", "--mute"}).options.recordPath, "game.txt");
+    EXPECT_EQ(parseOptions({"--record=game.txt"}).options.recordPath, "game.txt");
+    EXPECT_EQ(parseOptions({}).options.recordPath, "");
+    EXPECT_EQ(parseOptions({"--record"}).error, "--record needs a value (FILE)");
+    EXPECT_EQ(parseOptions({"--record="}).error, "--record needs a file");
+    EXPECT_NE(optionsHelp("chess").find("--record FILE"), std::string::npos);
 }

@@ -6,9 +6,11 @@
 set -euo pipefail
 chess=$1 replay=$2 check=$3 data=$4
 work=$(mktemp -d)
-trap 'kill -9 "${game:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'clean_up "${game:-}"' EXIT
+export XDG_CONFIG_HOME=$work/config
+source "$(dirname "$0")/window_lib.sh"
 
-# 1. e4 d5 2. exd5, as the headless game shows it.
+# 1. e4 d5 2. exd5, as the headless game plays it.
 printf 'shot start\n' > "$work/start"
 printf 'left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 4 4\nright 3 3\nshot expected\n' > "$work/moves"
 "$replay" --data "$data" --shot-dir "$work" "$work/start" > /dev/null
@@ -17,28 +19,7 @@ printf 'left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 4 4\nright 3 3\nshot expe
 cd "$data"
 "$chess" --record "$work/session.txt" > "$work/chess.out" 2>&1 &
 game=$!
-find_window() { xdotool search --name '^Chess$' 2>/dev/null | tail -1 || true; }
-window=""
-for _ in $(seq 100); do
-  window=$(find_window)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "no window"; cat "$work/chess.out"; exit 1; }
-
-# Waits until the window shows the squares as the screenshot has them.
-shows() {  # screenshot, squares...
-  local shot=$1; shift
-  for _ in $(seq 100); do
-    if xwd -id "$window" -silent > "$work/window.xwd" 2>/dev/null; then
-      "$check" "$work/window.xwd" "$shot" "$@" > /dev/null 2>&1 && return 0
-    else
-      window=$(find_window)
-    fi
-    sleep 0.1
-  done
-  "$check" "$work/window.xwd" "$shot" "$@"
-}
+wait_for_window
 
 xdotool mousemove --window "$window" 5 5
 shows "$work/start.png" 0,0 6,4 4,4 7,7
@@ -60,7 +41,7 @@ click 1 4 4; click 3 3 3
 xdotool mousemove --window "$window" 5 5
 shows "$work/expected.png" 6,4 4,4 1,3 3,3
 
-# Cut short: the recording must still be a script.
+# Cut short: the recording must still be a whole script.
 kill -9 "$game"
 wait "$game" 2>/dev/null || true
 game=""

@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/control.h"
 #include "platform/data_dir.h"
 #include "platform/host.h"
+#include "platform/input_record.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/opl_audio.h"
@@ -230,6 +232,30 @@ void setFullscreen(bool on)
     win.mustPresent = true;
 }
 
+// --record: the session's input as a script for the replay tool, timed
+// from the first input poll, as the headless host times its scripts.
+InputRecorder recorder;
+std::optional<Clock::time_point> recordStart;
+
+std::int64_t recordTime()
+{
+    if (!recordStart)
+        return 0;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *recordStart).count();
+}
+
+void typed(const std::string& key)
+{
+    pushKey(key);
+    recorder.key(recordTime(), key);
+}
+
+void buttonsAre(int buttons)
+{
+    mouseButtonsAre(buttons);
+    recorder.buttons(recordTime(), mouseDriver.buttons);
+}
+
 void pointerAt(int windowX, int windowY)
 {
     int width = 0, height = 0;
@@ -240,6 +266,7 @@ void pointerAt(int windowX, int windowY)
     const int x = (windowX - rect.x) * 640 / rect.w;
     const int y = (windowY - rect.y) * 200 / rect.h;
     mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+    recorder.pointer(recordTime(), mouseDriver.x, mouseDriver.y);
 }
 
 int buttonBit(Uint8 button)
@@ -309,7 +336,7 @@ void handle(const SDL_Event& event)
                 audioSetMuted(!audioMuted());
             win.swallowText = true;
         } else {
-            pushKey(keyOf(event.key));
+            typed(keyOf(event.key));
         }
         break;
     case SDL_TEXTINPUT: {
@@ -319,7 +346,7 @@ void handle(const SDL_Event& event)
         }
         const auto c = static_cast<unsigned char>(event.text.text[0]);
         if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0')
-            pushKey(std::string(1, static_cast<char>(c)));
+            typed(std::string(1, static_cast<char>(c)));
         break;
     }
     case SDL_MOUSEMOTION:
@@ -327,11 +354,11 @@ void handle(const SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
         pointerAt(event.button.x, event.button.y);
-        mouseButtonsAre(mouseDriver.buttons | buttonBit(event.button.button));
+        buttonsAre(mouseDriver.buttons | buttonBit(event.button.button));
         break;
     case SDL_MOUSEBUTTONUP:
         pointerAt(event.button.x, event.button.y);
-        mouseButtonsAre(mouseDriver.buttons & ~buttonBit(event.button.button));
+        buttonsAre(mouseDriver.buttons & ~buttonBit(event.button.button));
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN)
@@ -523,6 +550,8 @@ void hostVideoTransfer(std::size_t bytes)
 // the same cycle sees what they left in the mouse driver.
 void hostPollInput(InputPoll what)
 {
+    if (!recordStart)
+        recordStart = Clock::now();
     if (what == InputPoll::key) {
         const auto now = Clock::now();
         if (handlePending() || keyWaiting())
@@ -533,7 +562,12 @@ void hostPollInput(InputPoll what)
     presentIfDue();
 }
 
-void hostWaitForKey() { waitFor(std::chrono::milliseconds(50)); }
+void hostWaitForKey()
+{
+    if (!recordStart)
+        recordStart = Clock::now();
+    waitFor(std::chrono::milliseconds(50));
+}
 
 std::int64_t hostClockMilliseconds()
 {
@@ -610,6 +644,8 @@ int main(int argc, char** argv)
         options.dataDir, dataDirCandidates(programDirectory(argc > 0 ? argv[0] : nullptr),
                                            CHESS_INSTALLED_DATA_DIR));
     std::error_code error;
+    const std::string recordPath =
+        options.recordPath.empty() ? "" : std::filesystem::absolute(options.recordPath, error).string();
     if (data.error.empty())
         std::filesystem::current_path(data.dir, error);
     if (!data.error.empty() || error) {
@@ -617,6 +653,18 @@ int main(int argc, char** argv)
                      data.error.empty() ? ("cannot work in " + data.dir.string()).c_str()
                                         : data.error.c_str());
         return 1;
+    }
+
+    if (!recordPath.empty()) {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char started[32];
+        std::strftime(started, sizeof started, "%Y.%m.%d %H:%M:%S", &local);
+        if (!recorder.open(recordPath, std::string("chess --record, ") + started)) {
+            std::fprintf(stderr, "chess: cannot write %s\n", recordPath.c_str());
+            return 1;
+        }
     }
 
     std::signal(SIGTERM, onStopSignal);

@@ -55,6 +55,11 @@ const std::vector<OptionRow>& optionTable()
          }},
         {"--mute", nullptr, "start without sound (Alt+M switches it on and off)",
          [](Options& o, const std::string&) { return setFlag(o.mute); }},
+        {"--record", "FILE", "write the session's input to FILE as a script for chess-replay",
+         [](Options& o, const std::string& v) {
+             o.recordPath = v;
+             return v.empty() ? std::string("--record needs a file") : std::string();
+         }},
     };
     return table;
 }
