@@ -4,7 +4,9 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -59,10 +61,17 @@ std::uint8_t tableByte(int entry, int component)
     return static_cast<std::uint8_t>(entry * 37 + component * 101 + 3);
 }
 
-// The picture written by giflib, the decoder's independent reference, with a
-// comment and an application extension before the image when asked.
-void writeWithGiflib(const std::string& name, const Picture& picture, bool interlaced, int left = 0,
-                     int top = 0, bool extensions = false)
+// How giflib is to write a picture.
+struct GiflibOptions {
+    bool interlaced = false;
+    int left = 0, top = 0;    // the image's place in the file's screen
+    bool extensions = false;  // a comment and an application extension before the image
+    bool colourTable = true;  // a global one; without it the file has none at all
+};
+
+// The picture written by giflib, an encoder independent of the game.
+void writeWithGiflib(const std::string& name, const Picture& picture,
+                     const GiflibOptions& options = {})
 {
     int error = 0;
     GifFileType* gif = EGifOpenFileName(name.c_str(), false, &error);
@@ -71,10 +80,11 @@ void writeWithGiflib(const std::string& name, const Picture& picture, bool inter
     for (int i = 0; i < picture.colours; ++i)
         colours[static_cast<std::size_t>(i)] = {tableByte(i, 0), tableByte(i, 1), tableByte(i, 2)};
     ColorMapObject* map = GifMakeMapObject(picture.colours, colours.data());
-    EGifSetGifVersion(gif, extensions);
-    EXPECT_EQ(EGifPutScreenDesc(gif, left + picture.width, top + picture.height, 8, 0, map),
+    EGifSetGifVersion(gif, options.extensions);
+    EXPECT_EQ(EGifPutScreenDesc(gif, options.left + picture.width, options.top + picture.height, 8,
+                                0, map),
               GIF_OK);
-    if (extensions) {
+    if (options.extensions) {
         EXPECT_EQ(EGifPutComment(gif, "a comment the reader skips"), GIF_OK);
         const std::uint8_t loop[] = {1, 0, 0};
         EXPECT_EQ(EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE), GIF_OK);
@@ -82,10 +92,11 @@ void writeWithGiflib(const std::string& name, const Picture& picture, bool inter
         EXPECT_EQ(EGifPutExtensionBlock(gif, 3, loop), GIF_OK);
         EXPECT_EQ(EGifPutExtensionTrailer(gif), GIF_OK);
     }
-    EXPECT_EQ(EGifPutImageDesc(gif, left, top, picture.width, picture.height, interlaced, nullptr),
+    EXPECT_EQ(EGifPutImageDesc(gif, options.left, options.top, picture.width, picture.height,
+                               options.interlaced, nullptr),
               GIF_OK);
     std::vector<int> rows = interlacedRows(picture.height);
-    if (!interlaced)
+    if (!options.interlaced)
         std::sort(rows.begin(), rows.end());
     Bytes line(static_cast<std::size_t>(picture.width));
     for (const int y : rows) {
@@ -94,6 +105,45 @@ void writeWithGiflib(const std::string& name, const Picture& picture, bool inter
     }
     EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK) << GifErrorString(error);
     GifFreeMapObject(map);
+    if (!options.colourTable) {
+        // giflib needs a colour map to encode: take its table out afterwards.
+        std::ifstream in(name, std::ios::binary);
+        Bytes file((std::istreambuf_iterator<char>(in)), {});
+        file[10] &= 0x7F;
+        file.erase(file.begin() + 13, file.begin() + 13 + 3 * picture.colours);
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()),
+                   static_cast<std::streamsize>(file.size()));
+    }
+}
+
+// The first image of a GIF file as giflib reads it, rows in picture order.
+struct GiflibImage {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    Bytes pixels;
+};
+
+GiflibImage readWithGiflib(const std::string& name)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(name.c_str(), &error);
+    GiflibImage read;
+    if (!gif) {
+        ADD_FAILURE() << "giflib cannot open " << name << ": " << GifErrorString(error);
+        return read;
+    }
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount >= 1) {
+        const SavedImage& image = gif->SavedImages[0];
+        const GifImageDesc& d = image.ImageDesc;
+        read = {d.Left,      d.Top,
+                d.Width,     d.Height,
+                d.Interlace, Bytes(image.RasterBits, image.RasterBits + d.Width * d.Height)};
+    } else {
+        ADD_FAILURE() << "giflib cannot read " << name << ": " << GifErrorString(gif->Error);
+    }
+    DGifCloseFile(gif, &error);
+    return read;
 }
 
 // LZW codes packed from the lowest bit up, each with its width.
@@ -131,9 +181,13 @@ Bytes packCodes(const std::vector<std::pair<int, int>>& codes)
 }
 
 // An LZW encoder that, unlike giflib, sends no clear code when its table is
-// full: from then on the codes stay 12 bits wide and add no entries. With
-// literalsOnly every pixel is a code of its own.
-Bytes ownLzw(const Bytes& pixels, int codeSize, bool literalsOnly = false)
+// full: from then on the codes stay 12 bits wide and add no entries.
+struct LzwOptions {
+    bool literalsOnly = false;  // every pixel a code of its own
+    bool leadingClear = true;   // encoders should begin with a clear code, but need not
+};
+
+Bytes ownLzw(const Bytes& pixels, int codeSize, LzwOptions options = {})
 {
     BitWriter out;
     const int clear = 1 << codeSize;
@@ -147,12 +201,13 @@ Bytes ownLzw(const Bytes& pixels, int codeSize, bool literalsOnly = false)
             ++bits;
         first = false;
     };
-    out.put(clear, bits);
+    if (options.leadingClear)
+        out.put(clear, bits);
     std::map<std::pair<int, int>, int> table;  // (prefix code, pixel) -> code
     int current = pixels[0];
     for (std::size_t i = 1; i < pixels.size(); ++i) {
         const auto found = table.find({current, pixels[i]});
-        if (found != table.end() && !literalsOnly) {
+        if (found != table.end() && !options.literalsOnly) {
             current = found->second;
             continue;
         }
@@ -227,7 +282,6 @@ Bytes gifFile(const Picture& picture, const std::function<Bytes(const Picture&)>
 // Codes of a 2-bit stream: clear 4, end 5, first free entry 6.
 constexpr int clear2 = 4, end2 = 5;
 
-
 class TitlePictures : public testing::Test {
   protected:
     void SetUp() override
@@ -246,7 +300,8 @@ class TitlePictures : public testing::Test {
 
 }  // namespace
 
-TEST_F(TitlePictures, PicturesWrittenByGiflibAreDrawnPixelForPixel)
+// Valid files of every kind the reader takes, drawn as giflib reads them.
+TEST_F(TitlePictures, ValidFilesAreDrawnAsGiflibReadsThem)
 {
     const Picture pawnShape = [] {
         Picture p{37, 23, 4, Bytes(37 * 23)};
@@ -256,53 +311,112 @@ TEST_F(TitlePictures, PicturesWrittenByGiflibAreDrawnPixelForPixel)
                     static_cast<std::uint8_t>((x / 5 + y / 3) % 4);
         return p;
     }();
-    const struct {
-        const char* what;
+    enum class Encoder { giflib, ownFullTableNoClear, ownNoLeadingClear };
+    struct Case {
+        std::string what;
         Picture picture;
-        bool interlaced;
-        int left, top;
-        bool extensions;
-    } cases[] = {
-        // 256 colours of noise fill the 12-bit table again and again.
-        {"noise, sequential", noise(320, 200, 256), false, 0, 0, false},
-        {"noise, interlaced", noise(320, 200, 256, 11), true, 0, 0, true},
-        // One colour: ever longer strings, each code the next free one.
-        {"one colour", filled(320, 200, 200), true, 0, 0, false},
-        {"two colours", noise(320, 200, 2), false, 0, 0, false},
-        {"small, placed by its descriptor", pawnShape, true, 5, 7, false},
-        {"odd height, interlaced", noise(64, 13, 16), true, 250, 180, true},
+        GiflibOptions file = {};
+        Encoder encoder = Encoder::giflib;
+        int xOffset = 0, yOffset = 0, skipColour = -1;
     };
-    for (const auto& c : cases) {
+    std::vector<Case> cases = {
+        // 256 colours of noise fill the 12-bit table again and again.
+        {"noise, sequential", noise(320, 200, 256)},
+        {"noise, interlaced, extensions",
+         noise(320, 200, 256, 11),
+         {.interlaced = true, .extensions = true}},
+        // One colour: ever longer strings, each code the next free one.
+        {"one colour", filled(320, 200, 200), {.interlaced = true}},
+        {"two colours", noise(320, 200, 2)},
+        {"16 colours, interlaced", noise(300, 170, 16, 5), {.interlaced = true}},
+        {"128 colours", noise(200, 120, 128, 6)},
+        {"small, placed by its descriptor", pawnShape, {.interlaced = true, .left = 5, .top = 7}},
+        {"odd height, interlaced, reaching off the screen",
+         noise(64, 13, 16),
+         {.interlaced = true, .left = 250, .top = 180, .extensions = true}},
+        {"no global colour table", noise(64, 40, 16, 8), {.colourTable = false}},
+        // Taller than the screen: a sequential picture ends below row 199, an
+        // interlaced one is drawn in all its passes.
+        {"640x480, interlaced", noise(640, 480, 256, 12), {.interlaced = true}},
+        {"taller than the screen, sequential", noise(100, 260, 64, 13)},
+        {"taller than the screen, interlaced", noise(100, 260, 64, 14), {.interlaced = true}},
+        {"taller than the screen, interlaced, shifted up",
+         noise(100, 260, 64, 15),
+         {.interlaced = true},
+         Encoder::giflib,
+         0,
+         -50},
+        {"wider than the screen", noise(400, 60, 32, 16), {.left = 10}},
+        {"offsets and the skipped colour",
+         noise(200, 150, 64, 17),
+         {.interlaced = true},
+         Encoder::giflib,
+         70,
+         30,
+         52},
+        {"offsets off the screen's top left",
+         noise(90, 70, 64, 18),
+         {},
+         Encoder::giflib,
+         -15,
+         -10,
+         52},
+        // What giflib never writes: no clear code when the table is full, or
+        // none at the start.
+        {"a full table without a clear code",
+         noise(320, 200, 256, 3),
+         {},
+         Encoder::ownFullTableNoClear},
+        {"no leading clear code", noise(120, 90, 256, 19), {}, Encoder::ownNoLeadingClear},
+        {"no leading clear code, few colours",
+         noise(50, 30, 4, 20),
+         {},
+         Encoder::ownNoLeadingClear},
+    };
+    // Heights 1 to 8: the interlaced passes that begin below the picture.
+    for (int height = 1; height <= 8; ++height)
+        for (const bool interlaced : {false, true})
+            cases.push_back({std::to_string(height) + (interlaced ? " rows, interlaced" : " rows"),
+                             noise(11, height, 16, static_cast<unsigned>(height)),
+                             {.interlaced = interlaced}});
+
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         headlessReset();
-        writeWithGiflib("t.gif", c.picture, c.interlaced, c.left, c.top, c.extensions);
+        if (c.encoder == Encoder::giflib)
+            writeWithGiflib("t.gif", c.picture, c.file);
+        else
+            data.writeBytes("t.gif", gifFile(c.picture, [&](const Picture& p) {
+                                return ownLzw(
+                                    p.pixels, 8,
+                                    {.leadingClear = c.encoder != Encoder::ownNoLeadingClear});
+                            }));
+        const GiflibImage read = readWithGiflib("t.gif");
+        ASSERT_EQ(read.pixels, c.picture.pixels) << "the file is not the picture";
+
         prefilledScreen();
-        showTitlePicture("t", 0, 0, -1);
+        showTitlePicture("t", c.xOffset, c.yOffset, c.skipColour);
         int wrong = 0;
-        for (int y = 0; y < screenHeight; ++y)
-            for (int x = 0; x < screenWidth; ++x) {
-                const int ix = x - c.left, iy = y - c.top;
-                const bool inside =
-                    ix >= 0 && ix < c.picture.width && iy >= 0 && iy < c.picture.height;
-                const int expected =
-                    inside ? c.picture.pixels[static_cast<std::size_t>(iy * c.picture.width + ix)]
-                           : 9;
+        for (int iy = 0; iy < read.height; ++iy) {
+            if (!read.interlaced && read.top + iy > 199)
+                break;
+            for (int ix = 0; ix < read.width; ++ix) {
+                const int x = c.xOffset + read.left + ix, y = c.yOffset + read.top + iy;
+                const int pixel = read.pixels[static_cast<std::size_t>(iy * read.width + ix)];
+                if (x < 0 || x >= screenWidth || y < 0 || y >= screenHeight)
+                    continue;
+                const int expected = pixel == c.skipColour ? 9 : pixel;
                 if (pixelAt(x, y) != expected && ++wrong <= 3)
                     ADD_FAILURE() << "pixel " << x << ", " << y << " is " << pixelAt(x, y)
                                   << ", not " << expected;
+                screen.pixels[static_cast<std::size_t>(y * screenWidth + x)] = 9;
             }
+        }
         EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(std::count(screen.pixels.begin(), screen.pixels.end(), 9),
+                  screenWidth * screenHeight)
+            << "pixels drawn outside the picture";
     }
-}
-
-TEST_F(TitlePictures, AFullTableAddsNoEntriesAndKeepsTwelveBitCodesUntilAClear)
-{
-    const Picture picture = noise(320, 200, 256, 3);
-    data.writeBytes("t.gif",
-                    gifFile(picture, [](const Picture& p) { return ownLzw(p.pixels, 8); }));
-    prefilledScreen();
-    showTitlePicture("t", 0, 0, -1);
-    EXPECT_TRUE(std::equal(picture.pixels.begin(), picture.pixels.end(), screen.pixels.begin()));
 }
 
 TEST_F(TitlePictures, OffsetsShiftThePictureTheScreenClipsItAndTheSkippedColourIsLeftOut)
@@ -326,8 +440,9 @@ TEST_F(TitlePictures, OffsetsShiftThePictureTheScreenClipsItAndTheSkippedColourI
         for (std::size_t i = 0; i < picture.pixels.size(); i += 3)
             picture.pixels[i] = 52;
         // One code a pixel, so that no string runs on past the row where the picture ends.
-        data.writeBytes(
-            "t.gif", gifFile(picture, [](const Picture& p) { return ownLzw(p.pixels, 8, true); }));
+        data.writeBytes("t.gif", gifFile(picture, [](const Picture& p) {
+                            return ownLzw(p.pixels, 8, {.literalsOnly = true});
+                        }));
         prefilledScreen();
         showTitlePicture("t", c.xOffset, c.yOffset, c.skipColour);
         std::array<int, screenWidth * screenHeight> expected;
@@ -411,7 +526,9 @@ TEST_F(TitlePictures, HandBuiltStreamsDrawWhatTheReaderDecodes)
          {{clear2, 3}, {3, 3}, {0, 3}, {2, 3}, {1, 4}, {end2, 4}},
          {3, 0, 2, 1},
          [](GifParts& p) { p.subBlock = 1; }},
-        {"a stream without a first clear code", {{1, 3}, {2, 3}, {end2, 4}}, {1, 2}, {}},
+        // The first code, like the one after a clear code, adds no entry: the
+        // end code is still 3 bits wide.
+        {"a stream without a first clear code", {{1, 3}, {2, 3}, {end2, 3}}, {1, 2}, {}},
         {"a code equal to the next free entry: the previous string and its first pixel",
          {{clear2, 3}, {1, 3}, {6, 3}, {end2, 3}},
          {1, 1, 1},
@@ -433,7 +550,11 @@ TEST_F(TitlePictures, HandBuiltStreamsDrawWhatTheReaderDecodes)
          {{clear2, 3}, {7, 3}, {2, 3}, {end2, 3}},
          {7, 2},
          {}},
-        {"a clear code followed by the end code", {{clear2, 3}, {end2, 3}}, {end2}, {}},
+        {"a clear code followed by the end code draws nothing", {{clear2, 3}, {end2, 3}}, {}, {}},
+        {"a clear code after a clear code",
+         {{clear2, 3}, {clear2, 3}, {1, 3}, {2, 3}, {end2, 3}},
+         {1, 2},
+         {}},
         // Entries 6 and 7 end up naming each other: the string never ends.
         {"table links that loop end the picture",
          {{clear2, 3}, {7, 3}, {6, 3}, {7, 3}, {6, 4}, {1, 4}, {end2, 4}},
@@ -455,18 +576,6 @@ TEST_F(TitlePictures, HandBuiltStreamsDrawWhatTheReaderDecodes)
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen.pixels.begin()));
         EXPECT_NO_THROW(openRawFile(1, currentDirectory() + "\\t.gif")) << "channel 1 left open";
     }
-}
-
-// Interlaced rows follow the passes as the reader counts them: the second
-// pass starts at row 4 even when the picture has fewer rows.
-TEST_F(TitlePictures, AnInterlacedPictureOfThreeRowsPutsItsRowsAtZeroFourAndTwo)
-{
-    Picture picture{4, 3, 4, {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}};
-    writeWithGiflib("t.gif", picture, true);  // stored as rows 0, 2, 1
-    prefilledScreen();
-    showTitlePicture("t", 0, 0, -1);
-    for (const auto& [row, colour] : {std::pair{0, 1}, {4, 3}, {2, 2}, {1, 9}, {3, 9}})
-        EXPECT_EQ(pixelAt(2, row), colour) << "row " << row;
 }
 
 TEST_F(TitlePictures, BrokenFilesEndTheProgramWithTheirMessage)

@@ -12,6 +12,9 @@ namespace {
 constexpr int tableSize = 4096;  // codes are at most 12 bits wide
 constexpr int maxCodeBits = 12;
 constexpr int lastImageRow = 199;
+constexpr int passCount = 4;  // of an interlaced image
+constexpr int passStart[passCount] = {0, 4, 2, 1};
+constexpr int passStep[passCount] = {8, 8, 4, 2};
 
 class Decoder {
   public:
@@ -27,15 +30,22 @@ class Decoder {
 
     void run()
     {
-        int code = readCode();
+        // The stream's first code, like the code after a clear code, is one
+        // pixel of its own and adds no table entry.
+        bool fresh = true;
         for (;;) {
+            const int code = readCode();
             if (code == endCode)
                 return;
             if (code == clearCode) {
                 resetCodes();
-                code = readCode();
+                fresh = true;
+                continue;
+            }
+            if (fresh) {
                 oldCode = firstPixel = code;
                 putPixel(code);
+                fresh = false;
             } else {
                 // A code beyond the next free entry can only come from a damaged
                 // stream: the picture ends there and what is drawn stays.
@@ -46,9 +56,8 @@ class Decoder {
                 addEntry();
                 oldCode = code;
             }
-            if (code == endCode || finished)
+            if (finished)
                 return;
-            code = readCode();
         }
     }
 
@@ -142,32 +151,26 @@ class Decoder {
 
     // An interlaced image comes in four passes: every 8th row from the top,
     // every 8th from the 4th, every 4th from the 2nd, every 2nd from the 1st.
-    // Each pass begins once a row reaches the image's bottom, so a picture
-    // lower than 5 rows has its rows out of place, and one reaching below
-    // row 199 is finished within its first pass.
+    // A pass that would start below the image is skipped, and the picture is
+    // finished with its last pass. A sequential picture is finished once its
+    // row passes the screen's last.
     void nextRow()
     {
-        if (image.interlaced) {
-            y += rowStep;
-            if (y >= yEnd) {
-                ++pass;
-                if (pass == 1) {
-                    y = image.top + 4;
-                    rowStep = 8;
-                } else if (pass == 2) {
-                    y = image.top + 2;
-                    rowStep = 4;
-                } else if (pass == 3) {
-                    y = image.top + 1;
-                    rowStep = 2;
-                }
-            }
-        } else {
-            ++y;
-        }
         x = image.left;
-        if (y > lastImageRow)
-            finished = true;
+        if (!image.interlaced) {
+            if (++y > lastImageRow)
+                finished = true;
+            return;
+        }
+        y += rowStep;
+        while (y >= yEnd) {
+            if (++pass == passCount) {
+                finished = true;
+                return;
+            }
+            y = image.top + passStart[pass];
+            rowStep = passStep[pass];
+        }
     }
 
     const int channel;

@@ -23,7 +23,8 @@ struct GifPlacement {
 };
 
 // Decodes from the first data sub-block on until the end code, a damaged
-// code or the image row passing 199. Data that ends before the end code ends
-// the program with "Illegal function call".
+// code or the end of the picture (its last interlaced pass, or a sequential
+// row passing 199). Data that ends before the end code ends the program with
+// "Illegal function call".
 void decodeGifImage(int channel, const std::string& fileName, const GifImage& image,
                     const GifPlacement& placement);
