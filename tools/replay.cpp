@@ -117,6 +117,8 @@ int main(int argc, char** argv)
 
     headlessReset();
     const bool watching = pgn || !pgnOutPath.empty();
+    if (!oplPath.empty() || !wavPath.empty())
+        oplRecordEverything();
     try {
         auto script = pgn ? clicksForMoves(pgn->playable()) : parseInputScript(scriptText);
         headlessLoadScript(watching ? withWatchPoints(std::move(script)) : std::move(script));

@@ -23,7 +23,7 @@ FmChip chip;
 
 void traced(char access)
 {
-    if (chip.tracing)
+    if (chip.tracing && chip.trace.size() < fmTraceBound)
         chip.trace += access;
 }
 
@@ -51,7 +51,7 @@ int fmPortRead()
 void fmChipReset()
 {
     const bool tracing = chip.tracing;
-    chip = FmChip{};
+    chip = FmChip{};  // the trace's memory too
     chip.tracing = tracing;
 }
 

@@ -18,6 +18,8 @@ void fmChipReset();
 std::int64_t fmChipMicroseconds();
 
 // While tracing, every port access since the last reset adds one letter:
-// 'i' an index write, 'd' a data write, 's' a status read.
+// 'i' an index write, 'd' a data write, 's' a status read; the first
+// fmTraceBound of them are kept.
+constexpr std::size_t fmTraceBound = 1 << 16;
 void fmTracePorts(bool on);
 const std::string& fmPortTrace();

@@ -28,5 +28,8 @@ void headlessOnTitlePause(std::function<void()> hook);
 const std::string& headlessTextScreen();
 // Moves the scripted clock on.
 void headlessAdvanceClock(std::int64_t milliseconds);
+// Whether long idle stretches are shortened (on after a reset); the program
+// cannot tell, and a test can compare.
+void headlessShortenIdle(bool on);
 // Clock time each key or pointer poll takes.
 constexpr int headlessPollMilliseconds = 1;

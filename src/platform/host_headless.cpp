@@ -1,5 +1,5 @@
 // The headless host: input and clock come from a script, time passes only
-// at polls, and nothing waits.
+// at polls, and nothing waits. Long idle stretches are shortened.
 #include <algorithm>
 #include <optional>
 
@@ -15,6 +15,16 @@ namespace {
 
 constexpr std::int64_t noon = 12LL * 60 * 60 * 1000;
 
+// While nothing happens the program sees the same pointer and no key; only the
+// time of day moves on, and the game only compares it with one it noted
+// earlier (the message line's age, which counts the polls that see another
+// second, up to 3). Any idleTail of polling shows at least two different
+// seconds for hundreds of polls each, so an idle stretch longer than that
+// need not be polled through: the clock jumps to idleTail before the next
+// action. The program cannot tell, and a wait of a day costs what one of a
+// few seconds does.
+constexpr std::int64_t idleTail = 3000;
+
 struct PointerReading {
     int x, y, buttons;
     std::size_t keysTaken;
@@ -27,6 +37,7 @@ struct Headless {
     std::size_t next = 0;  // the first action not yet made
     std::optional<std::int64_t> origin;  // clock time at which the script began
     std::optional<PointerReading> lastReading;
+    bool shortenIdle = true;
     std::function<void(const std::string&)> onShot;
     std::function<void()> onTitlePause;
     std::function<void()> onPointerPoll;
@@ -37,13 +48,15 @@ Headless host;
 
 bool scriptUsedUp() { return host.next >= host.script.size(); }
 
+std::int64_t nextActionTime() { return *host.origin + host.script[host.next].atMilliseconds; }
+
 // The clock moves on by one poll; every action that is due happens.
 void advance(std::int64_t milliseconds)
 {
     host.clock += milliseconds;
     if (!host.origin)
         host.origin = host.clock;
-    while (!scriptUsedUp() && *host.origin + host.script[host.next].atMilliseconds <= host.clock) {
+    while (!scriptUsedUp() && nextActionTime() <= host.clock) {
         const ScriptAction& action = host.script[host.next++];
         switch (action.kind) {
         case ScriptAction::Kind::pointer:
@@ -61,6 +74,13 @@ void advance(std::int64_t milliseconds)
             break;
         }
     }
+}
+
+// One more unchanged pointer poll with actions still to come.
+void idlePoll()
+{
+    if (host.shortenIdle && host.origin)
+        host.clock = std::max(host.clock, nextActionTime() - idleTail);
 }
 
 }  // namespace
@@ -92,6 +112,8 @@ const std::string& headlessTextScreen() { return host.textScreen; }
 
 void headlessAdvanceClock(std::int64_t milliseconds) { host.clock += milliseconds; }
 
+void headlessShortenIdle(bool on) { host.shortenIdle = on; }
+
 void hostPrintTextScreen(std::string_view text) { host.textScreen += text; }
 
 void hostVideoTransfer(std::size_t) {}
@@ -107,16 +129,21 @@ void hostPollInput(InputPoll what)
     // and two pointer readings in a row saw no change and no key.
     const PointerReading reading{mouseDriver.x, mouseDriver.y,
                                  mouseDriver.buttons | mouseDriver.pressedUnseen, keysTaken()};
-    const bool unchanged = host.lastReading && *host.lastReading == reading;
+    const bool unchanged = host.lastReading && *host.lastReading == reading && !keyWaiting();
     host.lastReading = reading;
-    if (unchanged && scriptUsedUp() && !keyWaiting())
+    if (unchanged && scriptUsedUp())
         throw HostStop{};
+    if (unchanged)
+        idlePoll();
 }
 
 void hostWaitForKey()
 {
     if (scriptUsedUp() && !keyWaiting())
         throw HostStop{};
+    // Nothing but this wait looks at the clock until the next action.
+    if (host.shortenIdle && !keyWaiting() && host.origin)
+        host.clock = std::max(host.clock, nextActionTime() - headlessPollMilliseconds);
     advance(headlessPollMilliseconds);
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 std::vector<OplWrite> recorded;
+bool recordEverything = false;
 
 void putLittleEndian(std::ofstream& out, std::uint32_t value, int bytes)
 {
@@ -22,7 +23,8 @@ void putLittleEndian(std::ofstream& out, std::uint32_t value, int bytes)
 
 void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 {
-    recorded.push_back({chipMicroseconds, reg, value});
+    if (recordEverything || recorded.size() < oplRecordBound)
+        recorded.push_back({chipMicroseconds, reg, value});
 }
 
 void hostFmClock(std::int64_t) {}
@@ -30,9 +32,13 @@ void hostFmClock(std::int64_t) {}
 void oplRecordReset()
 {
     recorded.clear();
+    recorded.shrink_to_fit();
+    recordEverything = false;
     fmChipReset();
     fmTracePorts(true);
 }
+
+void oplRecordEverything() { recordEverything = true; }
 
 const std::vector<OplWrite>& recordedOplWrites() { return recorded; }
 

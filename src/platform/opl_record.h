@@ -1,4 +1,4 @@
-// The headless host's FM chip: every register write is recorded with its chip
+// The headless host's FM chip: register writes are recorded with their chip
 // time, nothing plays and nothing waits. The recording can be written out as
 // a register log or as the sound it makes.
 #pragma once
@@ -11,8 +11,15 @@
 constexpr int oplWavSampleRate = 48000;
 constexpr std::int64_t oplWavTailMicroseconds = 300'000;  // the release after the last write
 
-// A fresh chip: clock at 0, nothing recorded, port accesses traced.
+// Writes kept unless the whole run is asked for: enough for any test, and
+// memory stays flat however long a run goes on.
+constexpr std::size_t oplRecordBound = 1 << 14;
+
+// A fresh chip: clock at 0, nothing recorded, port accesses traced (up to
+// their own bound), the first oplRecordBound writes kept.
 void oplRecordReset();
+// From now on every write is kept, for a log or a WAV file of the whole run.
+void oplRecordEverything();
 const std::vector<OplWrite>& recordedOplWrites();
 
 // One line a write: chip time in microseconds, register and value in hex
