@@ -555,6 +555,15 @@ TEST_F(TitlePictures, HandBuiltStreamsDrawWhatTheReaderDecodes)
          {{clear2, 3}, {clear2, 3}, {1, 3}, {2, 3}, {end2, 3}},
          {1, 2},
          {}},
+        // The last interlaced pass ends within a string: the rest of it is not drawn.
+        {"a string running past the last pass of an interlaced picture",
+         {{clear2, 3}, {1, 3}, {6, 3}, {end2, 3}},
+         {1, 1},
+         [](GifParts& p) {
+             p.width = 2;
+             p.height = 1;
+             p.imageFlags = 0x40;
+         }},
         // Entries 6 and 7 end up naming each other: the string never ends.
         {"table links that loop end the picture",
          {{clear2, 3}, {7, 3}, {6, 3}, {7, 3}, {6, 4}, {1, 4}, {end2, 4}},

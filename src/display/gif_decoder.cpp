@@ -140,6 +140,10 @@ class Decoder {
 
     void putPixel(int pixel)
     {
+        // An interlaced picture has no rows after its last pass, though the
+        // string that finished it may go on.
+        if (finished && image.interlaced)
+            return;
         const int sx = placement.xOffset + x;
         const int sy = placement.yOffset + y;
         if (sx >= 0 && sx < screenWidth && sy >= 0 && sy < screenHeight &&
@@ -164,7 +168,7 @@ class Decoder {
         }
         y += rowStep;
         while (y >= yEnd) {
-            if (++pass == passCount) {
+            if (++pass >= passCount) {
                 finished = true;
                 return;
             }

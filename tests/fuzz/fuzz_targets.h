@@ -1,0 +1,17 @@
+// The fuzz targets: each takes any bytes as the contents of the files one
+// reader of outside data reads, and runs that reader on them. Whatever the
+// bytes, the program either reads them or ends with its message; nothing else
+// may happen. The test suite runs the kept inputs through the same functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The setup file: all the bytes are chessdat.dat.
+int fuzzSetupFile(const std::uint8_t* data, std::size_t size);
+// A square picture: the first byte is the length of its description, the
+// next that many bytes the description, the rest the picture file.
+int fuzzSquarePicture(const std::uint8_t* data, std::size_t size);
+// A title picture: three 16-bit little-endian words (x offset, y offset and
+// the skipped colour, -1 for none), then the GIF file.
+int fuzzTitlePicture(const std::uint8_t* data, std::size_t size);
