@@ -65,7 +65,7 @@ void ageMessageLine()
     if (timeOfDay() != display.messageTime)
         ++display.messageAge;
     if (display.messageAge >= 3)
-        display.messageText = std::string(25, ' ');
+        display.messageText.assign(25, ' ');
 }
 
 void serviceMessageLine()

@@ -53,9 +53,16 @@ std::string timeOfDay()
 {
     constexpr std::int64_t day = 24 * 60 * 60;
     const std::int64_t seconds = ((hostClockMilliseconds() + 500) / 1000) % day;  // half up
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+    // The input wait asks at every cycle: the text is made once a second.
+    static std::int64_t madeFor = -1;
+    static std::string text;
+    if (seconds != madeFor) {
+        char made[16];
+        std::snprintf(made, sizeof made, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                      static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+        text = made;
+        madeFor = seconds;
+    }
     return text;
 }
 

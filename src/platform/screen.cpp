@@ -166,14 +166,35 @@ void putPicture(int x, int y, const StoredPicture& buffer)
         fatalError("Illegal function call", "picture larger than its buffer");
     if (width == 0 || height == 0 || !onScreen(x, y) || !onScreen(x + width - 1, y + height - 1))
         fatalError("Illegal function call", "picture outside the screen");
+    // Each row is compared sixteen bytes at a time (the last sixteen
+    // overlapping the ones before) and copied only when it differs: a put of
+    // what the screen already shows, as the input wait makes all the time,
+    // writes nothing and changes nothing.
+    bool differs = false;
+    const auto sixteenDiffer = [](const std::uint8_t* a, const std::uint8_t* b) {
+        std::uint64_t x[2], y[2];
+        std::memcpy(x, a, 16);
+        std::memcpy(y, b, 16);
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) != 0;
+    };
     for (int row = 0; row < height; ++row) {
-        auto* target = &screen.pixels[(y + row) * screenWidth + x];
-        const auto* source = &buffer[4 + row * width];
-        if (std::memcmp(target, source, width) != 0) {
-            std::memcpy(target, source, width);
-            screen.changed = true;
+        std::uint8_t* target = &screen.pixels[(y + row) * screenWidth + x];
+        const std::uint8_t* source = &buffer[4 + row * width];
+        bool same = true;
+        if (width < 16) {
+            same = std::equal(source, source + width, target);
+        } else {
+            same = !sixteenDiffer(target + width - 16, source + width - 16);
+            for (int i = 0; same && i + 16 < width; i += 16)
+                same = !sixteenDiffer(target + i, source + i);
+        }
+        if (!same) {
+            std::memcpy(target, source, static_cast<std::size_t>(width));
+            differs = true;
         }
     }
+    if (differs)
+        screen.changed = true;
     hostVideoTransfer(static_cast<std::size_t>(width) * height);
 }
 
