@@ -26,6 +26,8 @@ void headlessOnPointerPoll(std::function<void()> hook);
 void headlessOnTitlePause(std::function<void()> hook);
 // What the program printed on the start-up's text screen.
 const std::string& headlessTextScreen();
+// Clock time since the script began (script times count from there).
+std::int64_t headlessScriptMilliseconds();
 // Moves the scripted clock on.
 void headlessAdvanceClock(std::int64_t milliseconds);
 // Whether long idle stretches are shortened (on after a reset); the program

@@ -110,6 +110,8 @@ void headlessOnPointerPoll(std::function<void()> hook) { host.onPointerPoll = st
 
 const std::string& headlessTextScreen() { return host.textScreen; }
 
+std::int64_t headlessScriptMilliseconds() { return host.origin ? host.clock - *host.origin : 0; }
+
 void headlessAdvanceClock(std::int64_t milliseconds) { host.clock += milliseconds; }
 
 void headlessShortenIdle(bool on) { host.shortenIdle = on; }
