@@ -39,10 +39,11 @@ using Clock = std::chrono::steady_clock;
 // the board's slide is seen: about 6.7 MB/s gives one pass of it a frame.
 constexpr double videoBytesPerMillisecond = 6700;
 // A key poll with nothing pending sleeps until an event comes, but no longer
-// than this; after a second without input it sleeps longer. An event ends
-// the sleep at once, so input is not delayed.
+// than this; after a second without input it sleeps longer (nothing the
+// player sees changes while nothing happens). An event ends the sleep at
+// once, so input is not delayed.
 constexpr auto pollWait = std::chrono::milliseconds(2);
-constexpr auto idlePollWait = std::chrono::milliseconds(10);
+constexpr auto idlePollWait = std::chrono::milliseconds(100);
 constexpr auto idleAfter = std::chrono::seconds(1);
 
 struct Window {
@@ -54,6 +55,7 @@ struct Window {
     std::array<std::uint32_t, 320 * 200> argb{};
     Clock::duration refreshInterval = std::chrono::microseconds(16667);
     Clock::time_point lastPresent{};
+    Clock::time_point lastScreenPresent{};  // the last present of a changed screen
     Clock::time_point videoBusyUntil{};
     bool mustPresent = true;  // the window needs drawing whatever the screen did
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
@@ -185,9 +187,11 @@ void present()
     SDL_RenderCopy(win.renderer, win.sharpTexture ? win.sharpTexture : win.screenTexture, nullptr,
                    &rect);
     SDL_RenderPresent(win.renderer);
+    win.lastPresent = Clock::now();
+    if (screen.changed || win.mustPresent)
+        win.lastScreenPresent = win.lastPresent;
     screen.changed = false;
     win.mustPresent = false;
-    win.lastPresent = Clock::now();
 }
 
 bool pointerMoved()
@@ -199,10 +203,19 @@ bool pointerMoved()
 
 bool presentDue() { return screen.changed || win.mustPresent || pointerMoved(); }
 
-// Presents at most once per display refresh, and only when something changed.
+// When the next present may come: once per display refresh, but a changed
+// screen waits only for the last present of a changed screen, so that a click
+// right after a pointer movement shows at once.
+Clock::time_point nextPresentAt()
+{
+    const bool screenChanged = screen.changed || win.mustPresent;
+    return (screenChanged ? win.lastScreenPresent : win.lastPresent) + win.refreshInterval;
+}
+
+// Presents only when something changed, and not before it may.
 void presentIfDue()
 {
-    if (presentDue() && Clock::now() - win.lastPresent >= win.refreshInterval)
+    if (presentDue() && Clock::now() >= nextPresentAt())
         present();
 }
 
@@ -407,7 +420,7 @@ void waitFor(Clock::duration longest)
             return;
         auto wait = deadline - now;
         if (presentDue())
-            wait = std::min(wait, win.lastPresent + win.refreshInterval - now);
+            wait = std::min(wait, nextPresentAt() - now);
         const int ms = std::max(1, static_cast<int>(
                                        std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         SDL_Event event;
@@ -546,15 +559,16 @@ void hostVideoTransfer(std::size_t bytes)
     }
 }
 
-// Events are taken in at the key poll; the pointer read that follows it in
-// the same cycle sees what they left in the mouse driver.
+// Events are taken in at the key poll, once a cycle (the wait returns at once
+// with those pending); the pointer read that follows it in the same cycle
+// sees what they left in the mouse driver.
 void hostPollInput(InputPoll what)
 {
     if (!recordStart)
         recordStart = Clock::now();
     if (what == InputPoll::key) {
         const auto now = Clock::now();
-        if (handlePending() || keyWaiting())
+        if (keyWaiting())
             win.lastInput = now;
         else
             waitFor(now - win.lastInput > idleAfter ? idlePollWait : pollWait);
