@@ -1,7 +1,11 @@
 // The LZW decoder of the GIF title pictures: the sub-block reader, the bit
-// reader, the string tables and the row order, drawing as it decodes.
+// reader, the string tables and the row order. Pixels are gathered a row at a
+// time and drawn when the row is complete (or the picture ends), which draws
+// the same screen as drawing each pixel at once, since nothing reads the
+// screen meanwhile.
 #include "display/gif_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -21,146 +25,220 @@ class Decoder {
     Decoder(int channel, const std::string& fileName, const GifImage& image,
             const GifPlacement& placement)
         : channel(channel), fileName(fileName), image(image), placement(placement),
-          clearCode(1 << image.codeSize), endCode(clearCode + 1), firstFree(clearCode + 2),
-          xEnd(image.left + image.width), yEnd(image.top + image.height), x(image.left),
-          y(image.top)
+          // A picture 0 pixels wide still puts each pixel, one a row, at its left.
+          rowWidth(std::max(1, image.width)), yEnd(image.top + image.height), y(image.top),
+          row(static_cast<std::size_t>(rowWidth))
     {
-        resetCodes();
     }
 
+    // The codes, read and decoded in one loop whose state stays in locals.
     void run()
     {
+        const int codeSize = image.codeSize;
+        const int clearCode = 1 << codeSize;
+        const int endCode = clearCode + 1;
+        const int firstFree = clearCode + 2;
+        int nextFree = firstFree;
+        int codeBits = codeSize + 1;
+        int codeMask = (1 << codeBits) - 1;
+        int oldCode = 0;
+        int firstPixel = 0;
         // The stream's first code, like the code after a clear code, is one
         // pixel of its own and adds no table entry.
         bool fresh = true;
+        // Until a clear code, whether every entry's string ends in a pixel
+        // code, so that its length is known: a code after a clear code that
+        // is no pixel (a damaged stream) makes strings whose links only the
+        // walk through the table can tell.
+        bool regular = true;
+
+        // Bit reader: the data byte read last and how many of its high bits
+        // are not consumed yet. Codes are packed from the lowest bit up.
+        std::uint32_t lastByte = 0;
+        int bitsLeft = 0;
+        const auto nextByte = [&]() -> std::uint32_t {
+            if (blockPos == blockEnd)
+                readSubBlock();
+            return *blockPos++;
+        };
+        const auto readCode = [&]() {
+            if (bitsLeft == 0) {
+                lastByte = nextByte();
+                bitsLeft = 8;
+            }
+            std::uint32_t value = lastByte >> (8 - bitsLeft);
+            while (bitsLeft < codeBits) {
+                lastByte = nextByte();
+                value |= lastByte << bitsLeft;
+                bitsLeft += 8;
+            }
+            bitsLeft -= codeBits;
+            return static_cast<int>(value & static_cast<std::uint32_t>(codeMask));
+        };
+
+        std::uint16_t* const prefix = prefixTable.data();
+        std::uint16_t* const suffix = suffixTable.data();
+        std::uint16_t* const stack = pixelStack.data();
+        std::uint16_t* const length = stringLength.data();
+        std::uint16_t* const pixels = row.data();
+        // A string's length: 1 for a pixel code, else as its entry records.
+        const auto lengthOf = [&](int code) { return code < firstFree ? 1 : int{length[code]}; };
+        // The length of the latest string put.
+        int lastLength = 0;
+        // Once the table is full, no entries are added and codes stay 12 bits
+        // wide until a clear code. The entry of `code` is the string of
+        // `previous` and the first pixel of the string just put (`count` pixels).
+        const auto addEntry = [&](int previous, int code, int count) {
+            if (nextFree < tableSize) {
+                prefix[nextFree] = static_cast<std::uint16_t>(previous);
+                suffix[nextFree] = static_cast<std::uint16_t>(firstPixel);
+                length[nextFree] = static_cast<std::uint16_t>(lastLength + 1);
+                ++nextFree;
+                if (nextFree > codeMask && codeBits < maxCodeBits) {
+                    ++codeBits;
+                    codeMask = 2 * codeMask + 1;
+                }
+            }
+            oldCode = code;
+            lastLength = count;
+        };
+        int col = 0;
+        const auto put = [&](int pixel) {
+            if (done)
+                return;
+            pixels[col] = static_cast<std::uint16_t>(pixel);
+            if (++col == rowWidth) {
+                drawRow(col);
+                col = 0;
+                nextRow();
+            }
+        };
+
         for (;;) {
             const int code = readCode();
             if (code == endCode)
-                return;
+                break;
             if (code == clearCode) {
-                resetCodes();
+                nextFree = firstFree;
+                codeBits = codeSize + 1;
+                codeMask = (1 << codeBits) - 1;
                 fresh = true;
+                regular = true;
                 continue;
             }
             if (fresh) {
                 oldCode = firstPixel = code;
-                putPixel(code);
+                lastLength = 1;
+                put(code);
                 fresh = false;
+                regular = regular && code < clearCode;
             } else {
-                // A code beyond the next free entry can only come from a damaged
-                // stream: the picture ends there and what is drawn stays.
+                // A code beyond the next free entry can only come from a
+                // damaged stream: the picture ends there and what is drawn stays.
                 if (code > nextFree)
-                    return;
-                if (!putString(code))
-                    return;
-                addEntry();
-                oldCode = code;
+                    break;
+                const int count = code == nextFree ? lastLength + 1 : lengthOf(code);
+                if (regular && !done && col + count <= rowWidth) {
+                    // The string fits the row: written from its last pixel back.
+                    std::uint16_t* at = pixels + col + count - 1;
+                    int current = code;
+                    if (code == nextFree) {
+                        *at-- = static_cast<std::uint16_t>(firstPixel);
+                        current = oldCode;
+                    }
+                    while (current >= firstFree) {
+                        *at-- = suffix[current];
+                        current = prefix[current];
+                    }
+                    *at = static_cast<std::uint16_t>(current);
+                    firstPixel = current;
+                    col += count;
+                    if (col == rowWidth) {
+                        drawRow(col);
+                        col = 0;
+                        nextRow();
+                    }
+                    addEntry(oldCode, code, count);
+                    if (finished)
+                        break;
+                    continue;
+                }
+                int top = 0;
+                int current = code;
+                if (code == nextFree) {  // the previous string and its own first pixel
+                    current = oldCode;
+                    stack[top++] = static_cast<std::uint16_t>(firstPixel);
+                }
+                // Only table links that loop (a damaged stream) make a string
+                // longer than the stack: the picture ends there.
+                bool looped = false;
+                while (current >= firstFree) {
+                    if (top == tableSize) {
+                        looped = true;
+                        break;
+                    }
+                    stack[top++] = suffix[current];
+                    current = prefix[current];
+                }
+                if (looped)
+                    break;
+                firstPixel = current;
+                const int stringPut = top + 1;
+                put(firstPixel);
+                while (top > 0)
+                    put(stack[--top]);
+                addEntry(oldCode, code, stringPut);
             }
             if (finished)
-                return;
+                break;
         }
+        if (col > 0 && !done)
+            drawRow(col);
     }
 
   private:
-    void resetCodes()
+    // The next data sub-block. A block terminator here means the data ended
+    // before its end code.
+    void readSubBlock()
     {
-        nextFree = firstFree;
-        codeBits = image.codeSize + 1;
-        codeMask = (1 << codeBits) - 1;
+        const int size = readBytes(channel, 1)[0];
+        if (size == 0)
+            fatalError("Illegal function call", fileName);
+        block = readBytes(channel, size);
+        blockPos = block.data();
+        blockEnd = blockPos + block.size();
     }
 
-    // The next byte of the data sub-blocks.
-    int nextDataByte()
+    // The first `count` pixels of the current row, shifted by the offsets;
+    // those off the screen and those of the skipped colour are left out.
+    void drawRow(int count)
     {
-        if (blockPos >= block.size()) {
-            const int size = readBytes(channel, 1)[0];
-            if (size == 0)  // the block terminator: the data ended before its end code
-                fatalError("Illegal function call", fileName);
-            block = readBytes(channel, size);
-            blockPos = 0;
-        }
-        return block[blockPos++];
-    }
-
-    // Codes are packed from the lowest bit of each byte up.
-    int readCode()
-    {
-        if (bitsLeft == 0) {
-            lastByte = static_cast<std::uint32_t>(nextDataByte());
-            bitsLeft = 8;
-        }
-        std::uint32_t value = lastByte >> (8 - bitsLeft);
-        while (bitsLeft < codeBits) {
-            lastByte = static_cast<std::uint32_t>(nextDataByte());
-            value |= lastByte << bitsLeft;
-            bitsLeft += 8;
-        }
-        bitsLeft -= codeBits;
-        return static_cast<int>(value & static_cast<std::uint32_t>(codeMask));
-    }
-
-    // The pixels of the string of code, first pixel first. False when the
-    // string does not fit the pixel stack, which only table links that loop
-    // (a damaged stream) can make: the picture ends there.
-    bool putString(int code)
-    {
-        int stackTop = 0;
-        int current = code;
-        if (code == nextFree) {  // the previous string and its own first pixel
-            current = oldCode;
-            pixelStack[stackTop++] = static_cast<std::uint16_t>(firstPixel);
-        }
-        while (current >= firstFree) {
-            if (stackTop == tableSize)
-                return false;
-            pixelStack[stackTop++] = suffixTable[current];
-            current = prefixTable[current];
-        }
-        firstPixel = current;
-        putPixel(firstPixel);
-        while (stackTop > 0)
-            putPixel(pixelStack[--stackTop]);
-        return true;
-    }
-
-    // Once the table is full, no entries are added and codes stay 12 bits
-    // wide until a clear code.
-    void addEntry()
-    {
-        if (nextFree >= tableSize)
-            return;
-        prefixTable[nextFree] = static_cast<std::uint16_t>(oldCode);
-        suffixTable[nextFree] = static_cast<std::uint16_t>(firstPixel);
-        ++nextFree;
-        if (nextFree > codeMask && codeBits < maxCodeBits) {
-            ++codeBits;
-            codeMask = 2 * codeMask + 1;
-        }
-    }
-
-    void putPixel(int pixel)
-    {
-        // An interlaced picture has no rows after its last pass, though the
-        // string that finished it may go on.
-        if (finished && image.interlaced)
-            return;
-        const int sx = placement.xOffset + x;
         const int sy = placement.yOffset + y;
-        if (sx >= 0 && sx < screenWidth && sy >= 0 && sy < screenHeight &&
-            pixel != placement.skipColour)
-            setPixel(screenWidth * sy + sx, pixel & 0xFF);
-        if (++x >= xEnd)
-            nextRow();
+        if (sy < 0 || sy >= screenHeight)
+            return;
+        const int sx = placement.xOffset + image.left;
+        const int last = std::min(count, screenWidth - sx);
+        const int skip = placement.skipColour;
+        for (int i = std::max(0, -sx); i < last;) {
+            while (i < last && row[static_cast<std::size_t>(i)] == skip)
+                ++i;
+            const int start = i;
+            for (; i < last && row[static_cast<std::size_t>(i)] != skip; ++i)
+                line[static_cast<std::size_t>(i)] =
+                    static_cast<std::uint8_t>(row[static_cast<std::size_t>(i)] & 0xFF);
+            if (i > start)
+                setPixels(screenWidth * sy + sx + start, line.data() + start, i - start);
+        }
     }
 
     // An interlaced image comes in four passes: every 8th row from the top,
     // every 8th from the 4th, every 4th from the 2nd, every 2nd from the 1st.
     // A pass that would start below the image is skipped, and the picture is
-    // finished with its last pass. A sequential picture is finished once its
-    // row passes the screen's last.
+    // finished with its last pass, after which nothing more is drawn even
+    // when the string that finished it goes on. A sequential picture is
+    // finished once its row passes the screen's last.
     void nextRow()
     {
-        x = image.left;
         if (!image.interlaced) {
             if (++y > lastImageRow)
                 finished = true;
@@ -169,7 +247,7 @@ class Decoder {
         y += rowStep;
         while (y >= yEnd) {
             if (++pass >= passCount) {
-                finished = true;
+                finished = done = true;
                 return;
             }
             y = image.top + passStart[pass];
@@ -184,22 +262,9 @@ class Decoder {
 
     // Sub-block reader
     std::vector<std::uint8_t> block;
-    std::size_t blockPos = 0;
+    const std::uint8_t* blockPos = nullptr;
+    const std::uint8_t* blockEnd = nullptr;
 
-    // Bit reader: the data byte read last and how many of its high bits are
-    // not consumed yet.
-    std::uint32_t lastByte = 0;
-    int bitsLeft = 0;
-
-    // Code state
-    const int clearCode;
-    const int endCode;
-    const int firstFree;
-    int nextFree = 0;
-    int codeBits = 0;
-    int codeMask = 0;
-    int oldCode = 0;
-    int firstPixel = 0;
     // For a code from firstFree on: the code of its string without the last
     // pixel, and that last pixel. Each table is an allocation of its own, so
     // that a sanitizer sees any index past its end.
@@ -207,15 +272,19 @@ class Decoder {
     std::vector<std::uint16_t> suffixTable = std::vector<std::uint16_t>(tableSize);
     std::vector<std::uint16_t> pixelStack =
         std::vector<std::uint16_t>(tableSize);  // one string, last pixel first
+    // For a code from firstFree on, while the stream is regular: the length of its string.
+    std::vector<std::uint16_t> stringLength = std::vector<std::uint16_t>(tableSize);
 
-    // Drawing state, in image coordinates
-    const int xEnd;
+    // Drawing state: the row being gathered, in image coordinates
+    const int rowWidth;
     const int yEnd;
-    int x;
     int y;
     int pass = 0;
     int rowStep = 8;
     bool finished = false;
+    bool done = false;  // an interlaced picture past its last pass
+    std::vector<std::uint16_t> row;
+    std::vector<std::uint8_t> line = std::vector<std::uint8_t>(row.size());  // its colours
 };
 
 }  // namespace

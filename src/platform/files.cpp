@@ -75,10 +75,17 @@ std::vector<std::uint8_t> readWholeFile(const std::string& name)
     const auto found = findFile(name);
     if (!found)
         fatalError("File not found", name);
-    std::ifstream in(*found, std::ios::binary);
+    std::ifstream in(*found, std::ios::binary | std::ios::ate);
     if (!in)
         fatalError("File not found", name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        fatalError("File not found", name);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        fatalError("File not found", name);
+    return bytes;
 }
 
 void openFile(int channel, const std::string& path, FileMode mode)

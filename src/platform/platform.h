@@ -27,6 +27,8 @@ void grabRect(int x1, int y1, int x2, int y2, StoredPicture& buffer);
 void putPicture(int x, int y, const StoredPicture& buffer);
 int readPixel(int x, int y);
 void setPixel(int offset, int colour);
+// `count` pixels in a row from offset on, as many setPixel calls would.
+void setPixels(int offset, const std::uint8_t* colours, int count);
 void resetPalette();
 void setPaletteEntry(int index, long value);
 

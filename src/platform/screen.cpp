@@ -204,7 +204,25 @@ void setPixel(int offset, int colour)
 {
     if (offset < 0 || offset >= screenWidth * screenHeight)
         fatalError("Illegal function call", "pixel outside the screen");
-    plot(offset % screenWidth, offset / screenWidth, colour);
+    auto& pixel = screen.pixels[static_cast<std::size_t>(offset)];
+    const auto value = static_cast<std::uint8_t>(colour);
+    if (pixel != value) {
+        pixel = value;
+        screen.changed = true;
+    }
+}
+
+void setPixels(int offset, const std::uint8_t* colours, int count)
+{
+    if (count <= 0)
+        return;
+    if (offset < 0 || offset + count > screenWidth * screenHeight)
+        fatalError("Illegal function call", "pixel outside the screen");
+    std::uint8_t* target = &screen.pixels[static_cast<std::size_t>(offset)];
+    if (!std::equal(colours, colours + count, target)) {
+        std::copy_n(colours, count, target);
+        screen.changed = true;
+    }
 }
 
 void resetPalette()
