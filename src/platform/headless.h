@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct HostStop {};
 // driver's start state, the clock at noon, no script.
 void headlessReset();
 void headlessLoadScript(std::vector<ScriptAction> script);
+// The script's actions one at a time, in time order, as they are needed:
+// memory stays flat however long the script. nullopt when it has no more.
+using ScriptSource = std::function<std::optional<ScriptAction>()>;
+void headlessStreamScript(ScriptSource source);
 void headlessOnShot(std::function<void(const std::string& name)> hook);
 // Called at every look at the pointer, that is once each cycle of the
 // program's input wait: after each pass of the main loop the program has been

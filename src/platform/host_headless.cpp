@@ -1,6 +1,7 @@
 // The headless host: input and clock come from a script, time passes only
 // at polls, and nothing waits. Long idle stretches are shortened.
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "platform/headless.h"
@@ -33,8 +34,8 @@ struct PointerReading {
 
 struct Headless {
     std::int64_t clock = noon;
-    std::vector<ScriptAction> script;
-    std::size_t next = 0;  // the first action not yet made
+    ScriptSource script;
+    std::optional<ScriptAction> next;  // the first action not yet made
     std::optional<std::int64_t> origin;  // clock time at which the script began
     std::optional<PointerReading> lastReading;
     bool shortenIdle = true;
@@ -46,9 +47,9 @@ struct Headless {
 
 Headless host;
 
-bool scriptUsedUp() { return host.next >= host.script.size(); }
+bool scriptUsedUp() { return !host.next; }
 
-std::int64_t nextActionTime() { return *host.origin + host.script[host.next].atMilliseconds; }
+std::int64_t nextActionTime() { return *host.origin + host.next->atMilliseconds; }
 
 // The clock moves on by one poll; every action that is due happens.
 void advance(std::int64_t milliseconds)
@@ -57,7 +58,8 @@ void advance(std::int64_t milliseconds)
     if (!host.origin)
         host.origin = host.clock;
     while (!scriptUsedUp() && nextActionTime() <= host.clock) {
-        const ScriptAction& action = host.script[host.next++];
+        const ScriptAction action = std::move(*host.next);
+        host.next = host.script ? host.script() : std::nullopt;
         switch (action.kind) {
         case ScriptAction::Kind::pointer:
             mouseMovedTo(action.x, action.y);
@@ -98,8 +100,18 @@ void headlessReset()
 
 void headlessLoadScript(std::vector<ScriptAction> script)
 {
-    host.script = std::move(script);
-    host.next = 0;
+    auto actions = std::make_shared<std::vector<ScriptAction>>(std::move(script));
+    headlessStreamScript([actions, at = std::size_t{0}]() mutable -> std::optional<ScriptAction> {
+        if (at == actions->size())
+            return std::nullopt;
+        return (*actions)[at++];
+    });
+}
+
+void headlessStreamScript(ScriptSource source)
+{
+    host.script = std::move(source);
+    host.next = host.script();
 }
 
 void headlessOnShot(std::function<void(const std::string&)> hook) { host.onShot = std::move(hook); }
