@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <sstream>
+#include <tuple>
 
+#include "game/game_state.h"
 #include "game/startup.h"
 #include "platform/headless.h"
 #include "platform/opl_record.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 #include "replay.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 #include "sound/fm.h"
 #include "support.h"
@@ -87,4 +89,28 @@ TEST(Headless, TheFmRecordingKeepsItsBoundUnlessEverythingIsAskedFor)
         EXPECT_EQ(recordedOplWrites().size(),
                   everything ? refusals * refusalWrites : oplRecordBound);
     }
+}
+
+TEST(Headless, AScriptReadALineAtATimeGivesTheActionsOfTheWholeText)
+{
+    const std::string script = "left 6 4\n# a comment\n\nright 4 4\nwait 2.5\nmove 10 10\n"
+                               "leftxy 10 10\nkey esc\nkey f10\nshot a\nboth 0 0\n";
+    std::istringstream lines(script);
+    const auto read = readInputScript(lines);
+    std::vector<ScriptAction> streamed;
+    while (const auto action = read())
+        streamed.push_back(*action);
+    const std::vector<ScriptAction> whole = parseInputScript(script);
+    ASSERT_EQ(streamed.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(streamed[i].atMilliseconds, whole[i].atMilliseconds) << i;
+        EXPECT_EQ(streamed[i].kind, whole[i].kind) << i;
+        EXPECT_EQ(std::tie(streamed[i].x, streamed[i].y, streamed[i].buttons, streamed[i].text),
+                  std::tie(whole[i].x, whole[i].y, whole[i].buttons, whole[i].text))
+            << i;
+    }
+    std::istringstream broken("left 6 4\nleft 9 9\n");
+    const auto readBroken = readInputScript(broken);
+    EXPECT_TRUE(readBroken());
+    EXPECT_THROW(while (readBroken()){}, ScriptError);
 }

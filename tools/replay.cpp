@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "game/startup.h"
@@ -35,11 +36,11 @@ int usage()
 
 // The date of the game as PGN writes it, "2026.12.31": the day a recording
 // was made, as its first line says, else today.
-std::string gameDate(const std::string& script)
+std::string gameDate(const std::string& firstLine)
 {
     const std::string recorded = "# chess --record, ";
-    if (script.rfind(recorded, 0) == 0 && script.size() >= recorded.size() + 10) {
-        const std::string date = script.substr(recorded.size(), 10);
+    if (firstLine.rfind(recorded, 0) == 0 && firstLine.size() >= recorded.size() + 10) {
+        const std::string date = firstLine.substr(recorded.size(), 10);
         if (std::all_of(
                 date.begin(), date.end(),
                 [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }) &&
@@ -103,16 +104,26 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    std::string scriptText;
+    // A script is read whole for its errors first and then, unless its moves
+    // are watched, again a line at a time as it is played, so that its length
+    // costs no memory. One on the standard input is kept as text.
+    std::unique_ptr<std::istream> script;
     if (scriptPath == "-") {
-        scriptText.assign(std::istreambuf_iterator<char>(std::cin), {});
+        script = std::make_unique<std::istringstream>(
+            std::string(std::istreambuf_iterator<char>(std::cin), {}));
     } else if (!pgn) {
-        std::ifstream in(scriptPath);
-        if (!in) {
+        script = std::make_unique<std::ifstream>(scriptPath);
+        if (!*script) {
             std::cerr << "chess-replay: cannot read " << scriptPath << "\n";
             return 2;
         }
-        scriptText.assign(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string firstLine;  // a recording's says when it was made
+    if (script) {
+        std::getline(*script, firstLine);
+        script->clear();
+        script->seekg(0);
     }
 
     headlessReset();
@@ -120,8 +131,24 @@ int main(int argc, char** argv)
     if (!oplPath.empty() || !wavPath.empty())
         oplRecordEverything();
     try {
-        auto script = pgn ? clicksForMoves(pgn->playable()) : parseInputScript(scriptText);
-        headlessLoadScript(watching ? withWatchPoints(std::move(script)) : std::move(script));
+        if (watching) {
+            std::vector<ScriptAction> actions;
+            if (pgn) {
+                actions = clicksForMoves(pgn->playable());
+            } else {
+                const auto read = readInputScript(*script);
+                while (auto action = read())
+                    actions.push_back(std::move(*action));
+            }
+            headlessLoadScript(withWatchPoints(std::move(actions)));
+        } else {
+            const auto check = readInputScript(*script);
+            while (check()) {
+            }
+            script->clear();
+            script->seekg(0);
+            headlessStreamScript(readInputScript(*script));
+        }
     } catch (const ScriptError& error) {
         std::cerr << "chess-replay: " << error.message << "\n";
         return 2;
@@ -177,7 +204,7 @@ int main(int argc, char** argv)
     if (!pgnOutPath.empty()) {
         try {
             const PgnWritten written =
-                writePgnGame(pgnOutPath, watcher.moves(), watcher.result(), gameDate(scriptText));
+                writePgnGame(pgnOutPath, watcher.moves(), watcher.result(), gameDate(firstLine));
             if (written.moves < watcher.moves().size()) {
                 std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves
                           << " of " << watcher.moves().size()

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,10 @@ struct ScriptError {
 
 // Reads the script text; a line it cannot read throws ScriptError naming it.
 std::vector<ScriptAction> parseInputScript(const std::string& text);
+// The same actions, read from `in` a line at a time as they are asked for
+// (nullopt after the last), so that a long script takes no more memory than
+// a short one; `in` must outlive the reader.
+std::function<std::optional<ScriptAction>()> readInputScript(std::istream& in);
 
 // The key the keyboard delivers for a script key name ("n", "esc", "f1", ...);
 // empty when the name is unknown.
