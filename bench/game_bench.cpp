@@ -11,9 +11,12 @@
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,12 +24,12 @@
 #include "display/layout.h"
 #include "display/pictures.h"
 #include "display/title_pictures.h"
-#include "game/startup.h"
+#include "game/game_state.h"
 #include "game/input_step.h"
+#include "game/startup.h"
 #include "input/mouse.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/check.h"
 #include "rules/move_validation.h"
@@ -177,11 +180,12 @@ void startUpToFirstWait(benchmark::State& run)
         toFirstWait();
 }
 
-// The headless program as a process: to its first wait, and bare (it stops
-// at once on a script it cannot read).
+// The headless program as a process: the time it takes and its peak
+// resident memory. A script it cannot read stops it at once: the bare start.
 void replayProcess(benchmark::State& run, const char* script)
 {
     const std::string replay = CHESS_REPLAY;
+    long peakKilobytes = 0;
     for (auto _ : run) {
         std::vector<char*> argv = {const_cast<char*>(replay.c_str()), const_cast<char*>("--data"),
                                    const_cast<char*>("."), const_cast<char*>(script), nullptr};
@@ -195,9 +199,25 @@ void replayProcess(benchmark::State& run, const char* script)
             break;
         }
         int status = 0;
-        waitpid(child, &status, 0);
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
         posix_spawn_file_actions_destroy(&quiet);
+        peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
     }
+    run.counters["peak_rss_mb"] = static_cast<double>(peakKilobytes) / 1024.0;
+}
+
+// Scripts for the replay tool: a refused move over and over (a choose and a
+// place, each with its tones), and waits of a second and of a day.
+void writeScripts()
+{
+    for (const int events : {1000, 100000}) {
+        std::ofstream out("events" + std::to_string(events) + ".txt");
+        for (int i = 0; i < events / 2; ++i)
+            out << (i % 2 ? "left 6 1\nright 2 2\n" : "left 6 0\nright 3 5\n");
+    }
+    std::ofstream("wait1.txt") << "wait 1\nleft 6 0\n";
+    std::ofstream("waitday.txt") << "wait 86400\nleft 6 0\n";
 }
 
 void writeNoiseGif(const char* name)
@@ -237,8 +257,27 @@ BENCHMARK_CAPTURE(giflibSlurp, ymchess, "ymchess")->Unit(benchmark::kMicrosecond
 BENCHMARK_CAPTURE(titleDecoder, noise, "noise")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(giflibSlurp, noise, "noise")->Unit(benchmark::kMicrosecond);
 BENCHMARK(startUpToFirstWait)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(replayProcess, toFirstWait, "/dev/null")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(replayProcess, bare, "/nonexistent")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(replayProcess, toFirstWait, "/dev/null")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(replayProcess, bare, "/nonexistent")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(replayProcess, waitSecond, "wait1.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(replayProcess, waitDay, "waitday.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(replayProcess, events1000, "events1000.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(replayProcess, events100000, "events100000.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
@@ -248,6 +287,7 @@ int main(int argc, char** argv)
     }
     std::filesystem::current_path(argv[1]);
     writeNoiseGif("noise.gif");
+    writeScripts();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
