@@ -28,7 +28,7 @@
 #include "game/input_step.h"
 #include "game/startup.h"
 #include "input/mouse.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "rules/board.h"
 #include "rules/check.h"

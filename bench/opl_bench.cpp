@@ -3,7 +3,7 @@
 // in milliseconds, divided by 10, is the share of one core in per cent.
 #include <benchmark/benchmark.h>
 
-#include "platform/opl_synth.h"
+#include "platform/machine/opl_synth.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <initializer_list>
 
 #include "game/turn_controller.h"
-#include "platform/headless.h"
-#include "platform/opl_record.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/opl_record.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/screen_text.h"
+#include "platform/machine/screen.h"
+#include "platform/machine/screen_text.h"
 #include "display/pictures.h"
 #include "game/game_state.h"
 #include "rules/board.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <random>
 
-#include "platform/data_dir.h"
-#include "platform/options.h"
-#include "platform/settings.h"
+#include "platform/window/data_dir.h"
+#include "platform/window/options.h"
+#include "platform/window/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <limits>
 
-#include "platform/control.h"
+#include "platform/machine/control.h"
 #include "platform/platform.h"
 #include "support.h"
 

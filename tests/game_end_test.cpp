@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "game/game_end.h"
-#include "platform/control.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/machine/control.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/keyboard.h"
 #include "platform/platform.h"
-#include "platform/screen_text.h"
+#include "platform/machine/screen_text.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"

@@ -8,10 +8,10 @@
 
 #include "game/game_state.h"
 #include "game/startup.h"
-#include "platform/headless.h"
-#include "platform/opl_record.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/opl_record.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 #include "replay.h"
 #include "rules/board.h"
 #include "sound/fm.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/startup.h"
-#include "platform/headless.h"
-#include "platform/screen_text.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/screen_text.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"

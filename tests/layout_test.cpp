@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "display/layout.h"
-#include "platform/font8x8.h"
-#include "platform/headless.h"
+#include "platform/machine/font8x8.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/screen_text.h"
+#include "platform/machine/screen_text.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"

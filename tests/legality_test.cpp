@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "game/startup.h"
-#include "platform/control.h"
-#include "platform/headless.h"
+#include "platform/machine/control.h"
+#include "platform/headless/headless.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "input/mouse.h"
-#include "platform/control.h"
-#include "platform/headless.h"
-#include "platform/mouse_driver.h"
-#include "platform/screen_text.h"
+#include "platform/machine/control.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/screen_text.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "display/pictures.h"
-#include "platform/control.h"
-#include "platform/headless.h"
+#include "platform/machine/control.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"

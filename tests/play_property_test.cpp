@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "game/startup.h"
-#include "platform/headless.h"
-#include "platform/control.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/control.h"
 #include "platform/platform.h"
 #include "game/game_state.h"
 #include "rules/board.h"

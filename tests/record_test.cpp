@@ -4,10 +4,10 @@
 
 #include <fstream>
 
-#include "platform/input_record.h"
-#include "platform/input_script.h"
-#include "platform/keyboard.h"
-#include "platform/options.h"
+#include "platform/script/input_record.h"
+#include "platform/script/input_script.h"
+#include "platform/machine/keyboard.h"
+#include "platform/window/options.h"
 #include "support.h"
 
 namespace {

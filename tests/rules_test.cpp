@@ -6,10 +6,10 @@
 #include <fstream>
 #include <initializer_list>
 
-#include "platform/headless.h"
-#include "platform/opl_record.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/opl_record.h"
 #include "platform/platform.h"
-#include "platform/screen_text.h"
+#include "platform/machine/screen_text.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/move_validation.h"

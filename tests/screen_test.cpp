@@ -1,12 +1,12 @@
 // The screen: text cells in the program's font, box outlines, grab and put.
 #include <gtest/gtest.h>
 
-#include "platform/control.h"
-#include "platform/font8x8.h"
-#include "platform/headless.h"
+#include "platform/machine/control.h"
+#include "platform/machine/font8x8.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/screen_text.h"
+#include "platform/machine/screen.h"
+#include "platform/machine/screen_text.h"
 #include "support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <span>
 
-#include "platform/fm_chip.h"
-#include "platform/headless.h"
-#include "platform/opl_record.h"
+#include "platform/machine/fm_chip.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/opl_record.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/player_notices.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/spsc_queue.h"
+#include "platform/window/spsc_queue.h"
 
 namespace {
 

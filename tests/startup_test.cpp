@@ -9,9 +9,9 @@
 
 #include "display/palette.h"
 #include "game/startup.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"

@@ -6,11 +6,11 @@
 #include <random>
 
 #include "game/startup.h"
-#include "platform/control.h"
-#include "platform/headless.h"
+#include "platform/machine/control.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/screen_text.h"
+#include "platform/machine/screen.h"
+#include "platform/machine/screen_text.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 

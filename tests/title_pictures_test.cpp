@@ -13,10 +13,10 @@
 
 #include "display/title_pictures.h"
 #include "game/startup.h"
-#include "platform/control.h"
-#include "platform/headless.h"
+#include "platform/machine/control.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 #include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 
 // A file the tool cannot use: unreadable, broken PGN, no such game.
 struct PgnError {

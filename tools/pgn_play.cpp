@@ -4,7 +4,7 @@
 
 #include "game/game_state.h"
 #include "pgn.h"
-#include "platform/screen_text.h"
+#include "platform/machine/screen_text.h"
 #include "rules/board.h"
 
 namespace {

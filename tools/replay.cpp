@@ -17,10 +17,10 @@
 
 #include "game/startup.h"
 #include "pgn.h"
-#include "platform/control.h"
-#include "platform/headless.h"
-#include "platform/opl_record.h"
-#include "platform/png_writer.h"
+#include "platform/machine/control.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/opl_record.h"
+#include "platform/tools/png_writer.h"
 #include "replay.h"
 
 namespace fs = std::filesystem;

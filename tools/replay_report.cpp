@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "game/game_state.h"
-#include "platform/screen_text.h"
+#include "platform/machine/screen_text.h"
 #include "replay.h"
 #include "rules/board.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/control.h"
-#include "platform/headless.h"
+#include "platform/machine/control.h"
+#include "platform/headless/headless.h"
 #include "platform/program.h"
 #include "rules/board.h"
 

@@ -3,7 +3,7 @@
 #include "game/startup.h"
 #include "game/turn_controller.h"
 #include "game/input_step.h"
-#include "platform/control.h"
+#include "platform/machine/control.h"
 #include "platform/platform.h"
 #include "game/game_state.h"
 #include "rules/board.h"

@@ -13,8 +13,8 @@
 
 #include "display/pictures.h"
 #include "display/title_pictures.h"
-#include "platform/control.h"
-#include "platform/headless.h"
+#include "platform/machine/control.h"
+#include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "game/game_state.h"
 #include "rules/board.h"

@@ -16,13 +16,13 @@
 #include <unistd.h>
 
 #include "platform/program.h"
-#include "platform/control.h"
+#include "platform/machine/control.h"
 #include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/mouse_driver.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
-#include "platform/pointer_arrow.h"
+#include "platform/machine/screen.h"
+#include "platform/machine/pointer_arrow.h"
 
 // The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.

@@ -1,5 +1,5 @@
 // The input recorder: one write a line, so a killed program leaves whole lines.
-#include "platform/input_record.h"
+#include "platform/script/input_record.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 
 InputRecorder::~InputRecorder()
 {

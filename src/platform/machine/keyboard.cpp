@@ -1,6 +1,6 @@
 // Keyboard and clock: the key buffer, key polls and waits, the time of day
 // and the title pause.
-#include "platform/keyboard.h"
+#include "platform/machine/keyboard.h"
 
 #include <cstdio>
 #include <deque>

@@ -1,12 +1,12 @@
 // Reading input scripts into timed actions.
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 
 #include <cmath>
 #include <map>
 #include <memory>
 #include <sstream>
 
-#include "platform/keyboard.h"
+#include "platform/machine/keyboard.h"
 #include "shared/board_place.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The headless host's side of the FM chip: the recording of register writes
 // and the files made from it.
-#include "platform/opl_record.h"
+#include "platform/headless/opl_record.h"
 
 #include <cstdio>
 #include <fstream>
 
-#include "platform/fm_chip.h"
+#include "platform/machine/fm_chip.h"
 #include "platform/host.h"
 
 namespace {

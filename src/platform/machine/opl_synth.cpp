@@ -1,7 +1,7 @@
 // The OPL2 emulation: Nuked OPL3 from libadplug, left in the OPL2 mode a reset
 // gives it (nothing the game writes reaches the OPL3 registers), resampled
 // from the chip's 49716 Hz to the output rate.
-#include "platform/opl_synth.h"
+#include "platform/machine/opl_synth.h"
 
 #include <cmath>
 #include <numbers>

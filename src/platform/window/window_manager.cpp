@@ -1,5 +1,5 @@
 // Whether a window manager runs on the window's display: X11 only.
-#include "platform/window_manager.h"
+#include "platform/window/window_manager.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

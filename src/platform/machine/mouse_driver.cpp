@@ -1,5 +1,5 @@
 // The mouse driver behind interrupt 0x33.
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse_driver.h"
 
 #include <algorithm>
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <optional>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
-#include "platform/opl_record.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/headless/opl_record.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 
 namespace {
 

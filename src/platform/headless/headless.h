@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_script.h"
+#include "platform/script/input_script.h"
 
 // Thrown by an input poll once the script is used up and the program waits.
 struct HostStop {};

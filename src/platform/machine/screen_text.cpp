@@ -1,10 +1,10 @@
 // Reading text back from the screen's pixels by matching cells to the font.
-#include "platform/screen_text.h"
+#include "platform/machine/screen_text.h"
 
 #include <map>
 
-#include "platform/font8x8.h"
-#include "platform/screen.h"
+#include "platform/machine/font8x8.h"
+#include "platform/machine/screen.h"
 
 namespace {
 

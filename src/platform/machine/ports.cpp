@@ -1,7 +1,7 @@
 // The I/O ports the game writes: the VGA palette registers and the FM chip.
-#include "platform/fm_chip.h"
+#include "platform/machine/fm_chip.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 #include "shared/ports.h"
 
 namespace {

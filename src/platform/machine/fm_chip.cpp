@@ -1,6 +1,6 @@
 // The FM chip's ports: the index latch, the data port, the status an OPL2
 // with idle timers returns, and the chip clock the status reads move on.
-#include "platform/fm_chip.h"
+#include "platform/machine/fm_chip.h"
 
 #include "platform/host.h"
 #include "shared/ports.h"

@@ -1,5 +1,5 @@
 // Program control: restart, end, the jump into a new game, fatal errors.
-#include "platform/control.h"
+#include "platform/machine/control.h"
 
 #include "platform/platform.h"
 

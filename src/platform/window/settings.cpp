@@ -1,6 +1,6 @@
 // The settings file: "name=value" lines; unknown names, bad lines and values
 // out of range are passed over.
-#include "platform/settings.h"
+#include "platform/window/settings.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,6 +1,6 @@
 // The window program's options, as a table: a name, the value it takes (if
 // any), what it sets and the line --help prints for it.
-#include "platform/options.h"
+#include "platform/window/options.h"
 
 #include <charconv>
 #include <functional>

@@ -1,10 +1,10 @@
 // The 320x200 screen: pixels, text cells, box outlines, grab and put, palette.
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/font8x8.h"
+#include "platform/machine/font8x8.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 

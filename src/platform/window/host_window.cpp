@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/control.h"
-#include "platform/data_dir.h"
+#include "platform/machine/control.h"
+#include "platform/window/data_dir.h"
 #include "platform/host.h"
-#include "platform/input_record.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
-#include "platform/opl_audio.h"
-#include "platform/options.h"
+#include "platform/script/input_record.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/window/opl_audio.h"
+#include "platform/window/options.h"
 #include "platform/platform.h"
 #include "platform/program.h"
-#include "platform/quiet_stderr.h"
-#include "platform/screen.h"
-#include "platform/settings.h"
-#include "platform/window_manager.h"
+#include "platform/window/quiet_stderr.h"
+#include "platform/machine/screen.h"
+#include "platform/window/settings.h"
+#include "platform/window/window_manager.h"
 #include "window_icon.inc"  // made from the art by makepics: windowIconSize, windowIcon
 
 namespace {

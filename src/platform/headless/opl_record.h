@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/opl_synth.h"
+#include "platform/machine/opl_synth.h"
 
 constexpr int oplWavSampleRate = 48000;
 constexpr std::int64_t oplWavTailMicroseconds = 300'000;  // the release after the last write

@@ -1,11 +1,11 @@
 // Writing the screen as an indexed-colour PNG.
-#include "platform/png_writer.h"
+#include "platform/tools/png_writer.h"
 
 #include <cstdio>
 #include <memory>
 #include <png.h>
 
-#include "platform/screen.h"
+#include "platform/machine/screen.h"
 #include "shared/palettes.h"
 
 bool writeScreenPng(const std::string& path)

@@ -3,7 +3,7 @@
 // single-producer single-consumer queue; the device's callback applies the
 // writes sample by sample as it makes the sound. The program sleeps whenever
 // its chip clock runs ahead of what the next buffer will take.
-#include "platform/opl_audio.h"
+#include "platform/window/opl_audio.h"
 
 #include <SDL.h>
 
@@ -20,9 +20,9 @@
 #include <thread>
 
 #include "platform/host.h"
-#include "platform/opl_synth.h"
-#include "platform/quiet_stderr.h"
-#include "platform/spsc_queue.h"
+#include "platform/machine/opl_synth.h"
+#include "platform/window/quiet_stderr.h"
+#include "platform/window/spsc_queue.h"
 
 namespace {
 

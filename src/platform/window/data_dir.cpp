@@ -1,5 +1,5 @@
 // The search for the data directory.
-#include "platform/data_dir.h"
+#include "platform/window/data_dir.h"
 
 #include <algorithm>
 #include <cctype>
