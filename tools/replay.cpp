@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -199,6 +200,10 @@ int main(int argc, char** argv)
         std::cerr << "chess-replay: " << pgnPath << ": " << refused.message << "\n";
     } catch (const FatalError& fatal) {
         ended = fatal.message;
+        status = 1;
+    } catch (const std::exception& failure) {
+        // A failure of a library ends like a fatal error.
+        ended = std::string("Internal error: ") + failure.what();
         status = 1;
     }
     if (!pgnOutPath.empty()) {

@@ -1,6 +1,6 @@
 // The drawings of the game's 8x8 text font, turned at compile time into the
 // 256-entry glyph table that fontGlyph() hands out.
-#include "font8x8.h"
+#include "platform/machine/font8x8.h"
 
 #include <cstdlib>
 #include <string_view>
