@@ -5,14 +5,14 @@
 
 #include <initializer_list>
 
+#include "display/pictures.h"
+#include "game/game_state.h"
 #include "game/turn_controller.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/opl_record.h"
-#include "platform/platform.h"
 #include "platform/machine/screen.h"
 #include "platform/machine/screen_text.h"
-#include "display/pictures.h"
-#include "game/game_state.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 #include "rules/check.h"
 #include "rules/move_validation.h"
@@ -22,8 +22,6 @@ namespace {
 
 const std::string youCant = "   You can't do that!    ";
 constexpr std::size_t alarmWrites = 16 * 11, refusalWrites = 22 * 11;
-
-
 
 std::string notice() { return textCells(24, 5, 5); }
 
@@ -220,7 +218,8 @@ TEST_F(Check, TheTakeBackRestoresEverythingTheMoveChangedAndRedrawsTheBoard)
     // Every square is drawn as it is again at once.
     for (int y = 20; y < 180; ++y)
         for (int x = 131; x < 291; ++x)
-            ASSERT_EQ(pixelAt(x, y), screenBefore[static_cast<std::size_t>(y * 320 + x)]) << x << ", " << y;
+            ASSERT_EQ(pixelAt(x, y), screenBefore[static_cast<std::size_t>(y * 320 + x)])
+                << x << ", " << y;
 }
 
 TEST_F(Check, AKingMoveTakenBackLeavesNoCountedMove)
@@ -277,7 +276,10 @@ TEST_F(Check, AMoveThatChecksButIsTakenBackAnnouncesNothing)
         std::vector<Piece> pieces;
         Square from, to;
     } cases[] = {
-        {"a pinned bishop gives check", {{0, 4, 10}, {2, 4, 8}, {6, 4, 7}, {7, 4, 11}}, {6, 4}, {3, 1}},
+        {"a pinned bishop gives check",
+         {{0, 4, 10}, {2, 4, 8}, {6, 4, 7}, {7, 4, 11}},
+         {6, 4},
+         {3, 1}},
         {"the king beside the other king", {{1, 4, 10}, {3, 3, 11}}, {3, 3}, {2, 3}},
     };
     for (const auto& c : cases) {

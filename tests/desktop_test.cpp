@@ -37,8 +37,9 @@ public:
 
 std::string describe(const Options& o)
 {
-    return "help=" + std::to_string(o.help) + " version=" + std::to_string(o.version) + " data=" +
-           o.dataDir + " fullscreen=" + (o.fullscreen ? std::to_string(*o.fullscreen) : "-") +
+    return "help=" + std::to_string(o.help) + " version=" + std::to_string(o.version) +
+           " data=" + o.dataDir +
+           " fullscreen=" + (o.fullscreen ? std::to_string(*o.fullscreen) : "-") +
            " scale=" + std::to_string(o.scale) + " mute=" + std::to_string(o.mute);
 }
 
@@ -55,7 +56,9 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
         {{}, describe(none), ""},
         {{"--help"}, "help=1 version=0 data= fullscreen=- scale=0 mute=0", ""},
         {{"--version"}, "help=0 version=1 data= fullscreen=- scale=0 mute=0", ""},
-        {{"--data", "/some/dir"}, "help=0 version=0 data=/some/dir fullscreen=- scale=0 mute=0", ""},
+        {{"--data", "/some/dir"},
+         "help=0 version=0 data=/some/dir fullscreen=- scale=0 mute=0",
+         ""},
         {{"--data=/other"}, "help=0 version=0 data=/other fullscreen=- scale=0 mute=0", ""},
         {{"--fullscreen"}, "help=0 version=0 data= fullscreen=1 scale=0 mute=0", ""},
         {{"--fullscreen", "--window"}, "help=0 version=0 data= fullscreen=0 scale=0 mute=0", ""},
@@ -86,8 +89,8 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
 TEST(Options, TheHelpListsEveryOption)
 {
     const std::string help = optionsHelp("chess");
-    for (const char* option : {"--help", "--version", "--data DIR", "--fullscreen", "--window",
-                               "--scale N", "--mute"})
+    for (const char* option :
+         {"--help", "--version", "--data DIR", "--fullscreen", "--window", "--scale N", "--mute"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
@@ -120,16 +123,21 @@ TEST(DataDirSearch, TheOptionThenBesideAnInstalledProgramThenTheBuildTreeThenThe
         {"the place it was installed to", "", scratch.path / "elsewhere", fixedPlace},
     };
     for (const auto& c : cases) {
-        const DataDirChoice choice = chooseDataDir(c.option, dataDirCandidates(c.programDir, fixedPlace));
+        const DataDirChoice choice =
+            chooseDataDir(c.option, dataDirCandidates(c.programDir, fixedPlace));
         EXPECT_EQ(choice.dir, c.found) << c.what;
         EXPECT_EQ(choice.error, "") << c.what;
     }
 
     const DataDirChoice missing = chooseDataDir((scratch.path / "absent").string(), {});
-    EXPECT_EQ(missing.error, "the data directory " + (scratch.path / "absent").string() + " does not exist");
-    const DataDirChoice nowhere = chooseDataDir("", {scratch.path / "empty", scratch.path / "absent"});
-    EXPECT_EQ(nowhere.error, "cannot find the game's data (chessdat.dat) in " + (scratch.path / "empty").string() +
-                                 ", " + (scratch.path / "absent").string() + "; name its directory with --data DIR");
+    EXPECT_EQ(missing.error,
+              "the data directory " + (scratch.path / "absent").string() + " does not exist");
+    const DataDirChoice nowhere =
+        chooseDataDir("", {scratch.path / "empty", scratch.path / "absent"});
+    EXPECT_EQ(nowhere.error, "cannot find the game's data (chessdat.dat) in " +
+                                 (scratch.path / "empty").string() + ", " +
+                                 (scratch.path / "absent").string() +
+                                 "; name its directory with --data DIR");
 }
 
 TEST(Settings, TheFileLivesUnderTheConfigurationDirectory)
@@ -155,7 +163,7 @@ TEST(Settings, MissingOrBrokenFilesGiveTheDefaultsAndWrittenOnesAreReadBack)
         {"width=800\nheight=600\nfullscreen=1\n", {800, 600, true}},
         {"# a comment\r\nwidth=800\r\nheight=600\r\nother=5\r\n", {800, 600, false}},
         {"\x01\xff garbage\nwidth\n=\n", defaults},
-        {"width=800\n", defaults},                        // no height: the default size
+        {"width=800\n", defaults},                                // no height: the default size
         {"width=100\nheight=100\nfullscreen=1\n", {0, 0, true}},  // smaller than the window may be
         {"width=800x\nheight=600\nfullscreen=2\n", defaults},
         {"width=99999999999\nheight=600\n", defaults},
@@ -170,5 +178,6 @@ TEST(Settings, MissingOrBrokenFilesGiveTheDefaultsAndWrittenOnesAreReadBack)
     ASSERT_TRUE(writeSettings(file, written));  // the directory is made
     EXPECT_EQ(readSettings(file), written);
     EXPECT_FALSE(fs::exists(file.string() + ".new"));
-    EXPECT_FALSE(writeSettings(scratch.path / "config" / "chess" / "settings" / "below-a-file", written));
+    EXPECT_FALSE(
+        writeSettings(scratch.path / "config" / "chess" / "settings" / "below-a-file", written));
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 class Files : public testing::Test {
 protected:
     void TearDown() override { closeFiles(); }
@@ -47,7 +46,9 @@ TEST_F(Files, WholeNumbersRoundHalvesToEvenAndRefuseTheUnrepresentable)
         EXPECT_EQ(wholeNumber(c.value, "x"), c.whole) << c.value;
     for (const double bad : {1e300, -1e12, std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_EQ(fatalMessageOf([&] { wholeNumber(bad, "chessdat.dat"); }), "Overflow: chessdat.dat") << bad;
+        EXPECT_EQ(fatalMessageOf([&] { wholeNumber(bad, "chessdat.dat"); }),
+                  "Overflow: chessdat.dat")
+            << bad;
 }
 
 TEST_F(Files, RawBytesAndLittleEndianWords)
@@ -78,7 +79,8 @@ TEST_F(Files, ChannelsOpenOnceAndCloseOneOrAll)
 {
     data.write("a.txt", "a");
     openTextFile(1, currentDirectory() + "\\a.txt");
-    EXPECT_EQ(fatalMessageOf([] { openTextFile(1, currentDirectory() + "\\a.txt"); }), "File already open: a.txt");
+    EXPECT_EQ(fatalMessageOf([] { openTextFile(1, currentDirectory() + "\\a.txt"); }),
+              "File already open: a.txt");
     closeFile(1);
     openTextFile(1, currentDirectory() + "\\a.txt");
     openTextFile(2, currentDirectory() + "\\a.txt");

@@ -3,18 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "game/game_end.h"
-#include "platform/machine/control.h"
-#include "platform/headless/headless.h"
-#include "platform/machine/keyboard.h"
-#include "platform/platform.h"
-#include "platform/machine/screen_text.h"
 #include "game/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/control.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/screen_text.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 #include "support.h"
 
 namespace {
-
-
 
 class GameEnd : public testing::Test {
 protected:

@@ -2,10 +2,10 @@
 // click one event, the pointer-to-square mapping and the new-game key.
 #include <gtest/gtest.h>
 
+#include "game/game_state.h"
 #include "game/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/machine/screen_text.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 #include "support.h"
 
@@ -67,7 +67,8 @@ TEST_F(Turns, ChooseAndPlaceMovesThePieceAndPassesTheTurn)
     EXPECT_EQ(text[21].substr(2, 5), "Chess");
     EXPECT_EQ(text[23].substr(18, 18), "Hit Esc to give up");
 
-    ASSERT_EQ(runGame("left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 4 4\nright 3 3\n"), "waiting");
+    ASSERT_EQ(runGame("left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 4 4\nright 3 3\n"),
+              "waiting");
     EXPECT_EQ(state.board(3, 3), 3);  // player 1 took player 2's pawn
     EXPECT_EQ(state.board(4, 4), 1);
     EXPECT_EQ(state.currentPlayer, "2");
@@ -84,8 +85,8 @@ TEST_F(Turns, WhatTheTurnControllerMovesAndWhatItLeaves)
         {"a right click with nothing chosen", "right 4 4\n", 1, 3, "1"},
         {"the opponent's piece cannot be chosen", "left 1 4\nright 3 4\n", 1, 3, "1"},
         {"an empty square chosen places nothing", "left 6 4\nleft 5 4\nright 4 4\n", 1, 3, "1"},
-        {"player 2 cannot move after player 1 without a choose",
-         "left 6 4\nright 4 4\nright 3 4\n", 3, 1, "2"},
+        {"player 2 cannot move after player 1 without a choose", "left 6 4\nright 4 4\nright 3 4\n",
+         3, 1, "2"},
         {"both buttons neither choose nor place", "both 6 4\nright 4 4\n", 1, 3, "1"},
         {"the second choose counts", "left 6 3\nleft 6 4\nright 4 4\n", 3, 1, "2"},
         {"a left click off the board chooses the last square again",
@@ -112,21 +113,42 @@ TEST_F(Turns, APlaceMovesTheChosenPieceFromItsChosenSquareOrIsRefused)
         const char* player;
         bool refused;
     } cases[] = {
-        {"an opponent's piece left-clicked between", "left 6 4\nleft 1 3\nright 2 3\n", {}, "1", true},
-        {"an opponent's piece between, then a legal target", "left 6 4\nleft 1 3\nright 4 4\n",
-         {{6, 4, 1}, {4, 4, 3}}, "2", false},
+        {"an opponent's piece left-clicked between",
+         "left 6 4\nleft 1 3\nright 2 3\n",
+         {},
+         "1",
+         true},
+        {"an opponent's piece between, then a legal target",
+         "left 6 4\nleft 1 3\nright 4 4\n",
+         {{6, 4, 1}, {4, 4, 3}},
+         "2",
+         false},
         {"a click off the board and a key between",
          "left 6 4\nleft 1 3\nleftxy 20 100\nkey x\nmove 30 30\nright 4 4\n",
-         {{6, 4, 1}, {4, 4, 3}}, "2", false},
-        {"both buttons between: no rook onto its own pawn", "left 7 0\nboth 2 4\nright 6 0\n", {},
-         "1", true},
-        {"both buttons between: no pawn takes the king", "left 6 2\nboth 4 7\nright 0 4\n", {}, "1",
+         {{6, 4, 1}, {4, 4, 3}},
+         "2",
+         false},
+        {"both buttons between: no rook onto its own pawn",
+         "left 7 0\nboth 2 4\nright 6 0\n",
+         {},
+         "1",
+         true},
+        {"both buttons between: no pawn takes the king",
+         "left 6 2\nboth 4 7\nright 0 4\n",
+         {},
+         "1",
          true},
         {"nothing chosen", "right 5 4\n", {}, "1", true},
         {"an empty square chosen", "left 6 4\nleft 5 4\nright 4 4\n", {}, "1", true},
-        {"the choice used up by the last move", "left 6 4\nright 4 4\nright 3 4\n",
-         {{6, 4, 1}, {4, 4, 3}}, "2", true},
-        {"the choice cleared by a refusal", "left 6 4\nright 3 4\nmove 50 50\nright 4 4\n", {}, "1",
+        {"the choice used up by the last move",
+         "left 6 4\nright 4 4\nright 3 4\n",
+         {{6, 4, 1}, {4, 4, 3}},
+         "2",
+         true},
+        {"the choice cleared by a refusal",
+         "left 6 4\nright 3 4\nmove 50 50\nright 4 4\n",
+         {},
+         "1",
          true},
     };
     for (const auto& c : cases) {
@@ -149,8 +171,9 @@ TEST_F(Turns, APlaceMovesTheChosenPieceFromItsChosenSquareOrIsRefused)
 TEST_F(Turns, TheNewGameKeyInEitherCaseAlsoBetweenAChooseAndAPlace)
 {
     for (const char* key : {"n", "N"}) {
-        ASSERT_EQ(runGame(std::string("left 6 4\nright 4 4\nleft 1 4\nmove 10 10\nkey ") + key + "\n"),
-                  "waiting");
+        ASSERT_EQ(
+            runGame(std::string("left 6 4\nright 4 4\nleft 1 4\nmove 10 10\nkey ") + key + "\n"),
+            "waiting");
         EXPECT_EQ(state.board(4, 4), 1) << key;
         EXPECT_EQ(state.board(6, 4), 3) << key;
         EXPECT_EQ(state.board(1, 4), 2) << key;
@@ -208,7 +231,8 @@ TEST_F(Turns, OneClickIsOneEvent)
     EXPECT_EQ(state.board(4, 4), 3);
 
     // A tap shorter than one poll still counts.
-    runActions({at(0, Kind::pointer, x, y6), at(20, Kind::buttons, 0, 0, 1), at(20, Kind::buttons)});
+    runActions(
+        {at(0, Kind::pointer, x, y6), at(20, Kind::buttons, 0, 0, 1), at(20, Kind::buttons)});
     EXPECT_EQ(state.pieceChosen, 1);
     EXPECT_EQ(state.chosenPiece, 3);
 }
@@ -219,9 +243,9 @@ TEST_F(Turns, ThePointerIsMappedOntoTheBoardsSquares)
         int driverX, y;
         int row, col;  // -1: off the board, the square stays (2, 2)
     } cases[] = {
-        {262, 100, 4, 0}, {263, 100, 4, 0}, {260, 100, -1, -1}, {581, 100, 4, 7},
-        {582, 100, -1, -1}, {400, 19, -1, -1}, {400, 20, 0, 3}, {400, 179, 7, 3},
-        {400, 180, -1, -1}, {301, 39, 0, 0}, {302, 40, 1, 1},
+        {262, 100, 4, 0},   {263, 100, 4, 0},  {260, 100, -1, -1}, {581, 100, 4, 7},
+        {582, 100, -1, -1}, {400, 19, -1, -1}, {400, 20, 0, 3},    {400, 179, 7, 3},
+        {400, 180, -1, -1}, {301, 39, 0, 0},   {302, 40, 1, 1},
     };
     for (const auto& c : cases) {
         runActions({at(0, Kind::pointer, squareX(2), squareY(2)), at(20, Kind::buttons, 0, 0, 3),

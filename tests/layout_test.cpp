@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "display/layout.h"
-#include "platform/machine/font8x8.h"
-#include "platform/headless/headless.h"
-#include "platform/platform.h"
-#include "platform/machine/screen_text.h"
 #include "game/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/font8x8.h"
+#include "platform/machine/screen_text.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 #include "support.h"
 
@@ -73,8 +73,8 @@ TEST_F(Layout, TheFrameIsFiveOutlinesWithThePiecesInside)
     drawFrame();
     const struct {
         int x, y, colour;
-    } cases[] = {{1, 1, 19}, {2, 2, 22}, {3, 3, 25}, {4, 50, 22}, {5, 50, 19},
-                 {100, 198, 19}, {99, 100, 22}, {98, 196, 25}, {6, 6, 0}, {50, 1, 19}};
+    } cases[] = {{1, 1, 19},     {2, 2, 22},    {3, 3, 25},    {4, 50, 22}, {5, 50, 19},
+                 {100, 198, 19}, {99, 100, 22}, {98, 196, 25}, {6, 6, 0},   {50, 1, 19}};
     for (const auto& c : cases)
         EXPECT_EQ(pixelAt(c.x, c.y), c.colour) << c.x << ", " << c.y;
     EXPECT_NE(pixelAt(82, 100), 0);  // the first pawn
@@ -113,7 +113,8 @@ TEST_F(Layout, AMessageIsShownUntilTheClockHasMovedOnThreeServices)
 TEST_F(Layout, MessagesOfOtherLengthsAreCentredByTheSameRule)
 {
     state.chosenPiece = 2;
-    for (const auto& [text, column] : {std::pair{std::string(24, 'a'), 15}, {std::string(26, 'b'), 14}}) {
+    for (const auto& [text, column] :
+         {std::pair{std::string(24, 'a'), 15}, {std::string(26, 'b'), 14}}) {
         state.messageText = text;
         state.messageTime = timeOfDay();
         state.messageAge = 0;

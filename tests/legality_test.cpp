@@ -13,10 +13,10 @@
 #include <random>
 #include <sstream>
 
-#include "game/startup.h"
-#include "platform/machine/control.h"
-#include "platform/headless/headless.h"
 #include "game/game_state.h"
+#include "game/startup.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/control.h"
 #include "rules/board.h"
 #include "support.h"
 
@@ -94,9 +94,9 @@ private:
 // squares hold the light-where-even shade of the game's setup file.
 Board boardOf(const std::string& placement)
 {
-    static const std::map<char, PieceCode> codes = {
-        {'p', 2}, {'P', 3}, {'n', 4}, {'N', 5}, {'b', 6}, {'B', 7},
-        {'r', 8}, {'R', 9}, {'k', 10}, {'K', 11}, {'q', 12}, {'Q', 13}};
+    static const std::map<char, PieceCode> codes = {{'p', 2},  {'P', 3},  {'n', 4},  {'N', 5},
+                                                    {'b', 6},  {'B', 7},  {'r', 8},  {'R', 9},
+                                                    {'k', 10}, {'K', 11}, {'q', 12}, {'Q', 13}};
     Board board;
     int row = 0, col = 0;
     for (const char c : placement) {
@@ -163,8 +163,8 @@ std::vector<Attempt> randomGame(Engine& engine, std::uint64_t seed, int plies)
                 move[3] = static_cast<char>('1' + pick(8));
                 // Mostly from a square of the player's own.
             } while (isLegal(move) ||
-                     (pick(4) != 0 && ownerOf(board(squareOf(move, 0).row, squareOf(move, 0).col)) !=
-                                          std::stoi(player)));
+                     (pick(4) != 0 && ownerOf(board(squareOf(move, 0).row,
+                                                    squareOf(move, 0).col)) != std::stoi(player)));
             attempts.push_back({move, false, board, player});
         }
         std::vector<std::string> choices;
@@ -248,6 +248,6 @@ TEST(Legality, EveryLegalMoveIsAcceptedAndEveryOtherAttemptRefused)
     EXPECT_GT(castlings, 3);
     EXPECT_GT(passings, 3);
     EXPECT_GT(promotions, 3);
-    std::printf("%d moves, %d refused attempts, %d castlings, %d in passing, %d promotions\n", moves,
-                refusals, castlings, passings, promotions);
+    std::printf("%d moves, %d refused attempts, %d castlings, %d in passing, %d promotions\n",
+                moves, refusals, castlings, passings, promotions);
 }

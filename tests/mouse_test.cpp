@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "game/game_state.h"
 #include "input/mouse.h"
-#include "platform/machine/control.h"
 #include "platform/headless/headless.h"
+#include "platform/machine/control.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/screen_text.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 
 using namespace std::string_literals;
@@ -32,7 +32,7 @@ TEST_F(Mouse, TheRoutinesAreBuiltFromTheirDataLines)
     buildMouseCallRoutine();
     const std::string& call = state.mouseCallRoutine;
     ASSERT_EQ(call.size(), 57u);
-    EXPECT_EQ(static_cast<unsigned char>(call[0]), 0x55);  // push bp
+    EXPECT_EQ(static_cast<unsigned char>(call[0]), 0x55);   // push bp
     EXPECT_EQ(static_cast<unsigned char>(call[29]), 0xCD);  // int 33h
     EXPECT_EQ(static_cast<unsigned char>(call[30]), 0x33);
     EXPECT_EQ(call.substr(54), "\xCA\x08\x00"s);  // retf 8

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "display/pictures.h"
-#include "platform/machine/control.h"
-#include "platform/headless/headless.h"
-#include "platform/platform.h"
-#include "platform/machine/screen.h"
 #include "game/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/control.h"
+#include "platform/machine/screen.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 #include "support.h"
 
@@ -26,7 +26,6 @@ protected:
     DataDirectory data;
 };
 
-
 }  // namespace
 
 TEST_F(Pictures, ASquareIsDrawnFromItsCodeAndShade)
@@ -35,8 +34,8 @@ TEST_F(Pictures, ASquareIsDrawnFromItsCodeAndShade)
         PieceCode code;
         int shade;
         const char* picture;
-    } cases[] = {{12, 0, "queen20"}, {13, 1, "queen11"}, {1, 0, "wsq"}, {0, 1, "bsq"},
-                 {3, 0, "pawn10"},   {10, 1, "king21"}};
+    } cases[] = {{12, 0, "queen20"}, {13, 1, "queen11"}, {1, 0, "wsq"},
+                 {0, 1, "bsq"},      {3, 0, "pawn10"},   {10, 1, "king21"}};
     for (const auto& c : cases) {
         state.drawRow = 2;
         state.drawCol = 3;
@@ -107,10 +106,15 @@ TEST_F(Pictures, BrokenPictureFilesEndTheProgramWithTheirMessage)
         std::vector<std::uint8_t> picture;
         const char* message;
     } cases[] = {
-        {"fewer than five numbers", "0,0,101,0", pictureFile(square), "Input past end of file: wsq.tpc"},
-        {"no 0xFD", pictureDescription(101), {0xFE, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0},
+        {"fewer than five numbers", "0,0,101,0", pictureFile(square),
+         "Input past end of file: wsq.tpc"},
+        {"no 0xFD",
+         pictureDescription(101),
+         {0xFE, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0},
          "Bad file mode: wsq.PIC"},
-        {"short data", pictureDescription(101), {0xFD, 0, 0, 0, 0, 0x94, 1, 1, 2, 3},
+        {"short data",
+         pictureDescription(101),
+         {0xFD, 0, 0, 0, 0, 0x94, 1, 1, 2, 3},
          "Input past end of file: wsq.PIC"},
         {"short header", pictureDescription(101), {0xFD, 0, 0}, "Input past end of file: wsq.PIC"},
         {"data longer than the buffer", pictureDescription(100), pictureFile(square),
@@ -139,14 +143,16 @@ TEST_F(Pictures, BrokenPictureFilesEndTheProgramWithTheirMessage)
     // supplies: the message says which value to mend.
     state.board(7, 7) = 14;  // only the shade digit is left of the name
     state.shadeGrid[7][7] = 1;
-    EXPECT_EQ(fatalMessageOf(drawSquare),
-              "File not found: 1.tpc: the start value 14 for row 7, column 7 (from 0 at the top left) "
-              "in chessdat.dat names no picture");
+    EXPECT_EQ(
+        fatalMessageOf(drawSquare),
+        "File not found: 1.tpc: the start value 14 for row 7, column 7 (from 0 at the top left) "
+        "in chessdat.dat names no picture");
     state.board(7, 7) = 3;
     state.shadeGrid[7][7] = 2;
-    EXPECT_EQ(fatalMessageOf(drawSquare),
-              "File not found: pawn1.tpc: the shade value 2 for row 7, column 7 (from 0 at the top left) "
-              "in chessdat.dat names no picture");
+    EXPECT_EQ(
+        fatalMessageOf(drawSquare),
+        "File not found: pawn1.tpc: the shade value 2 for row 7, column 7 (from 0 at the top left) "
+        "in chessdat.dat names no picture");
     data.write("1.tpc", pictureDescription(101));  // a picture supplied under that name is drawn
     data.writeBytes("1.PIC", pictureFile(storedPicture(20, 20, 9)));
     state.board(7, 7) = 14;

@@ -6,11 +6,11 @@
 #include <random>
 #include <sstream>
 
+#include "game/game_state.h"
 #include "game/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/machine/control.h"
 #include "platform/platform.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/invariants.h"
 #include "support.h"

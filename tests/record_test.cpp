@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "platform/machine/keyboard.h"
 #include "platform/script/input_record.h"
 #include "platform/script/input_script.h"
-#include "platform/machine/keyboard.h"
 #include "platform/window/options.h"
 #include "support.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <png.h>
+#include <sstream>
 
 #include "support.h"
 
@@ -16,7 +16,8 @@ struct ReplayRun {
     int status = 0;
 };
 
-ReplayRun replay(const DataDirectory& data, const std::string& script, const std::string& options = "")
+ReplayRun replay(const DataDirectory& data, const std::string& script,
+                 const std::string& options = "")
 {
     data.write("script.txt", script);
     const std::string command = std::string(CHESS_REPLAY) + " --data " + data.path().string() +
@@ -43,8 +44,9 @@ std::vector<std::uint8_t> pngIndices(const std::filesystem::path& path)
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_read_info(png, info);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_image_width(png, info) == 320 &&
-            png_get_image_height(png, info) == 200 && png_get_bit_depth(png, info) == 8) {
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+            png_get_image_width(png, info) == 320 && png_get_image_height(png, info) == 200 &&
+            png_get_bit_depth(png, info) == 8) {
             pixels.resize(320 * 200);
             for (int y = 0; y < 200; ++y)
                 png_read_row(png, pixels.data() + 320 * y, nullptr);
@@ -71,8 +73,9 @@ TEST(Replay, AnEmptyScriptShowsTheStartPositionPixelForPixel)
     DataDirectory data;
     const ReplayRun run = replay(data, "shot board\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("\"board\": [\n    [8, 4, 6, 12, 10, 6, 4, 8],\n    [2, 2, 2, 2, 2, 2, 2, 2],\n"
-                              "    [1, 0, 1, 0, 1, 0, 1, 0],"),
+    EXPECT_NE(run.output.find(
+                  "\"board\": [\n    [8, 4, 6, 12, 10, 6, 4, 8],\n    [2, 2, 2, 2, 2, 2, 2, 2],\n"
+                  "    [1, 0, 1, 0, 1, 0, 1, 0],"),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("[9, 5, 7, 13, 11, 7, 5, 9]\n  ]"), std::string::npos);
@@ -82,7 +85,8 @@ TEST(Replay, AnEmptyScriptShowsTheStartPositionPixelForPixel)
 
     const auto shot = pngIndices(data.path() / "board.png");
     ASSERT_EQ(shot.size(), 64000u);
-    const char* names[] = {"rook2", "knight2", "bishop2", "queen2", "king2", "bishop2", "knight2", "rook2"};
+    const char* names[] = {"rook2", "knight2", "bishop2", "queen2",
+                           "king2", "bishop2", "knight2", "rook2"};
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col) {
             const int light = (row + col) % 2 == 0;
@@ -98,7 +102,8 @@ TEST(Replay, AnEmptyScriptShowsTheStartPositionPixelForPixel)
             ASSERT_EQ(picture.size(), 400u) << name;
             for (int y = 0; y < 20; ++y)
                 for (int x = 0; x < 20; ++x)
-                    ASSERT_EQ(shot[(20 + 20 * row + y) * 320 + 131 + 20 * col + x], picture[20 * y + x])
+                    ASSERT_EQ(shot[(20 + 20 * row + y) * 320 + 131 + 20 * col + x],
+                              picture[20 * y + x])
                         << name << " at " << row << ", " << col;
         }
 }
@@ -120,7 +125,8 @@ TEST(Replay, AMoveIsReportedAndAFatalErrorEndsWithItsMessage)
     data.remove("knight11.PIC");
     run = replay(data, "");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.output.find("\"ended\": \"File not found: knight11.PIC\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"ended\": \"File not found: knight11.PIC\""), std::string::npos)
+        << run.output;
 
     run = replay(data, "jump 1 2\n");
     EXPECT_EQ(run.status, 2);

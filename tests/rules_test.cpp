@@ -6,11 +6,11 @@
 #include <fstream>
 #include <initializer_list>
 
+#include "game/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/opl_record.h"
-#include "platform/platform.h"
 #include "platform/machine/screen_text.h"
-#include "game/game_state.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 #include "rules/move_validation.h"
 #include "support.h"
@@ -235,7 +235,8 @@ TEST_F(Rules, TakingInPassingOnlyRightAfterTheDoubleStepAndFromBesideThePawn)
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 8; ++col) {
                 const bool taken = c.move.accepted && row == passedRow && col == passedCol;
-                EXPECT_EQ(state.board(row, col), taken ? state.shadeGrid[row][col] : before(row, col))
+                EXPECT_EQ(state.board(row, col),
+                          taken ? state.shadeGrid[row][col] : before(row, col))
                     << row << ", " << col;
             }
     }
@@ -331,8 +332,14 @@ TEST_F(Rules, CastlingNeedsTheOwnKingOnItsHomeSquare)
         Square from, to;
     } cases[] = {
         // Player 1's king far from home, beside player 2's rook in a corner.
-        {"player 1's king on row 0", {{0, 4, 11}, {0, 7, 8}, {7, 0, 10}, {7, 7, 9}}, {0, 4}, {0, 6}},
-        {"player 2's king on row 7", {{7, 4, 10}, {7, 0, 9}, {0, 0, 8}, {0, 7, 11}}, {7, 4}, {7, 2}},
+        {"player 1's king on row 0",
+         {{0, 4, 11}, {0, 7, 8}, {7, 0, 10}, {7, 7, 9}},
+         {0, 4},
+         {0, 6}},
+        {"player 2's king on row 7",
+         {{7, 4, 10}, {7, 0, 9}, {0, 0, 8}, {0, 7, 11}},
+         {7, 4},
+         {7, 2}},
         {"player 1's king on row 6", {{6, 4, 11}, {6, 7, 9}, {0, 4, 10}}, {6, 4}, {6, 6}},
     };
     for (const auto& c : cases) {

@@ -1,12 +1,12 @@
 // The screen: text cells in the program's font, box outlines, grab and put.
 #include <gtest/gtest.h>
 
+#include "platform/headless/headless.h"
 #include "platform/machine/control.h"
 #include "platform/machine/font8x8.h"
-#include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/machine/screen.h"
 #include "platform/machine/screen_text.h"
+#include "platform/platform.h"
 #include "support.h"
 
 namespace {
@@ -28,7 +28,8 @@ TEST(Font, EveryPrintableCharacterHasItsOwnGlyph)
     for (int a = 33; a <= 126; ++a) {
         EXPECT_NE(fontGlyph(static_cast<unsigned char>(a)), Glyph{}) << a;
         for (int b = a + 1; b <= 126; ++b)
-            EXPECT_NE(fontGlyph(static_cast<unsigned char>(a)), fontGlyph(static_cast<unsigned char>(b)))
+            EXPECT_NE(fontGlyph(static_cast<unsigned char>(a)),
+                      fontGlyph(static_cast<unsigned char>(b)))
                 << char(a) << char(b);
     }
 }
@@ -81,10 +82,12 @@ TEST_F(ScreenTest, GrabAndPutCopyRectanglesAndRefuseWhatLeavesTheScreen)
     EXPECT_EQ(readPixel(0, -1), -1);
     setPixel(320 * 5 + 7, 200);
     EXPECT_EQ(readPixel(7, 5), 200);
-    EXPECT_EQ(fatalMessageOf([&] { putPicture(316, 0, buffer); }), "Illegal function call: picture outside the screen");
+    EXPECT_EQ(fatalMessageOf([&] { putPicture(316, 0, buffer); }),
+              "Illegal function call: picture outside the screen");
     EXPECT_EQ(fatalMessageOf([&] { grabRect(0, 0, 10, 10, buffer); }),
               "Illegal function call: screen grab larger than its buffer");
     EXPECT_EQ(fatalMessageOf([&] { grabRect(0, 195, 3, 200, buffer); }),
               "Illegal function call: screen grab outside the screen");
-    EXPECT_EQ(fatalMessageOf([] { setPaletteEntry(5, 64); }), "Illegal function call: palette entry");
+    EXPECT_EQ(fatalMessageOf([] { setPaletteEntry(5, 64); }),
+              "Illegal function call: palette entry");
 }

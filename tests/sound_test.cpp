@@ -10,10 +10,10 @@
 #include <iterator>
 #include <span>
 
-#include "platform/machine/fm_chip.h"
+#include "game/game_state.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/opl_record.h"
-#include "game/game_state.h"
+#include "platform/machine/fm_chip.h"
 #include "rules/board.h"
 #include "rules/player_notices.h"
 #include "sound/fm.h"

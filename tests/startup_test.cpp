@@ -8,14 +8,14 @@
 #include <sstream>
 
 #include "display/palette.h"
+#include "game/game_state.h"
 #include "game/startup.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/machine/screen.h"
-#include "game/game_state.h"
+#include "platform/platform.h"
+#include "replay.h"
 #include "rules/board.h"
 #include "support.h"
-#include "replay.h"
 
 namespace {
 
@@ -68,9 +68,13 @@ TEST(SetupFile, BrokenFilesEndTheProgramWithTheirMessage)
     } cases[] = {
         {"short file", setupFile(emptyPair, 203), "Input past end of file: chessdat.dat"},
         {"empty file", "", "Input past end of file: chessdat.dat"},
-        {"infinite value", setupFile([](int r, int c) { return r == 3 && c == 3 ? std::string("0,1e999") : emptyPair(r, c); }),
+        {"infinite value", setupFile([](int r, int c) {
+             return r == 3 && c == 3 ? std::string("0,1e999") : emptyPair(r, c);
+         }),
          "Overflow: chessdat.dat"},
-        {"absurd value", setupFile([](int r, int c) { return r == 0 && c == 0 ? std::string("4e30,0") : emptyPair(r, c); }),
+        {"absurd value", setupFile([](int r, int c) {
+             return r == 0 && c == 0 ? std::string("4e30,0") : emptyPair(r, c);
+         }),
          "Overflow: chessdat.dat"},
     };
     for (const auto& c : cases) {
@@ -89,14 +93,14 @@ TEST(SetupFile, TheGameStartsWithTheStartValuesRoundedHalvesToEven)
     // Board values differ from start values; 2.5 rounds to 2, 3.5 to 4,
     // 10.5 to 10; the extra items after the last pair are ignored.
     data.write("chessdat.dat", setupFile([](int row, int col) -> std::string {
-                   if (row == 1 && col == 0)
-                       return "9,2.5";
-                   if (row == 1 && col == 1)
-                       return "9,3.5";
-                   if (row == 0 && col == 4)
-                       return "11,10.5";
-                   return emptyPair(row, col);
-               }) + "1,2,3\r\n");
+                                   if (row == 1 && col == 0)
+                                       return "9,2.5";
+                                   if (row == 1 && col == 1)
+                                       return "9,3.5";
+                                   if (row == 0 && col == 4)
+                                       return "11,10.5";
+                                   return emptyPair(row, col);
+                               }) + "1,2,3\r\n");
     ASSERT_EQ(runGame(""), "waiting");
     EXPECT_EQ(state.board(1, 0), 2);
     EXPECT_EQ(state.board(1, 1), 4);
@@ -111,7 +115,8 @@ TEST(SetupFile, TheGameStartsWithTheStartValuesRoundedHalvesToEven)
 TEST(Board, EveryBorderCellReadsZeroThroughAGame)
 {
     DataDirectory data;
-    ASSERT_EQ(runGame("left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 7 6\nright 5 5\n"), "waiting");
+    ASSERT_EQ(runGame("left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 7 6\nright 5 5\n"),
+              "waiting");
     for (int row = Board::first; row <= Board::last; ++row)
         for (int col = Board::first; col <= Board::last; ++col)
             if (row < 0 || row > 7 || col < 0 || col > 7) {
@@ -155,9 +160,10 @@ TEST(Palette, StartupRampsReplaceTwoRangesOfTheDefaults)
     const struct {
         int entry;
         Rgb6 colour;
-    } cases[] = {{66, {10, 0, 0}},   {67, {13, 0, 0}},     {81, {55, 0, 0}},  {100, {0, 0, 0}},
-                 {125, {25, 25, 25}}, {150, {50, 50, 50}}, {0, defaults[0]}, {65, defaults[65]},
-                 {82, defaults[82]},  {99, defaults[99]},  {151, defaults[151]}, {255, defaults[255]}};
+    } cases[] = {{66, {10, 0, 0}},   {67, {13, 0, 0}},     {81, {55, 0, 0}},
+                 {100, {0, 0, 0}},   {125, {25, 25, 25}},  {150, {50, 50, 50}},
+                 {0, defaults[0]},   {65, defaults[65]},   {82, defaults[82]},
+                 {99, defaults[99]}, {151, defaults[151]}, {255, defaults[255]}};
     for (const auto& c : cases)
         EXPECT_EQ(screen.palette[c.entry], c.colour) << c.entry;
     EXPECT_EQ(defaults[15], (Rgb6{63, 63, 63}));
@@ -173,7 +179,8 @@ TEST(Restart, PlayingAgainClearsEveryVariableAndStartsOver)
 {
     DataDirectory data;
     headlessReset();
-    headlessLoadScript(parseInputScript("left 6 4\nright 4 4\nleft 1 4\nmove 10 10\nkey esc\nkey y\n"));
+    headlessLoadScript(
+        parseInputScript("left 6 4\nright 4 4\nleft 1 4\nmove 10 10\nkey esc\nkey y\n"));
     int titlePauses = 0;
     headlessOnTitlePause([&] { ++titlePauses; });
     EXPECT_THROW(runProgram(), HostStop);
@@ -195,8 +202,8 @@ std::string variables()
     out << replayReport("") << s.toRow << s.toCol << s.fromRow << s.fromCol << s.drawRow
         << s.drawCol << s.savedToRow << s.savedToCol << s.savedToCode << s.savedFromCode << '|'
         << s.chosenOwner << '|' << s.moveRefused << s.commandText << s.buttonCode << '|'
-        << s.messageTime << '|' << s.pictureName << s.attackFound
-        << s.kingRow << s.kingCol << s.playAgainAnswer << s.dataReadPosition;
+        << s.messageTime << '|' << s.pictureName << s.attackFound << s.kingRow << s.kingCol
+        << s.playAgainAnswer << s.dataReadPosition;
     return out.str();
 }
 

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <random>
 
+#include "game/game_state.h"
 #include "game/startup.h"
-#include "platform/machine/control.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
+#include "platform/machine/control.h"
 #include "platform/machine/screen.h"
 #include "platform/machine/screen_text.h"
-#include "game/game_state.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 
 namespace fs = std::filesystem;
@@ -38,10 +38,12 @@ void DataDirectory::write(const std::string& name, const std::string& content) c
     std::ofstream(directory / name, std::ios::binary) << content;
 }
 
-void DataDirectory::writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+void DataDirectory::writeBytes(const std::string& name,
+                               const std::vector<std::uint8_t>& bytes) const
 {
     std::ofstream out(directory / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 void DataDirectory::remove(const std::string& name) const { fs::remove(directory / name); }
@@ -81,7 +83,10 @@ std::vector<std::uint8_t> pictureFile(const std::vector<std::uint8_t>& stored)
     return file;
 }
 
-std::string pictureDescription(int elements) { return "0\r\n0\r\n" + std::to_string(elements) + "\r\n0\r\n1\r\n"; }
+std::string pictureDescription(int elements)
+{
+    return "0\r\n0\r\n" + std::to_string(elements) + "\r\n0\r\n1\r\n";
+}
 
 int pixelAt(int x, int y) { return screen.pixels[y * 320 + x]; }
 

@@ -12,12 +12,12 @@
 #include <random>
 
 #include "display/title_pictures.h"
-#include "game/startup.h"
-#include "platform/machine/control.h"
-#include "platform/headless/headless.h"
-#include "platform/platform.h"
-#include "platform/machine/screen.h"
 #include "game/game_state.h"
+#include "game/startup.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/control.h"
+#include "platform/machine/screen.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 #include "support.h"
 
@@ -148,7 +148,7 @@ GiflibImage readWithGiflib(const std::string& name)
 
 // LZW codes packed from the lowest bit up, each with its width.
 class BitWriter {
-  public:
+public:
     void put(int code, int bits)
     {
         pending |= static_cast<std::uint32_t>(code) << count;
@@ -166,7 +166,7 @@ class BitWriter {
         return bytes;
     }
 
-  private:
+private:
     Bytes bytes;
     std::uint32_t pending = 0;
     int count = 0;
@@ -283,7 +283,7 @@ Bytes gifFile(const Picture& picture, const std::function<Bytes(const Picture&)>
 constexpr int clear2 = 4, end2 = 5;
 
 class TitlePictures : public testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         headlessReset();

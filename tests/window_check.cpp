@@ -34,13 +34,16 @@ bool readWindowDump(const char* path, Image& image)
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     if (bytes.size() < 100)
         return false;
-    const auto field = [&](int index) { return bigEndian(bytes, 4 * static_cast<std::size_t>(index)); };
+    const auto field = [&](int index) {
+        return bigEndian(bytes, 4 * static_cast<std::size_t>(index));
+    };
     const std::uint32_t headerSize = field(0), format = field(2), byteOrder = field(7);
     const std::uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
     image.width = static_cast<int>(field(4));
     image.height = static_cast<int>(field(5));
     const std::uint32_t redMask = field(14), greenMask = field(15), blueMask = field(16);
-    if (format != 2 || bitsPerPixel != 32 || redMask != 0xFF0000 || greenMask != 0xFF00 || blueMask != 0xFF)
+    if (format != 2 || bitsPerPixel != 32 || redMask != 0xFF0000 || greenMask != 0xFF00 ||
+        blueMask != 0xFF)
         return false;
     const std::size_t data = headerSize + 12 * static_cast<std::size_t>(colours);
     if (bytes.size() < data + static_cast<std::size_t>(bytesPerLine) * image.height)
@@ -49,10 +52,10 @@ bool readWindowDump(const char* path, Image& image)
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             const std::size_t at = data + static_cast<std::size_t>(y) * bytesPerLine + 4 * x;
-            const std::uint32_t pixel = byteOrder == 0
-                                            ? std::uint32_t(bytes[at]) | bytes[at + 1] << 8 |
-                                                  bytes[at + 2] << 16 | std::uint32_t(bytes[at + 3]) << 24
-                                            : bigEndian(bytes, at);
+            const std::uint32_t pixel =
+                byteOrder == 0 ? std::uint32_t(bytes[at]) | bytes[at + 1] << 8 |
+                                     bytes[at + 2] << 16 | std::uint32_t(bytes[at + 3]) << 24
+                               : bigEndian(bytes, at);
             image.rgb[static_cast<std::size_t>(y) * image.width + x] = pixel & 0xFFFFFF;
         }
     return true;
@@ -110,8 +113,8 @@ int main(int argc, char** argv)
                 const int wx = left + static_cast<int>((sx + 0.5) * w / 320);
                 const int wy = top + static_cast<int>((sy + 0.5) * h / 200);
                 if (!close(window.at(wx, wy), screen.at(sx, sy)) && wrong++ < 5)
-                    std::fprintf(stderr, "square %d,%d pixel (%d, %d): window %06x, screen %06x\n", row,
-                                 col, sx, sy, window.at(wx, wy), screen.at(sx, sy));
+                    std::fprintf(stderr, "square %d,%d pixel (%d, %d): window %06x, screen %06x\n",
+                                 row, col, sx, sy, window.at(wx, wy), screen.at(sx, sy));
             }
     }
     std::printf("%d pixels differ\n", wrong);

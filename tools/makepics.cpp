@@ -4,9 +4,9 @@
 // window's own icon as C++ source) from the piece the legend names.
 //   makepics ART_DIR OUT_DIR
 //   makepics --icons ART_DIR ICON_DIR WINDOW_ICON_SOURCE
+#include "../src/shared/board_place.h"
 #include "../src/shared/palettes.h"
 #include "../src/shared/panel.h"
-#include "../src/shared/board_place.h"
 
 #include <png.h>
 
@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int squareSize = boardPlace::squareSize;
-constexpr std::array<const char*, 6> pieceNames = {"pawn", "knight", "bishop", "rook", "queen", "king"};
+constexpr std::array<const char*, 6> pieceNames = {"pawn", "knight", "bishop",
+                                                   "rook", "queen",  "king"};
 
 // Smallest colour distances (6-bit RGB) allowed between a square and a piece
 // standing on it: its edge, so the silhouette reads, and its main body colour.
@@ -108,7 +109,8 @@ PixelMap readMap(const fs::path& path)
     for (int y = 0; y < map.height(); ++y)
         if (int(map.rows[y].size()) != map.width())
             fail(map.where(y, 0), "row is " + std::to_string(map.rows[y].size()) +
-                                         " pixels wide, the first row is " + std::to_string(map.width()));
+                                      " pixels wide, the first row is " +
+                                      std::to_string(map.width()));
     return map;
 }
 
@@ -148,7 +150,7 @@ struct Legend {
     std::map<std::string, ColourSet> sets;
     std::array<std::string, 2> playerSet;  // players 1 and 2
     std::map<std::string, std::string> panelSet;
-    ColourSet fixed;  // same colour in every panel picture
+    ColourSet fixed;                 // same colour in every panel picture
     std::string iconPiece, iconSet;  // the icon: a board piece in a colour set
 
     const ColourSet& set(const std::string& name, const std::string& where) const
@@ -208,7 +210,8 @@ void checkLegend(const Legend& legend, const std::string& path)
             fail(path, std::string("no colour set chosen for the panel ") + name);
         for (const auto& [c, colour] : legend.set(found->second, path))
             if (legend.fixed.count(c))
-                fail(path, std::string("character '") + c + "' is both fixed and in set '" + found->second + "'");
+                fail(path, std::string("character '") + c + "' is both fixed and in set '" +
+                               found->second + "'");
     }
 }
 
@@ -255,13 +258,15 @@ Legend readLegend(const fs::path& path)
 
 // --------------------------------------------------------------- board squares
 
-void checkSquarePicture(const Picture& pic, const std::string& name, std::uint8_t square, const Palette& palette)
+void checkSquarePicture(const Picture& pic, const std::string& name, std::uint8_t square,
+                        const Palette& palette)
 {
     std::array<int, 256> uses{};
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x) {
             const std::uint8_t c = pic(x, y);
-            const std::string where = name + " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+            const std::string where =
+                name + " (" + std::to_string(x) + "," + std::to_string(y) + ")";
             if (c == 0)
                 fail(where, "colour 0 is not allowed in a square picture");
             const bool border = x == 0 || y == 0 || x == pic.width - 1 || y == pic.height - 1;
@@ -280,10 +285,12 @@ void checkSquarePicture(const Picture& pic, const std::string& name, std::uint8_
     // The body colour is the commonest one inside the silhouette.
     const int body = int(std::max_element(uses.begin(), uses.end()) - uses.begin());
     if (uses[body] > 0 && distance(palette[body], palette[square]) < minBodyContrast)
-        fail(name, "body colour " + std::to_string(body) + " is too close to square colour " + std::to_string(square));
+        fail(name, "body colour " + std::to_string(body) + " is too close to square colour " +
+                       std::to_string(square));
 }
 
-void addBoardPictures(const fs::path& artDir, const Legend& legend, std::map<std::string, Picture>& out)
+void addBoardPictures(const fs::path& artDir, const Legend& legend,
+                      std::map<std::string, Picture>& out)
 {
     const Palette palette = gamePalette();
     out["bsq"] = filled(squareSize, squareSize, std::uint8_t(legend.square[0]));
@@ -291,8 +298,8 @@ void addBoardPictures(const fs::path& artDir, const Legend& legend, std::map<std
     for (const char* piece : pieceNames) {
         const PixelMap map = readMap(artDir / "board" / (std::string(piece) + ".txt"));
         if (map.width() != squareSize || map.height() != squareSize)
-            fail(map.path, "is " + std::to_string(map.width()) + "x" + std::to_string(map.height()) +
-                               ", board pictures must be 20x20");
+            fail(map.path, "is " + std::to_string(map.width()) + "x" +
+                               std::to_string(map.height()) + ", board pictures must be 20x20");
         for (int player = 0; player < 2; ++player)
             for (int shade = 0; shade < 2; ++shade) {
                 ColourSet colours = legend.set(legend.playerSet[player], map.path);
@@ -348,12 +355,13 @@ void checkPanelPile(const std::map<std::string, Picture>& pictures)
         for (int y = 0; y < pic.height; ++y)
             for (int x = 0; x < pic.width; ++x) {
                 const int px = left + x, py = top + y;
-                const std::string where = std::string("panel ") + name + " at (" + std::to_string(px) + "," +
-                                          std::to_string(py) + ")";
+                const std::string where = std::string("panel ") + name + " at (" +
+                                          std::to_string(px) + "," + std::to_string(py) + ")";
                 if (px < 1 || px > 100 || py < 1 || py > 198)
                     fail(where, "lies outside the panel frame");
                 if (!insideFrame(px, py) && pic(x, y) != panelBackground(px, py))
-                    fail(where, "would paint colour " + std::to_string(pic(x, y)) + " over the frame");
+                    fail(where,
+                         "would paint colour " + std::to_string(pic(x, y)) + " over the frame");
                 panel[py * panelWidth + px] = pic(x, y);
                 owner[py * panelWidth + px] = name;
             }
@@ -363,10 +371,12 @@ void checkPanelPile(const std::map<std::string, Picture>& pictures)
             for (int x = left; x < left + width; ++x)
                 if (panel[y * panelWidth + x] != 0)
                     fail("panel (" + std::to_string(x) + "," + std::to_string(y) + ")",
-                         std::string("the ") + owner[y * panelWidth + x] + " reaches under the \"" + text + "\" title");
+                         std::string("the ") + owner[y * panelWidth + x] + " reaches under the \"" +
+                             text + "\" title");
 }
 
-void addPanelPictures(const fs::path& artDir, const Legend& legend, std::map<std::string, Picture>& out)
+void addPanelPictures(const fs::path& artDir, const Legend& legend,
+                      std::map<std::string, Picture>& out)
 {
     for (const char* piece : pieceNames) {
         const PixelMap map = readMap(artDir / "panel" / (std::string(piece) + ".txt"));
@@ -401,7 +411,8 @@ void writePicture(const fs::path& dir, const std::string& name, const Picture& p
     putWord(data, length);
     putWord(data, unsigned(pic.width) * 8);
     putWord(data, unsigned(pic.height));
-    data.write(reinterpret_cast<const char*>(pic.pixels.data()), std::streamsize(pic.pixels.size()));
+    data.write(reinterpret_cast<const char*>(pic.pixels.data()),
+               std::streamsize(pic.pixels.size()));
 
     std::ofstream size(dir / (name + ".tpc"), std::ios::binary);
     for (unsigned number : {0u, 0u, (length + 3) / 4, 0u, 1u})
@@ -436,18 +447,21 @@ std::vector<std::vector<Rgba>> iconPicture(const fs::path& artDir, const Legend&
     if (right < 0)
         fail(map.path, "the icon piece has no pixels");
     const int side = std::max(right - left + 1, bottom - top + 1) + 2;
-    const int dx = left - (side - (right - left + 1)) / 2, dy = top - (side - (bottom - top + 1)) / 2;
+    const int dx = left - (side - (right - left + 1)) / 2,
+              dy = top - (side - (bottom - top + 1)) / 2;
     std::vector<std::vector<Rgba>> square(side, std::vector<Rgba>(side, Rgba{}));
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const int mx = x + dx, my = y + dy;
-            if (mx < 0 || my < 0 || mx >= map.width() || my >= map.height() || map.rows[my][mx] == '.')
+            if (mx < 0 || my < 0 || mx >= map.width() || my >= map.height() ||
+                map.rows[my][mx] == '.')
                 continue;
             const auto found = colours.find(map.rows[my][mx]);
             if (found == colours.end())
                 fail(map.where(my, mx), std::string("no colour in set '") + legend.iconSet + "'");
             const Rgb6 c = palette[found->second];
-            square[y][x] = {eightBit(c.red) / 255.0, eightBit(c.green) / 255.0, eightBit(c.blue) / 255.0, 1.0};
+            square[y][x] = {eightBit(c.red) / 255.0, eightBit(c.green) / 255.0,
+                            eightBit(c.blue) / 255.0, 1.0};
         }
     return square;
 }
@@ -471,7 +485,8 @@ std::vector<std::uint8_t> scaledIcon(const std::vector<std::vector<Rgba>>& pictu
                 }
             const double alpha = sum[3] / (samples * samples);
             for (int k = 0; k < 3; ++k)
-                rgba.push_back(std::uint8_t(std::lround(alpha > 0 ? 255.0 * sum[k] / sum[3] : 0.0)));
+                rgba.push_back(
+                    std::uint8_t(std::lround(alpha > 0 ? 255.0 * sum[k] / sum[3] : 0.0)));
             rgba.push_back(std::uint8_t(std::lround(255.0 * alpha)));
         }
     return rgba;
@@ -494,7 +509,8 @@ void writeWindowIcon(const fs::path& file, const std::vector<std::uint8_t>& rgba
     out << "// The window's icon, made by makepics from the art; ARGB pixels row by row.\n"
            "#pragma once\n#include <array>\n#include <cstdint>\n"
         << "constexpr int windowIconSize = " << windowIconSize << ";\n"
-        << "constexpr std::array<std::uint32_t, " << windowIconSize * windowIconSize << "> windowIcon = {";
+        << "constexpr std::array<std::uint32_t, " << windowIconSize * windowIconSize
+        << "> windowIcon = {";
     for (std::size_t i = 0; i < rgba.size(); i += 4) {
         const std::uint32_t argb = std::uint32_t(rgba[i + 3]) << 24 | std::uint32_t(rgba[i]) << 16 |
                                    std::uint32_t(rgba[i + 1]) << 8 | rgba[i + 2];

@@ -57,7 +57,7 @@ std::string fenPlacement(const BoardCodes& board);
 // accepted (as squares, "e1g1"), each game of the session apart, and the
 // result a winner line on the screen names.
 class MoveWatcher {
-  public:
+public:
     void observe();
     // The moves of the last game in which one was made.
     const std::vector<std::string>& moves() const;
@@ -65,7 +65,7 @@ class MoveWatcher {
     // Moves seen on the board that do not read as one move.
     const std::vector<std::string>& puzzles() const { return unreadable; }
 
-  private:
+private:
     struct Game {
         std::vector<std::string> moves;
         std::string result = "*";
@@ -88,7 +88,7 @@ std::vector<ScriptAction> clicksForMoves(const std::vector<PgnMove>& moves);
 
 // Plays a PGN game in the replay: checks each move as the game took it.
 class PgnPlayer {
-  public:
+public:
     explicit PgnPlayer(const PgnGame& game);
     // The moves to click: the game's, up to one that this game cannot have.
     const std::vector<PgnMove>& playable() const { return toPlay; }
@@ -99,7 +99,7 @@ class PgnPlayer {
     void finish();
     int played() const { return checked; }
 
-  private:
+private:
     std::vector<PgnMove> toPlay;
     std::string notPlayed, notPlayedReason;
     int checked = 0;

@@ -22,7 +22,7 @@ namespace {
 
 // A scratch directory, removed with everything in it.
 class ScratchDirectory {
-  public:
+public:
     ScratchDirectory()
     {
         std::string pattern = (fs::temp_directory_path() / "chess-pgn-XXXXXX").string();
@@ -40,7 +40,7 @@ class ScratchDirectory {
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
     fs::path operator/(const std::string& name) const { return directory / name; }
 
-  private:
+private:
     fs::path directory;
 };
 

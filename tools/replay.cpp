@@ -18,9 +18,9 @@
 
 #include "game/startup.h"
 #include "pgn.h"
-#include "platform/machine/control.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/opl_record.h"
+#include "platform/machine/control.h"
 #include "platform/tools/png_writer.h"
 #include "replay.h"
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "game/game_state.h"
-#include "platform/machine/control.h"
 #include "platform/headless/headless.h"
+#include "platform/machine/control.h"
 #include "platform/program.h"
 #include "rules/board.h"
 
@@ -36,7 +36,7 @@ long peakKilobytes()
 
 // Random events, each turned into the timed actions of a person making it.
 class RandomPlay {
-  public:
+public:
     RandomPlay(unsigned seed, long events) : random(seed), eventsLeft(events) {}
 
     std::optional<ScriptAction> next()
@@ -55,7 +55,7 @@ class RandomPlay {
 
     long eventsMade() const { return made; }
 
-  private:
+private:
     int below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
 
     void add(ScriptAction::Kind kind, int x = 0, int y = 0, int buttons = 0, std::string text = {})

@@ -21,7 +21,7 @@ constexpr int passStart[passCount] = {0, 4, 2, 1};
 constexpr int passStep[passCount] = {8, 8, 4, 2};
 
 class Decoder {
-  public:
+public:
     Decoder(int channel, const std::string& fileName, const GifImage& image,
             const GifPlacement& placement)
         : channel(channel), fileName(fileName), image(image), placement(placement),
@@ -196,7 +196,7 @@ class Decoder {
             drawRow(col);
     }
 
-  private:
+private:
     // The next data sub-block. A block terminator here means the data ended
     // before its end code.
     void readSubBlock()

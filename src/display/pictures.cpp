@@ -13,7 +13,7 @@
 namespace {
 
 const std::array<const char*, 14> pictureNames = {
-    "bsq",   "wsq",   "pawn2", "pawn1", "knight2", "knight1", "bishop2",
+    "bsq",     "wsq",   "pawn2", "pawn1", "knight2", "knight1", "bishop2",
     "bishop1", "rook2", "rook1", "king2", "king1",   "queen2",  "queen1",
 };
 

@@ -2,13 +2,16 @@
 // record, and Y plays again from the start while N leaves the program.
 #include "game/game_end.h"
 
-#include "platform/platform.h"
 #include "game/game_state.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 
 namespace {
 
-bool isAnswer(const std::string& key) { return key == "Y" || key == "y" || key == "N" || key == "n"; }
+bool isAnswer(const std::string& key)
+{
+    return key == "Y" || key == "y" || key == "N" || key == "n";
+}
 
 }  // namespace
 

@@ -8,9 +8,9 @@
 #include "display/layout.h"
 #include "display/pictures.h"
 #include "game/game_end.h"
+#include "game/game_state.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/move_validation.h"
 

@@ -1,11 +1,11 @@
 // The main loop: one input event per pass, and the entry that catches the
 // jumps into a new game and the restarts.
+#include "game/game_state.h"
+#include "game/input_step.h"
 #include "game/startup.h"
 #include "game/turn_controller.h"
-#include "game/input_step.h"
 #include "platform/machine/control.h"
 #include "platform/platform.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/check.h"
 #include "rules/invariants.h"

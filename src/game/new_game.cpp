@@ -2,10 +2,10 @@
 // left panel, then the main loop.
 #include "display/layout.h"
 #include "display/pictures.h"
+#include "game/game_state.h"
 #include "game/startup.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 
 namespace {

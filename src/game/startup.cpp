@@ -3,9 +3,9 @@
 
 #include "display/palette.h"
 #include "display/title_pictures.h"
+#include "game/game_state.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 #include "rules/setup_file.h"
 #include "shared/board_place.h"
@@ -24,7 +24,8 @@ void startUp()
     mouseShow();
     setGraphicsMode();
     showTitlePicture("chess", 0, 0, -1);
-    showTitlePicture("ymchess", titleOverlay::left, titleOverlay::top, titleOverlay::transparentIndex);
+    showTitlePicture("ymchess", titleOverlay::left, titleOverlay::top,
+                     titleOverlay::transparentIndex);
     waitSecondOrKey();
     clearScreen();
     state.slideBuffer.assign(4 * 4001, 0);  // elements 0..4000 of 4 bytes

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "display/pictures.h"
+#include "game/game_state.h"
 #include "game/startup.h"
 #include "platform/platform.h"
-#include "game/game_state.h"
 #include "rules/board.h"
 
 namespace {

@@ -8,14 +8,14 @@
 
 struct InputState {
     // The latest input event
-    std::string commandText;  // "", a typed key in lower case, or "choose" / "place"
+    std::string commandText;      // "", a typed key in lower case, or "choose" / "place"
     std::int16_t buttonCode = 0;  // 1 left, 2 right, 3 both, 0 none
     std::int16_t pointerX = 0, pointerY = 0;  // the pointer in the driver's 640 x 200 space
 
     // The mouse routines
-    std::string mouseCallRoutine;  // the mouse call routine's bytes
+    std::string mouseCallRoutine;                         // the mouse call routine's bytes
     std::array<std::uint8_t, 53> interruptCallRoutine{};  // the interrupt routine's bytes
-    std::size_t dataReadPosition = 0;  // the next data line to read
+    std::size_t dataReadPosition = 0;                     // the next data line to read
 };
 
 // The input's state, inside the game's aggregate.

@@ -31,7 +31,7 @@ constexpr int mouseInterrupt = 0x33;
 
 struct DataItems {
     std::vector<std::string> items;  // every item of the data lines, in order
-    std::size_t secondBlock = 0;  // the index of the interrupt routine's first item
+    std::size_t secondBlock = 0;     // the index of the interrupt routine's first item
 };
 
 // The data lines as the reading position sees them, item by item.

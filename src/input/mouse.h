@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-void restoreDataLines();  // the reading position back to the first data line
+void restoreDataLines();        // the reading position back to the first data line
 void restoreSecondDataBlock();  // the reading position to the interrupt routine's lines
 void buildMouseCallRoutine();
 void callMouse(std::int16_t& reg1, std::int16_t& reg2, std::int16_t& reg3, std::int16_t& reg4);

@@ -25,7 +25,10 @@ constexpr PieceCode first = pawn2, last = queen1;
 // The players, as the game keeps them: the text "1" (grey, at the bottom,
 // moving first) or "2" (red, at the top).
 inline const std::string player1 = "1", player2 = "2";
-inline std::string otherPlayer(const std::string& player) { return player == player1 ? player2 : player1; }
+inline std::string otherPlayer(const std::string& player)
+{
+    return player == player1 ? player2 : player1;
+}
 
 inline bool isPiece(PieceCode code) { return code >= piece::first; }
 inline bool isEmpty(PieceCode code) { return code < piece::first; }
@@ -51,8 +54,8 @@ using Grid8 = std::array<std::array<int, 8>, 8>;
 // judged, so that a move that leaves the mover's king attacked is taken back whole.
 struct Position {
     Board board;
-    std::string currentPlayer;  // "1" or "2"
-    PieceCode chosenPiece = 0;  // the code on the chosen square (a queen after a promotion)
+    std::string currentPlayer;         // "1" or "2"
+    PieceCode chosenPiece = 0;         // the code on the chosen square (a queen after a promotion)
     std::array<int, 3> kingCastled{};  // entries 1 (code 10) and 2 (code 11): 1 once castled
     int king1Moves = 0, king2Moves = 0;  // completed moves of each player's king
     // Completed moves from or onto a player's rook corner (row 7 for player 1,
@@ -69,23 +72,23 @@ struct RulesState : Position {
     Grid8 startGrid{};  // the start position, from the setup file
     std::array<std::string, 14> pieceNameTable;  // the setup file's first 12 items, slots 2..13
 
-    int toCol = 0, toRow = 0;  // square of the latest input event; the target of a place
+    int toCol = 0, toRow = 0;      // square of the latest input event; the target of a place
     int fromCol = 0, fromRow = 0;  // square of the event before; for a place, the chosen square
     int savedToCol = 0, savedToRow = 0;  // the target as clicked, before a rule moved it back
     PieceCode savedToCode = 0, savedFromCode = 0;  // target and source cells before the move
-    Position beforeMove;  // the position before the latest judged move
+    Position beforeMove;                           // the position before the latest judged move
     int moveRefused = 0;  // 1 while a rule refuses the move under judgement
 
     // The choice: whether a choose was accepted and what it took. pieceChosen
     // is the flag, chosenPiece (in Position) the code that was taken.
-    int pieceChosen = 0;  // 1 after an accepted choose, 0 after a refusal
+    int pieceChosen = 0;               // 1 after an accepted choose, 0 after a refusal
     int chosenRow = 0, chosenCol = 0;  // the square of the latest accepted choose
-    std::string chosenName;  // its picture's name without the player digit, 8 characters
+    std::string chosenName;            // its picture's name without the player digit, 8 characters
     std::string chosenOwner;  // the player digit of its picture's name ("q" for an empty square)
 
     // Check
-    std::string playerInCheck;  // "" or the player whose king is in check
-    int attackFound = 0;  // 1 once a probe found an attacked square
+    std::string playerInCheck;     // "" or the player whose king is in check
+    int attackFound = 0;           // 1 once a probe found an attacked square
     int kingRow = 0, kingCol = 0;  // the square the king test looks at
 };
 

@@ -8,7 +8,10 @@
 
 namespace {
 
-std::string at(int row, int col) { return " at (" + std::to_string(row) + ", " + std::to_string(col) + ")"; }
+std::string at(int row, int col)
+{
+    return " at (" + std::to_string(row) + ", " + std::to_string(col) + ")";
+}
 
 bool onBoard(int row, int col) { return row >= 0 && row <= 7 && col >= 0 && col <= 7; }
 

@@ -120,6 +120,7 @@ void kingRule()
         countersAllow(rules.corner1Col7Moves, rules.corner2Col7Moves))
         castle(shortSide);
     if (castlingFrom(longSide) && isEmpty(rules.board(row, 1)) && isEmpty(rules.board(row, 3)) &&
-        isEmpty(rules.board(row, 2)) && countersAllow(rules.corner1Col0Moves, rules.corner2Col0Moves))
+        isEmpty(rules.board(row, 2)) &&
+        countersAllow(rules.corner1Col0Moves, rules.corner2Col0Moves))
         castle(longSide);
 }

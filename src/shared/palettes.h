@@ -24,6 +24,7 @@ constexpr int eightBit(int sixBit) { return (sixBit << 2) | (sixBit >> 4); }
 constexpr Palette vgaDefaultPalette()
 {
     Palette p{};
+    // clang-format off
     constexpr std::uint8_t ega[16][3] = {
         {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   {42, 0, 0},   {42, 0, 42},
         {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63},  {21, 63, 21}, {21, 63, 63},
@@ -48,6 +49,7 @@ constexpr Palette vgaDefaultPalette()
         {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
         {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4},
     };
+    // clang-format on
     for (int block = 0; block < 9; ++block)
         for (int hue = 0; hue < 24; ++hue) {
             const auto& l = levels[block];

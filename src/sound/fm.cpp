@@ -37,17 +37,17 @@ void fmWrite(int reg, int value)
 
 void fmTone(int value)
 {
-    fmWrite(0x20, 0x07);  // modulator: multiple 7, no tremolo or vibrato
-    fmWrite(0x40, 0x0F);  // modulator attenuation
-    fmWrite(0x60, 0xF0);  // modulator attack 15, decay 0
-    fmWrite(0x80, 0xF0);  // modulator sustain 15, release 0
+    fmWrite(0x20, 0x07);   // modulator: multiple 7, no tremolo or vibrato
+    fmWrite(0x40, 0x0F);   // modulator attenuation
+    fmWrite(0x60, 0xF0);   // modulator attack 15, decay 0
+    fmWrite(0x80, 0xF0);   // modulator sustain 15, release 0
     fmWrite(0xA0, value);  // frequency number, low 8 bits
-    fmWrite(0x23, 0x0F);  // carrier: multiple 15
-    fmWrite(0x43, 0x00);  // carrier at full volume
-    fmWrite(0x63, 0xF0);  // carrier attack 15, decay 0
-    fmWrite(0x83, 0xFF);  // carrier sustain 15, release 15
-    fmWrite(0xB0, 0x20);  // key on, block 0
-    fmWrite(0xE0, 0x00);  // modulator waveform: sine
+    fmWrite(0x23, 0x0F);   // carrier: multiple 15
+    fmWrite(0x43, 0x00);   // carrier at full volume
+    fmWrite(0x63, 0xF0);   // carrier attack 15, decay 0
+    fmWrite(0x83, 0xFF);   // carrier sustain 15, release 15
+    fmWrite(0xB0, 0x20);   // key on, block 0
+    fmWrite(0xE0, 0x00);   // modulator waveform: sine
 }
 
 void playRefusalTones(bool audible)

@@ -69,9 +69,8 @@ Bytes giflibFile(const Kind& k, unsigned seed)
     for (int y = 0; y < k.height; ++y) {
         // Runs of one colour among noise: short and long strings both.
         for (int x = 0; x < k.width; ++x)
-            line[static_cast<std::size_t>(x)] =
-                static_cast<GifByteType>((random() % 4 == 0 ? x / 7 : random()) %
-                                         static_cast<unsigned>(k.colours));
+            line[static_cast<std::size_t>(x)] = static_cast<GifByteType>(
+                (random() % 4 == 0 ? x / 7 : random()) % static_cast<unsigned>(k.colours));
         EGifPutLine(gif, line.data(), k.width);
     }
     EGifCloseFile(gif, &error);
@@ -118,13 +117,12 @@ int main(int argc, char** argv)
     }
 
     writeFile(corpus / "title" / "chess", titleInput(0, 0, -1, readFile(data / "chess.gif")));
-    writeFile(corpus / "title" / "ymchess",
-              titleInput(70, 30, 52, readFile(data / "ymchess.gif")));
+    writeFile(corpus / "title" / "ymchess", titleInput(70, 30, 52, readFile(data / "ymchess.gif")));
     const Kind kinds[] = {
-        {1, 1, 2, false, true, false},      {11, 3, 4, true, true, false},
-        {13, 7, 16, true, false, true},     {40, 30, 2, false, false, false},
-        {64, 250, 64, true, true, true},    {200, 150, 256, false, true, false},
-        {240, 200, 256, true, true, true},  {330, 20, 128, false, true, false},
+        {1, 1, 2, false, true, false},     {11, 3, 4, true, true, false},
+        {13, 7, 16, true, false, true},    {40, 30, 2, false, false, false},
+        {64, 250, 64, true, true, true},   {200, 150, 256, false, true, false},
+        {240, 200, 256, true, true, true}, {330, 20, 128, false, true, false},
     };
     unsigned seed = 1;
     for (const Kind& k : kinds) {

@@ -13,10 +13,10 @@
 
 #include "display/pictures.h"
 #include "display/title_pictures.h"
-#include "platform/machine/control.h"
-#include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "game/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/control.h"
+#include "platform/platform.h"
 #include "rules/board.h"
 #include "rules/setup_file.h"
 

@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "platform/headless/headless.h"
+#include "platform/headless/opl_record.h"
 #include "platform/host.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
-#include "platform/headless/opl_record.h"
-#include "platform/platform.h"
 #include "platform/machine/screen.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct PointerReading {
 struct Headless {
     std::int64_t clock = noon;
     ScriptSource script;
-    std::optional<ScriptAction> next;  // the first action not yet made
+    std::optional<ScriptAction> next;    // the first action not yet made
     std::optional<std::int64_t> origin;  // clock time at which the script began
     std::optional<PointerReading> lastReading;
     bool shortenIdle = true;

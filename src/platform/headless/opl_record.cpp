@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/machine/fm_chip.h"
 #include "platform/host.h"
+#include "platform/machine/fm_chip.h"
 
 namespace {
 
@@ -64,12 +64,12 @@ bool writeOplWav(const std::string& path)
     putLittleEndian(out, 36 + dataBytes, 4);
     out.write("WAVEfmt ", 8);
     putLittleEndian(out, 16, 4);  // the size of the format block
-    putLittleEndian(out, 1, 2);  // PCM
-    putLittleEndian(out, 1, 2);  // mono
+    putLittleEndian(out, 1, 2);   // PCM
+    putLittleEndian(out, 1, 2);   // mono
     putLittleEndian(out, oplWavSampleRate, 4);
     putLittleEndian(out, oplWavSampleRate * 2, 4);  // bytes a second
-    putLittleEndian(out, 2, 2);  // bytes a frame
-    putLittleEndian(out, 16, 2);  // bits a sample
+    putLittleEndian(out, 2, 2);                     // bytes a frame
+    putLittleEndian(out, 16, 2);                    // bits a sample
     out.write("data", 4);
     putLittleEndian(out, dataBytes, 4);
     for (const std::int16_t s : samples)

@@ -160,7 +160,8 @@ double readNumber(int channel)
     }
     skipSeparator(file);
     // Like the BASIC reader: the longest leading number, 0 when there is none.
-    std::replace_if(token.begin(), token.end(), [](char c) { return c == 'd' || c == 'D'; }, 'E');
+    std::replace_if(
+        token.begin(), token.end(), [](char c) { return c == 'd' || c == 'D'; }, 'E');
     return std::strtod(token.c_str(), nullptr);
 }
 

@@ -15,6 +15,7 @@ struct Drawing {
 
 // Capitals, digits and lower-case stems sit on row 6; g, j, p, q and y hang
 // their tails into row 7. Column 7 stays dark so neighbouring cells never touch.
+// clang-format off
 constexpr Drawing drawings[] = {
     {' ', {"........",
            "........",
@@ -777,15 +778,13 @@ constexpr Drawing drawings[] = {
            "........",
            "........"}},
 };
+// clang-format on
 
 using GlyphTable = std::array<Glyph, 256>;
 
 // Deliberately not constexpr: the table is built at compile time, so a malformed
 // drawing that reaches this call stops the compile, naming the fault.
-[[noreturn]] void malformedDrawing(const char* /*fault*/)
-{
-    std::abort();
-}
+[[noreturn]] void malformedDrawing(const char* /*fault*/) { std::abort(); }
 
 constexpr GlyphTable buildTable()
 {
@@ -848,9 +847,6 @@ constexpr bool othersAreBlank()
 static_assert(printablesAreDrawnAndDistinct(), "each of '!'..'~' needs its own non-blank glyph");
 static_assert(othersAreBlank(), "space, control codes and codes above '~' must stay blank");
 
-} // namespace
+}  // namespace
 
-const Glyph& fontGlyph(unsigned char code)
-{
-    return glyphs[code];
-}
+const Glyph& fontGlyph(unsigned char code) { return glyphs[code]; }

@@ -3,10 +3,10 @@
 #pragma once
 
 struct MouseDriver {
-    int x = 320, y = 100;  // in the driver's 640x200 space
-    int buttons = 0;  // bit 0 left, bit 1 right
+    int x = 320, y = 100;   // in the driver's 640x200 space
+    int buttons = 0;        // bit 0 left, bit 1 right
     int pressedUnseen = 0;  // buttons pressed since the last status read
-    int shownCount = -1;  // the pointer is shown while this is 0
+    int shownCount = -1;    // the pointer is shown while this is 0
     int xMin = 0, xMax = 639, yMin = 0, yMax = 199;
     int mickeysAcross = 8, mickeysDown = 16;
 };

@@ -43,7 +43,7 @@ private:
     double couplingPole;  // the card's output coupling, a high-pass
     double lastInput = 0, lastOutput = 0;
     std::int16_t chipOutput = 0;  // the chip's latest sample
-    int unchangedFor = 0;  // samples since the chip's output last moved or a write came
+    int unchangedFor = 0;         // samples since the chip's output last moved or a write came
 };
 
 // Fills interleaved frames of `channels` equal samples, the first being sample

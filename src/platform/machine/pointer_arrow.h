@@ -7,9 +7,9 @@
 
 // 'X' the black edge, 'o' the white fill.
 constexpr std::array<const char*, 16> pointerArrow = {
-    "X",          "XX",         "XoX",        "XooX",      "XoooX",     "XooooX",
-    "XoooooX",    "XooooooX",   "XoooooooX",  "XooooooooX", "XoooooXXXX", "XooXooX",
-    "XoX XooX",   "XX  XooX",   "X    XooX",  "     XX",
+    "X",        "XX",       "XoX",       "XooX",       "XoooX",      "XooooX",
+    "XoooooX",  "XooooooX", "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX",
+    "XoX XooX", "XX  XooX", "X    XooX", "     XX",
 };
 
 // Draws the arrow with its tip at (left, top) into a 320x200 picture of 32-bit

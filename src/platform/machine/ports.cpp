@@ -1,8 +1,8 @@
 // The I/O ports the game writes: the VGA palette registers and the FM chip.
-#include "platform/machine/fm_chip.h"
-#include "platform/platform.h"
-#include "platform/machine/screen.h"
 #include "shared/ports.h"
+#include "platform/machine/fm_chip.h"
+#include "platform/machine/screen.h"
+#include "platform/platform.h"
 
 namespace {
 

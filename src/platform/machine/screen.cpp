@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/machine/font8x8.h"
 #include "platform/host.h"
+#include "platform/machine/font8x8.h"
 #include "platform/platform.h"
 
 Screen screen;

@@ -8,7 +8,7 @@
 #include <string>
 
 class InputRecorder {
-  public:
+public:
     InputRecorder() = default;
     ~InputRecorder();
     InputRecorder(const InputRecorder&) = delete;
@@ -22,7 +22,7 @@ class InputRecorder {
     void buttons(std::int64_t milliseconds, int buttons);
     void key(std::int64_t milliseconds, const std::string& key);
 
-  private:
+private:
     void line(std::int64_t milliseconds, const std::string& event);
     int file = -1;
     int lastX = -1, lastY = -1, lastButtons = 0;

@@ -20,7 +20,7 @@ constexpr int boardLeft = boardPlace::leftInPlay, boardTop = boardPlace::top,
               squareSize = boardPlace::squareSize;
 
 class Planner {
-  public:
+public:
     void moveTo(int x, int y)
     {
         add(ScriptAction::Kind::pointer, x, y);
@@ -80,7 +80,7 @@ class Planner {
 
     std::vector<ScriptAction> actions;
 
-  private:
+private:
     ScriptAction& add(ScriptAction::Kind kind, int x, int y)
     {
         ScriptAction action;
@@ -174,8 +174,7 @@ void planLine(Planner& plan, std::string line, int number)
     const auto two = [&](int low1, int high1, int low2, int high2) {
         long a = 0, b = 0;
         std::string rest;
-        if (!(words >> a >> b) || (words >> rest) || a < low1 || a > high1 || b < low2 ||
-            b > high2)
+        if (!(words >> a >> b) || (words >> rest) || a < low1 || a > high1 || b < low2 || b > high2)
             fail();
         return std::pair<int, int>(static_cast<int>(a), static_cast<int>(b));
     };

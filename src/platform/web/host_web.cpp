@@ -15,20 +15,19 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/program.h"
-#include "platform/machine/control.h"
 #include "platform/host.h"
+#include "platform/machine/control.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
-#include "platform/platform.h"
-#include "platform/machine/screen.h"
 #include "platform/machine/pointer_arrow.h"
+#include "platform/machine/screen.h"
+#include "platform/platform.h"
+#include "platform/program.h"
 
 // The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
-EM_JS(void, webWait, (int ms), {
-    Asyncify.handleSleep(function(wakeUp) { Module.chess.waitForEvent(ms, wakeUp); });
-});
+EM_JS(void, webWait, (int ms),
+      { Asyncify.handleSleep(function(wakeUp) { Module.chess.waitForEvent(ms, wakeUp); }); });
 EM_JS(void, webShow, (const std::uint8_t* rgba),
       { Module.chess.show(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4)); });
 EM_JS(void, webPlace, (int x, int y, int w, int h, int scale),
@@ -64,11 +63,11 @@ struct Rect {
 
 struct Page {
     std::array<std::uint32_t, 320 * 200> rgba{};  // the picture shown, bytes R, G, B, A
-    unsigned events = 0;  // input events so far
-    unsigned eventsSeen = 0;  // as many as the last key poll knew of
-    bool mustPresent = true;  // the page needs drawing whatever the screen did
-    bool mustPlace = true;  // the page's size changed
-    Rect picture{0, 0, 320, 240};  // the 4:3 picture in the page's screen area
+    unsigned events = 0;                          // input events so far
+    unsigned eventsSeen = 0;                      // as many as the last key poll knew of
+    bool mustPresent = true;                      // the page needs drawing whatever the screen did
+    bool mustPlace = true;                        // the page's size changed
+    Rect picture{0, 0, 320, 240};                 // the 4:3 picture in the page's screen area
     double lastPresent = -1e9;
     double videoBusyUntil = 0;
     double lastInput = 0;
@@ -319,7 +318,7 @@ void hostPollInput(InputPoll what)
             page.lastInput = t;
         } else {
             waitFor(t - page.lastInput > idleAfterMilliseconds ? idlePollWaitMilliseconds
-                                                              : pollWaitMilliseconds);
+                                                               : pollWaitMilliseconds);
         }
     }
     presentIfDue();

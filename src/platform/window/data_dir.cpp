@@ -51,8 +51,9 @@ DataDirChoice chooseDataDir(const std::string& option, const std::vector<fs::pat
     std::string looked;
     for (const fs::path& dir : candidates)
         looked += (looked.empty() ? "" : ", ") + dir.string();
-    return {{}, std::string("cannot find the game's data (") + setupFile + ") in " + looked +
-                    "; name its directory with --data DIR"};
+    return {{},
+            std::string("cannot find the game's data (") + setupFile + ") in " + looked +
+                "; name its directory with --data DIR"};
 }
 
 fs::path programDirectory(const char* argv0)

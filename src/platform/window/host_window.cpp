@@ -6,27 +6,27 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <exception>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/machine/control.h"
-#include "platform/window/data_dir.h"
 #include "platform/host.h"
-#include "platform/script/input_record.h"
+#include "platform/machine/control.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
-#include "platform/window/opl_audio.h"
-#include "platform/window/options.h"
+#include "platform/machine/screen.h"
 #include "platform/platform.h"
 #include "platform/program.h"
+#include "platform/script/input_record.h"
+#include "platform/window/data_dir.h"
+#include "platform/window/opl_audio.h"
+#include "platform/window/options.h"
 #include "platform/window/quiet_stderr.h"
-#include "platform/machine/screen.h"
 #include "platform/window/settings.h"
 #include "platform/window/window_manager.h"
 #include "window_icon.inc"  // made from the art by makepics: windowIconSize, windowIcon
@@ -50,20 +50,20 @@ struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* screenTexture = nullptr;  // 320x200, filled from the palette
-    SDL_Texture* sharpTexture = nullptr;  // a whole multiple of it, scaled smoothly to the window
+    SDL_Texture* sharpTexture = nullptr;   // a whole multiple of it, scaled smoothly to the window
     int sharpScale = 0;
     std::array<std::uint32_t, 320 * 200> argb{};
     Clock::duration refreshInterval = std::chrono::microseconds(16667);
     Clock::time_point lastPresent{};
     Clock::time_point lastScreenPresent{};  // the last present of a changed screen
     Clock::time_point videoBusyUntil{};
-    bool mustPresent = true;  // the window needs drawing whatever the screen did
+    bool mustPresent = true;                     // the window needs drawing whatever the screen did
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
     bool fullscreen = false;
     bool coverDisplay = false;  // full screen made by hand, with no window manager to do it
     int windowedWidth = 0, windowedHeight = 0;  // the size to go back to from full screen
     int windowedX = 0, windowedY = 0;
-    bool exposed = false;  // the window has been drawn on the screen since it was shown
+    bool exposed = false;      // the window has been drawn on the screen since it was shown
     bool swallowText = false;  // the text of an Alt+M key is not typed
     Clock::time_point lastInput{};
 };
@@ -92,9 +92,9 @@ void endOnStopSignal()
 
 // The classic arrow: 'X' black edge, 'o' white fill.
 constexpr std::array<const char*, 16> arrow = {
-    "X",          "XX",         "XoX",        "XooX",      "XoooX",     "XooooX",
-    "XoooooX",    "XooooooX",   "XoooooooX",  "XooooooooX", "XoooooXXXX", "XooXooX",
-    "XoX XooX",   "XX  XooX",   "X    XooX",  "     XX",
+    "X",        "XX",       "XoX",       "XooX",       "XoooX",      "XooooX",
+    "XoooooX",  "XooooooX", "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX",
+    "XoX XooX", "XX  XooX", "X    XooX", "     XX",
 };
 
 // The window's 4:3 picture: each screen pixel 1.2 times as tall as wide,
@@ -254,7 +254,8 @@ std::int64_t recordTime()
 {
     if (!recordStart)
         return 0;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *recordStart).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *recordStart)
+        .count();
 }
 
 void typed(const std::string& key)
@@ -374,7 +375,8 @@ void handle(const SDL_Event& event)
         buttonsAre(mouseDriver.buttons & ~buttonBit(event.button.button));
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SHOWN)
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SHOWN)
             win.exposed = true;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const int width = event.window.data1, height = event.window.data2;
@@ -382,8 +384,8 @@ void handle(const SDL_Event& event)
                 // Without a window manager nobody else holds the minimum size.
                 SDL_SetWindowSize(win.window, std::max(width, smallestWindowWidth),
                                   std::max(height, smallestWindowHeight));
-            } else if (!win.fullscreen &&
-                       !(SDL_GetWindowFlags(win.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+            } else if (!win.fullscreen && !(SDL_GetWindowFlags(win.window) &
+                                            (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
                 win.windowedWidth = width;
                 win.windowedHeight = height;
             }
@@ -421,8 +423,8 @@ void waitFor(Clock::duration longest)
         auto wait = deadline - now;
         if (presentDue())
             wait = std::min(wait, nextPresentAt() - now);
-        const int ms = std::max(1, static_cast<int>(
-                                       std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+        const int ms = std::max(
+            1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) {
             win.lastInput = Clock::now();
@@ -486,9 +488,9 @@ void openWindow(const Options& options, const WindowSettings& settings)
     win.windowedHeight = height;
     // Made hidden: the renderer may make the window anew, and it is shown
     // only when it can be drawn in.
-    win.window = SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    win.window =
+        SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!win.window)
         fatalError("Cannot open the window", SDL_GetError());
     win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
@@ -519,10 +521,7 @@ void openWindow(const Options& options, const WindowSettings& settings)
     pointerAt(x, y);
 }
 
-WindowSettings windowSettings()
-{
-    return {win.windowedWidth, win.windowedHeight, win.fullscreen};
-}
+WindowSettings windowSettings() { return {win.windowedWidth, win.windowedHeight, win.fullscreen}; }
 
 void closeWindow()
 {
@@ -589,8 +588,9 @@ std::int64_t hostClockMilliseconds()
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&seconds, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        now.time_since_epoch()).count() % 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
     return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000LL + ms;
 }
 
@@ -659,7 +659,8 @@ int main(int argc, char** argv)
                                            CHESS_INSTALLED_DATA_DIR));
     std::error_code error;
     const std::string recordPath =
-        options.recordPath.empty() ? "" : std::filesystem::absolute(options.recordPath, error).string();
+        options.recordPath.empty() ? ""
+                                   : std::filesystem::absolute(options.recordPath, error).string();
     if (data.error.empty())
         std::filesystem::current_path(data.dir, error);
     if (!data.error.empty() || error) {
@@ -712,7 +713,8 @@ int main(int argc, char** argv)
             audioClose();
             messageBoxUp = 1;
             if (!stopSignal)
-                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Chess", message.c_str(), win.window);
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Chess", message.c_str(),
+                                         win.window);
             messageBoxUp = 0;
         }
     };

@@ -68,7 +68,7 @@ struct Audio {
     // The callback's side.
     std::int64_t nextSample = 0;
     std::atomic<std::int64_t> bufferStart{0};  // the first sample of the buffer made last
-    std::atomic<Clock::rep> bufferTime{0};  // when it was asked for
+    std::atomic<Clock::rep> bufferTime{0};     // when it was asked for
     Stats stats;
 
     // The program's side: a write at chip time t sounds at t + offset on the
@@ -98,8 +98,8 @@ std::int64_t sampleOfMicroseconds(std::int64_t microseconds)
 
 struct PlayClock {
     std::int64_t earliest;  // writes placed before this would come too late
-    std::int64_t now;  // where the sound is being made now
-    std::int64_t ahead;  // how far past `now` the program may run
+    std::int64_t now;       // where the sound is being made now
+    std::int64_t ahead;     // how far past `now` the program may run
     bool stalled;
 };
 
@@ -129,8 +129,8 @@ struct CallbackWrites {
     void pop()
     {
         const QueuedWrite& w = *audio.queue.peek();
-        const Clock::duration waited = std::max(
-            Clock::duration{}, asked - Clock::time_point(Clock::duration(w.queuedAt)));
+        const Clock::duration waited =
+            std::max(Clock::duration{}, asked - Clock::time_point(Clock::duration(w.queuedAt)));
         Stats& s = audio.stats;
         ++s.writes;
         s.late += w.sample < start;
@@ -196,7 +196,8 @@ void openedDevice(SDL_AudioDeviceID device, const SDL_AudioSpec& got)
 
 void noSound(const std::string& why)
 {
-    std::fprintf(stderr, "chess: no sound device (%s); the game plays without sound\n", why.c_str());
+    std::fprintf(stderr, "chess: no sound device (%s); the game plays without sound\n",
+                 why.c_str());
 }
 
 }  // namespace
@@ -223,9 +224,9 @@ void audioOpen(bool muted)
             wanted.channels = 2;
             wanted.samples = wantedFrames;
             wanted.callback = fillBuffer;
-            device = SDL_OpenAudioDevice(
-                nullptr, 0, &wanted, &got,
-                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+            device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                                         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
+                                             SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
             if (!device) {
                 error = SDL_GetError();
                 SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -238,7 +239,6 @@ void audioOpen(bool muted)
     }
     openedDevice(device, got);
 }
-
 
 void audioClose()
 {

@@ -81,7 +81,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
         std::string name = arguments[i], value;
         bool hasValue = false;
         // --name=value as well as --name value
-        if (const auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+        if (const auto equals = name.find('=');
+            name.rfind("--", 0) == 0 && equals != std::string::npos) {
             value = name.substr(equals + 1);
             name.resize(equals);
             hasValue = true;
@@ -89,7 +90,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
         const OptionRow* row = findOption(name);
         if (!row) {
             parsed.error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
-                                                    : "unexpected argument '" + name + "'";
+                                                   : "unexpected argument '" + name + "'";
             return parsed;
         }
         if (row->value && !hasValue) {
@@ -111,10 +112,13 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
 
 std::string optionsHelp(const std::string& program)
 {
-    std::string text = "usage: " + program + " [OPTION...]\n"
-                       "A chess game for two players at one screen, in the style of an early-90s VGA game.\n\n";
+    std::string text =
+        "usage: " + program +
+        " [OPTION...]\n"
+        "A chess game for two players at one screen, in the style of an early-90s VGA game.\n\n";
     for (const OptionRow& row : optionTable()) {
-        std::string left = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
+        std::string left =
+            std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
         text += left + row.help + "\n";
     }

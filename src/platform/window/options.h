@@ -10,11 +10,11 @@
 struct Options {
     bool help = false;
     bool version = false;
-    std::string dataDir;              // --data DIR; empty: search for it
-    std::optional<bool> fullscreen;   // --fullscreen / --window; unset: as last time
-    int scale = 0;                    // --scale N; 0: as last time
-    bool mute = false;                // --mute
-    std::string recordPath;           // --record FILE; empty: no recording
+    std::string dataDir;             // --data DIR; empty: search for it
+    std::optional<bool> fullscreen;  // --fullscreen / --window; unset: as last time
+    int scale = 0;                   // --scale N; 0: as last time
+    bool mute = false;               // --mute
+    std::string recordPath;          // --record FILE; empty: no recording
 };
 
 struct ParsedOptions {

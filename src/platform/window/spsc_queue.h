@@ -9,8 +9,7 @@
 
 // A ring of fixed size (a power of two). push fails when the ring is full;
 // peek gives the oldest item or nullptr, pop drops it.
-template <class T, std::size_t capacity>
-class SpscQueue {
+template <class T, std::size_t capacity> class SpscQueue {
     static_assert((capacity & (capacity - 1)) == 0);
 
 public:
@@ -40,4 +39,3 @@ private:
     std::atomic<std::size_t> pushed{0};
     std::atomic<std::size_t> popped{0};
 };
-

@@ -42,4 +42,3 @@ bool withoutWindowManager(SDL_Window* window)
     SDL_UnloadObject(x11);
     return none;
 }
-
