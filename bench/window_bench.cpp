@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/machine/picture_rect.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -96,20 +98,7 @@ long peakKilobytes(pid_t pid)
     return 0;
 }
 
-struct Rect {
-    int x, y, w, h;
-};
-
-// The game's 4:3 picture in a window of this size, as the window host lays it out.
-Rect pictureRect(int width, int height)
-{
-    int w = width, h = width * 3 / 4;
-    if (h > height) {
-        h = height;
-        w = height * 4 / 3;
-    }
-    return {(width - w) / 2, (height - h) / 2, w, h};
-}
+using Rect = PictureRect;
 
 std::vector<char> pixels(Display* display, Window window, const Rect& r)
 {

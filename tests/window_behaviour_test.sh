@@ -58,7 +58,9 @@ title)
   # the screen leaves it short.
   start_game --scale 2
   before=$(now_ms) first="" after=""
-  for _ in $(seq 400); do
+  # Looks for up to 30 s, however slowly a loaded machine takes them.
+  give_up=$((before + 30000))
+  while [ "$(now_ms)" -lt "$give_up" ]; do
     xwd -id "$window" -silent > "$work/w.xwd" 2>/dev/null || continue
     t=$(now_ms)
     if "$check" "$work/w.xwd" "$work/title.png" 0,0 3,3 7,7 > /dev/null 2>&1; then

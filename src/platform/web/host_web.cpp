@@ -19,6 +19,7 @@
 #include "platform/machine/control.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/machine/picture_rect.h"
 #include "platform/machine/pointer_arrow.h"
 #include "platform/machine/screen.h"
 #include "platform/platform.h"
@@ -57,9 +58,7 @@ constexpr double refreshMilliseconds = 1000.0 / 60;
 // program is held back, so that a tone takes its time as on the old machine.
 constexpr double fmAheadMilliseconds = 20;
 
-struct Rect {
-    int x, y, w, h;
-};
+using Rect = PictureRect;
 
 struct Page {
     std::array<std::uint32_t, 320 * 200> rgba{};  // the picture shown, bytes R, G, B, A
@@ -84,18 +83,6 @@ Page page;
 constexpr const char* screenArea = "#screen";
 
 double now() { return emscripten_get_now(); }
-
-// The area's 4:3 picture: each screen pixel 1.2 times as tall as wide,
-// centred with black bars.
-Rect pictureRect(int width, int height)
-{
-    int w = width, h = width * 3 / 4;
-    if (h > height) {
-        h = height;
-        w = height * 4 / 3;
-    }
-    return {(width - w) / 2, (height - h) / 2, w, h};
-}
 
 // The canvas is a whole multiple of the screen, drawn with sharp pixels, and
 // the browser scales it smoothly to the picture's size.

@@ -19,6 +19,7 @@
 #include "platform/machine/control.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/machine/picture_rect.h"
 #include "platform/machine/screen.h"
 #include "platform/platform.h"
 #include "platform/program.h"
@@ -97,21 +98,16 @@ constexpr std::array<const char*, 16> arrow = {
     "XoX XooX", "XX  XooX", "X    XooX", "     XX",
 };
 
-// The window's 4:3 picture: each screen pixel 1.2 times as tall as wide,
-// centred with black bars.
-SDL_Rect pictureRect(int width, int height)
+// The window's 4:3 picture, as an SDL rectangle.
+SDL_Rect windowPictureRect(int width, int height)
 {
-    int w = width, h = width * 3 / 4;
-    if (h > height) {
-        h = height;
-        w = height * 4 / 3;
-    }
-    return {(width - w) / 2, (height - h) / 2, w, h};
+    const PictureRect r = pictureRect(width, height);
+    return {r.x, r.y, r.w, r.h};
 }
 
 void makeSharpTexture(int outputWidth, int outputHeight)
 {
-    const SDL_Rect rect = pictureRect(outputWidth, outputHeight);
+    const SDL_Rect rect = windowPictureRect(outputWidth, outputHeight);
     const int scale = std::max({1, (rect.w + 319) / 320, (rect.h + 199) / 200});
     if (scale == win.sharpScale && win.sharpTexture)
         return;
@@ -176,7 +172,7 @@ void present()
     int outputWidth = 0, outputHeight = 0;
     outputSize(outputWidth, outputHeight);
     makeSharpTexture(outputWidth, outputHeight);
-    const SDL_Rect rect = pictureRect(outputWidth, outputHeight);
+    const SDL_Rect rect = windowPictureRect(outputWidth, outputHeight);
     if (win.sharpTexture) {
         SDL_SetRenderTarget(win.renderer, win.sharpTexture);
         SDL_RenderCopy(win.renderer, win.screenTexture, nullptr, nullptr);
@@ -274,7 +270,7 @@ void pointerAt(int windowX, int windowY)
 {
     int width = 0, height = 0;
     SDL_GetWindowSize(win.window, &width, &height);
-    const SDL_Rect rect = pictureRect(width, height);
+    const SDL_Rect rect = windowPictureRect(width, height);
     if (rect.w <= 0 || rect.h <= 0)
         return;
     const int x = (windowX - rect.x) * 640 / rect.w;
