@@ -78,39 +78,17 @@ void takeBack()
     refusalReport();
 }
 
-// The last mover's king first: a move that left it attacked is taken back
-// before the king of the player to move is looked at, so a check is only ever
-// announced for a move that stands.
-void testLastMoversKing()
+// The king of `owner`, found in scan order (row by row from the top left),
+// tested in the given mode.
+void testKingOf(const std::string& owner, KingTestMode mode)
 {
-    const auto cell = [] { return rules.board(rules.kingRow, rules.kingCol); };
+    const PieceCode king = owner == player1 ? piece::king1 : piece::king2;
     for (rules.kingRow = 0; rules.kingRow <= 7; ++rules.kingRow)
-        for (rules.kingCol = 0; rules.kingCol <= 7; ++rules.kingCol) {
-            if (cell() == piece::king2 && rules.currentPlayer == player1) {
-                testKing(rules.kingRow, rules.kingCol, player2, KingTestMode::LastMover);
+        for (rules.kingCol = 0; rules.kingCol <= 7; ++rules.kingCol)
+            if (rules.board(rules.kingRow, rules.kingCol) == king) {
+                testKing(rules.kingRow, rules.kingCol, owner, mode);
                 return;
             }
-            if (cell() == piece::king1 && rules.currentPlayer == player2) {
-                testKing(rules.kingRow, rules.kingCol, player1, KingTestMode::LastMover);
-                return;
-            }
-        }
-}
-
-void testPlayerToMovesKing()
-{
-    const auto cell = [] { return rules.board(rules.kingRow, rules.kingCol); };
-    for (rules.kingRow = 0; rules.kingRow <= 7; ++rules.kingRow)
-        for (rules.kingCol = 0; rules.kingCol <= 7; ++rules.kingCol) {
-            if (cell() == piece::king2 && rules.currentPlayer == player2) {
-                testKing(rules.kingRow, rules.kingCol, player2, KingTestMode::PlayerToMove);
-                return;
-            }
-            if (cell() == piece::king1 && rules.currentPlayer == player1) {
-                testKing(rules.kingRow, rules.kingCol, player1, KingTestMode::PlayerToMove);
-                return;
-            }
-        }
 }
 
 }  // namespace
@@ -144,7 +122,10 @@ void testKing(int kingRow, int kingCol, std::string kingOwner, KingTestMode mode
 
 void scanKings()
 {
-    testLastMoversKing();
-    testPlayerToMovesKing();
+    // The last mover's king first: a move that left it attacked is taken back
+    // before the king of the player to move is looked at, so a check is only
+    // ever announced for a move that stands.
+    testKingOf(otherPlayer(rules.currentPlayer), KingTestMode::LastMover);
+    testKingOf(rules.currentPlayer, KingTestMode::PlayerToMove);
     noticeKingsScanned();
 }

@@ -20,6 +20,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/picture_rect.h"
+#include "platform/machine/pointer_arrow.h"
 #include "platform/machine/screen.h"
 #include "platform/platform.h"
 #include "platform/program.h"
@@ -91,13 +92,6 @@ void endOnStopSignal()
         endProgram();
 }
 
-// The classic arrow: 'X' black edge, 'o' white fill.
-constexpr std::array<const char*, 16> arrow = {
-    "X",        "XX",       "XoX",       "XooX",       "XoooX",      "XooooX",
-    "XoooooX",  "XooooooX", "XoooooooX", "XooooooooX", "XoooooXXXX", "XooXooX",
-    "XoX XooX", "XX  XooX", "X    XooX", "     XX",
-};
-
 // The window's 4:3 picture, as an SDL rectangle.
 SDL_Rect windowPictureRect(int width, int height)
 {
@@ -123,18 +117,6 @@ std::uint32_t argbOf(const Rgb6& c)
 {
     const auto eight = [](int v) { return static_cast<std::uint32_t>(eightBit(v)); };
     return 0xFF000000u | eight(c.red) << 16 | eight(c.green) << 8 | eight(c.blue);
-}
-
-void drawPointer(int left, int top)
-{
-    for (int row = 0; row < static_cast<int>(arrow.size()); ++row)
-        for (int col = 0; arrow[row][col] != '\0'; ++col) {
-            const int x = left + col, y = top + row;
-            const char c = arrow[row][col];
-            if (c == ' ' || x >= 320 || y >= 200)
-                continue;
-            win.argb[y * 320 + x] = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
-        }
 }
 
 // The size in pixels of what the window shows. The renderer's output size
@@ -163,7 +145,8 @@ void present()
     if (mousePointerShown()) {
         win.shownPointerX = mouseDriver.x / 2;
         win.shownPointerY = mouseDriver.y;
-        drawPointer(win.shownPointerX, win.shownPointerY);
+        drawPointerArrow(win.argb.data(), win.shownPointerX, win.shownPointerY, 0xFF000000u,
+                         0xFFFFFFFFu);
     } else {
         win.shownPointerX = win.shownPointerY = -1;
     }
