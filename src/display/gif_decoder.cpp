@@ -38,6 +38,7 @@ using Head = std::uint64_t;
 constexpr int headPixels = 3;
 constexpr int lengthShift = 16 * headPixels;
 constexpr Head pixelsOfHead = (Head{1} << lengthShift) - 1;
+constexpr int controlLength = 0xFFFF;  // of the clear and end codes
 
 // Strings are copied in pieces of this many pixels, so the buffer has as many
 // spare pixels after the end of every string put.
@@ -59,6 +60,19 @@ inline void copyString(Pixel* to, const Pixel* from, int count)
         from += copyPiece;
         count -= copyPiece;
     } while (count > 0);
+}
+
+// The colours of `count` pixels: their low bytes. In pieces of a fixed
+// size, which the compiler turns into a few vector instructions each.
+inline void toColours(std::uint8_t* __restrict colours, const Pixel* __restrict row, int count)
+{
+    constexpr int piece = 16;
+    int i = 0;
+    for (; i + piece <= count; i += piece)
+        for (int k = 0; k < piece; ++k)
+            colours[i + k] = static_cast<std::uint8_t>(row[i + k] & 0xFF);
+    for (; i < count; ++i)
+        colours[i] = static_cast<std::uint8_t>(row[i] & 0xFF);
 }
 
 // The head's pixels put at `to`, and one pixel more of no meaning: the
@@ -90,12 +104,16 @@ public:
           // A picture 0 pixels wide still puts each pixel, one a row, at its left.
           rowWidth(std::max(1, image.width)), yEnd(image.top + image.height), y(image.top),
           clearCode(1 << image.codeSize),
-          pixels(static_cast<std::size_t>(std::max(rowWidth, 1 << 16)) + 2 * stringRoom),
+          pixels(static_cast<std::size_t>(rowWidth) + (1 << 13) + 2 * stringRoom),
           line(static_cast<std::size_t>(rowWidth))
     {
         for (int code = 0; code < clearCode; ++code)
             heads[static_cast<std::size_t>(code)] = static_cast<Head>(code) | Head{1}
                                                                                   << lengthShift;
+        // The clear and end codes have no string: a length no string has
+        // sends them the slow way.
+        heads[static_cast<std::size_t>(clearCode)] = Head{controlLength} << lengthShift;
+        heads[static_cast<std::size_t>(clearCode) + 1] = Head{controlLength} << lengthShift;
     }
 
     // The codes, read and decoded in one loop whose state stays in locals.
@@ -151,14 +169,21 @@ public:
             Pixel* const at = buffer + pos;
             int count;
             Head head;
-            if (code<copyLimit&& static_cast<unsigned>(code - clearCode)> 1) {
+            bool copied = false;
+            if (code < copyLimit) {
                 head = headOf[code];
                 count = static_cast<int>(head >> lengthShift);
-                putHead(at, head);
-                if (count > headPixels)
+                if (count <= headPixels) {
+                    putHead(at, head);
+                    copied = true;
+                } else if (count != controlLength) {
+                    putHead(at, head);
                     copyString(at + headPixels, buffer + startOf[code] + headPixels,
                                count - headPixels);
-            } else {
+                    copied = true;
+                }
+            }
+            if (!copied) {
                 if (code == endCode)
                     break;
                 if (code == clearCode) {
@@ -240,8 +265,7 @@ public:
                 headOf[nextFree] = extendHead(lastHead, lastLength, firstPixel);
                 startOf[nextFree] = static_cast<std::uint32_t>(lastStart);
                 ++nextFree;
-                if (regular)
-                    copyLimit = nextFree;
+                copyLimit += static_cast<int>(regular);  // stays nextFree, or 0
                 if (nextFree > codeMask) {
                     if (codeBits < maxCodeBits) {
                         ++codeBits;
@@ -403,8 +427,7 @@ private:
         std::uint8_t* const colours = line.data();
         const int skip = placement.skipColour;
         if (skip < 0 || skip > 0xFFFF) {  // no pixel is skipped
-            for (int i = first; i < last; ++i)
-                colours[i] = static_cast<std::uint8_t>(row[i] & 0xFF);
+            toColours(colours + first, row + first, last - first);
             setPixels(screenWidth * sy + sx + first, colours + first, last - first);
             return;
         }
