@@ -20,8 +20,8 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/picture_rect.h"
-#include "platform/machine/pointer_arrow.h"
 #include "platform/machine/screen.h"
+#include "platform/machine/screen_picture.h"
 #include "platform/platform.h"
 #include "platform/program.h"
 
@@ -103,23 +103,12 @@ void present()
 {
     if (page.mustPlace)
         placeCanvas();
-    std::array<std::uint32_t, 256> colours;
-    for (int i = 0; i < 256; ++i) {
-        const Rgb6& c = screen.palette[i];
-        colours[i] = 0xFF000000u | std::uint32_t(eightBit(c.blue)) << 16 |
-                     std::uint32_t(eightBit(c.green)) << 8 | std::uint32_t(eightBit(c.red));
-    }
-    for (std::size_t i = 0; i < screen.pixels.size(); ++i)
-        page.rgba[i] = colours[screen.pixels[i]];
-    // The driver's pointer lies over the picture, never in screen memory.
-    if (mousePointerShown()) {
-        page.shownPointerX = mouseDriver.x / 2;
-        page.shownPointerY = mouseDriver.y;
-        drawPointerArrow(page.rgba.data(), page.shownPointerX, page.shownPointerY, 0xFF000000u,
-                         0xFFFFFFFFu);
-    } else {
-        page.shownPointerX = page.shownPointerY = -1;
-    }
+    // The page takes bytes red, green, blue, alpha.
+    const auto rgbaOf = [](const Rgb6& c) {
+        return 0xFF000000u | std::uint32_t(eightBit(c.blue)) << 16 |
+               std::uint32_t(eightBit(c.green)) << 8 | std::uint32_t(eightBit(c.red));
+    };
+    pictureOfScreen(page.rgba.data(), rgbaOf, page.shownPointerX, page.shownPointerY);
     webShow(reinterpret_cast<const std::uint8_t*>(page.rgba.data()));
     screen.changed = false;
     page.mustPresent = false;

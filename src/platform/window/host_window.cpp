@@ -20,8 +20,8 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/picture_rect.h"
-#include "platform/machine/pointer_arrow.h"
 #include "platform/machine/screen.h"
+#include "platform/machine/screen_picture.h"
 #include "platform/platform.h"
 #include "platform/program.h"
 #include "platform/script/input_record.h"
@@ -136,20 +136,7 @@ void outputSize(int& width, int& height)
 
 void present()
 {
-    std::array<std::uint32_t, 256> colours;
-    for (int i = 0; i < 256; ++i)
-        colours[i] = argbOf(screen.palette[i]);
-    for (std::size_t i = 0; i < screen.pixels.size(); ++i)
-        win.argb[i] = colours[screen.pixels[i]];
-    // The driver's pointer lies over the picture, never in screen memory.
-    if (mousePointerShown()) {
-        win.shownPointerX = mouseDriver.x / 2;
-        win.shownPointerY = mouseDriver.y;
-        drawPointerArrow(win.argb.data(), win.shownPointerX, win.shownPointerY, 0xFF000000u,
-                         0xFFFFFFFFu);
-    } else {
-        win.shownPointerX = win.shownPointerY = -1;
-    }
+    pictureOfScreen(win.argb.data(), argbOf, win.shownPointerX, win.shownPointerY);
     SDL_UpdateTexture(win.screenTexture, nullptr, win.argb.data(), 320 * 4);
 
     int outputWidth = 0, outputHeight = 0;
