@@ -16,13 +16,7 @@ using Kind = ScriptAction::Kind;
 // Raw script actions, for what a person's click in a script never does.
 ScriptAction at(std::int64_t ms, Kind kind, int x = 0, int y = 0, int buttons = 0)
 {
-    ScriptAction action;
-    action.atMilliseconds = ms;
-    action.kind = kind;
-    action.x = x;
-    action.y = y;
-    action.buttons = buttons;
-    return action;
+    return {.atMilliseconds = ms, .kind = kind, .x = x, .y = y, .buttons = buttons, .text = {}};
 }
 
 std::string runActions(std::vector<ScriptAction> actions)

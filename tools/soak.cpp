@@ -60,14 +60,12 @@ private:
 
     void add(ScriptAction::Kind kind, int x = 0, int y = 0, int buttons = 0, std::string text = {})
     {
-        ScriptAction action;
-        action.atMilliseconds = time;
-        action.kind = kind;
-        action.x = x;
-        action.y = y;
-        action.buttons = buttons;
-        action.text = std::move(text);
-        pending.push_back(std::move(action));
+        pending.push_back({.atMilliseconds = time,
+                           .kind = kind,
+                           .x = x,
+                           .y = y,
+                           .buttons = buttons,
+                           .text = std::move(text)});
     }
 
     void moveTo(int x, int y)

@@ -83,12 +83,8 @@ public:
 private:
     ScriptAction& add(ScriptAction::Kind kind, int x, int y)
     {
-        ScriptAction action;
-        action.atMilliseconds = time;
-        action.kind = kind;
-        action.x = x;
-        action.y = y;
-        actions.push_back(action);
+        actions.push_back(
+            {.atMilliseconds = time, .kind = kind, .x = x, .y = y, .buttons = 0, .text = {}});
         return actions.back();
     }
 
