@@ -154,9 +154,12 @@ int main(int argc, char** argv)
         return badCommandLine("--game goes with --pgn");
 
     std::optional<PgnPlayer> pgn;
+    std::vector<PgnTag> sourceTags;  // the PGN game's, written back by --pgn-out
     if (!pgnPath.empty()) {
         try {
-            pgn.emplace(readPgnGame(pgnPath, gameNumber));
+            const PgnGame game = readPgnGame(pgnPath, gameNumber);
+            sourceTags = game.tags;
+            pgn.emplace(game);
         } catch (const PgnError& error) {
             std::cerr << "chess-replay: " << error.message << "\n";
             return 2;
@@ -266,7 +269,9 @@ int main(int argc, char** argv)
     if (!pgnOutPath.empty()) {
         try {
             const PgnWritten written =
-                writePgnGame(pgnOutPath, watcher.moves(), watcher.result(), gameDate(firstLine));
+                writePgnGame(pgnOutPath, watcher.moves(),
+                             pgn ? sourceGameTags(sourceTags, watcher.result(), status == 0)
+                                 : scriptGameTags(watcher.result(), gameDate(firstLine)));
             if (written.moves < watcher.moves().size()) {
                 std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves
                           << " of " << watcher.moves().size()
