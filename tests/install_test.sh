@@ -101,4 +101,7 @@ cd /
 "$prefix/games/chess" > "$work/chess.out" 2>&1 &
 game=$!
 wait_for_window
+name=$(sed -n 's/^Name=//p' "$prefix/share/applications/chess.desktop")
+[ "$(xdotool getwindowname "$window")" = "$name" ] ||
+  fail "the window is named '$(xdotool getwindowname "$window")', the menu entry '$name'"
 shows "$work/start.png" 0,0 6,4 7,7
