@@ -96,6 +96,11 @@ for program in chess chess-replay; do
   done
 done
 
+# chess-replay started from anywhere finds the installed data and plays.
+(cd / && printf 'left 6 4\nright 4 4\n' | "$prefix/games/chess-replay" - > "$work/replay.json" 2>/dev/null) ||
+  fail "the installed chess-replay does not play: $(cat "$work/replay.json")"
+grep -q '^    \[1, 0, 1, 0, 3, 0, 1, 0\],$' "$work/replay.json" || fail "the installed chess-replay moved no pawn"
+
 headless_start "$replay" "$data"
 cd /
 "$prefix/games/chess" > "$work/chess.out" 2>&1 &

@@ -24,6 +24,7 @@
 #include "platform/headless/opl_record.h"
 #include "platform/machine/control.h"
 #include "platform/tools/png_writer.h"
+#include "platform/window/data_dir.h"
 #include "replay.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,8 @@ const char* const helpText =
     "it ends in as JSON.\n\n"
     "  -h, --help          print this help and exit\n"
     "  --version           print the version and exit\n"
-    "  --data DIR          take the game's data files from DIR (default: .)\n"
+    "  --data DIR          take the game's data files from DIR (default: the current\n"
+    "                      directory when it has them, else where chess finds them)\n"
     "  --shot-dir DIR      write the pictures of shot lines into DIR (default: .)\n"
     "  --title-shot NAME   also write the screen as NAME.png when the title pause begins\n"
     "  --opl FILE          write the FM chip's register writes to FILE\n"
@@ -84,7 +86,7 @@ std::string gameDate(const std::string& firstLine)
 
 int main(int argc, char** argv)
 {
-    std::string dataDir = ".", shotDir = ".", titleShot, scriptPath;
+    std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
     std::string oplPath, wavPath;  // the FM chip's register writes and their sound
     std::string pgnPath, pgnOutPath;
     int gameNumber = 1;
@@ -233,9 +235,19 @@ int main(int argc, char** argv)
     headlessOnShot(shoot);
     if (!titleShot.empty())
         headlessOnTitlePause([&] { shoot(titleShot); });
-    fs::current_path(dataDir, error);
-    if (error) {
-        std::cerr << "chess-replay: no directory " << dataDir << "\n";
+    // Without --data: the current directory when it holds the game's data,
+    // else where the window program looks (beside an installed program).
+    std::vector<fs::path> dataDirs{fs::current_path(error)};
+    for (const fs::path& dir :
+         dataDirCandidates(programDirectory(argv[0]), CHESS_INSTALLED_DATA_DIR))
+        dataDirs.push_back(dir);
+    const DataDirChoice data = chooseDataDir(dataDir, dataDirs);
+    if (data.error.empty())
+        fs::current_path(data.dir, error);
+    if (!data.error.empty() || error) {
+        std::cerr << "chess-replay: "
+                  << (data.error.empty() ? "cannot work in " + data.dir.string() : data.error)
+                  << "\n";
         return 2;
     }
 
