@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -197,6 +196,26 @@ bool isResult(const std::string& word)
     return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
 }
 
+// The move text without the suffix "e.p." of a capture in passing ("exd6
+// e.p.", "exd6e.p."): after a pawn's arrival on the third or sixth rank.
+std::string withoutEnPassantSuffix(std::string text)
+{
+    std::size_t at = text.find("e.p.");
+    while (at != std::string::npos) {
+        std::size_t start = at;
+        while (start > 0 && std::isspace(static_cast<unsigned char>(text[start - 1])))
+            --start;
+        if (start >= 2 && text[start - 2] >= 'a' && text[start - 2] <= 'h' &&
+            (text[start - 1] == '3' || text[start - 1] == '6')) {
+            text.erase(start, at + 4 - start);
+            at = text.find("e.p.", start);
+        } else {
+            at = text.find("e.p.", at + 4);
+        }
+    }
+    return text;
+}
+
 // What pgn-extract 19.04 cannot read, as other programs write it, put into a
 // form it reads, line for line so that the line numbers it names still hold:
 // - a tag name with a character other than a letter, a digit or '_' (GNOME
@@ -208,7 +227,6 @@ bool isResult(const std::string& word)
 // Returns the tag names it changed.
 std::set<std::string> rewriteForPgnExtract(std::istream& in, std::ostream& out)
 {
-    static const std::regex enPassant(R"(([a-h][36])\s*e\.p\.)");
     std::set<std::string> renamed;
     bool inComment = false;           // within { }
     bool moves = false;               // move text since the game's tags
@@ -257,7 +275,7 @@ std::set<std::string> rewriteForPgnExtract(std::istream& in, std::ostream& out)
         }
         std::string written, plain;  // the line as written; a stretch outside comments
         const auto takePlain = [&] {
-            plain = std::regex_replace(plain, enPassant, "$1");
+            plain = withoutEnPassantSuffix(plain);
             std::istringstream words(plain);
             for (std::string word; words >> word;) {
                 std::erase(word, '(');
