@@ -79,6 +79,20 @@ ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& g
     };
 }
 
+void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
+                          const GameInProgress& game)
+{
+    const ScriptSource events = gameInProgressEvents(journal, game);
+    while (const auto action = events()) {
+        if (action->kind == ScriptAction::Kind::pointer)
+            recorder.pointer(action->atMilliseconds, action->x, action->y);
+        else if (action->kind == ScriptAction::Kind::buttons)
+            recorder.buttons(action->atMilliseconds, action->buttons);
+        else if (action->kind == ScriptAction::Kind::key)
+            recorder.key(action->atMilliseconds, action->text);
+    }
+}
+
 std::string journalDirectory(const char* xdgStateHome, const char* home)
 {
     // The XDG rule: a relative XDG_STATE_HOME is to be ignored.

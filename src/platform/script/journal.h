@@ -30,6 +30,13 @@ GameInProgress findGameInProgress(std::istream& journal);
 // its start mark; `journal` must outlive the source.
 ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game);
 
+class InputRecorder;
+
+// The new journal's first lines for the game brought back: its events so
+// far, through the recorder (after its programStart mark).
+void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
+                          const GameInProgress& game);
+
 // $XDG_STATE_HOME/chess, else HOME/.local/state/chess; empty when neither is
 // set (arguments: their values, or nullptr).
 std::string journalDirectory(const char* xdgStateHome, const char* home);

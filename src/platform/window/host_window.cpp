@@ -740,17 +740,8 @@ bool beginRecording(Recording& r, const GameInProgress& game, const std::string&
     r.settle = false;
     r.recorder.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
                             mouseDriver.buttons);
-    if (game.found) {
-        const ScriptSource events = gameInProgressEvents(resume.journal, game);
-        while (const auto action = events()) {
-            if (action->kind == ScriptAction::Kind::pointer)
-                r.recorder.pointer(action->atMilliseconds, action->x, action->y);
-            else if (action->kind == ScriptAction::Kind::buttons)
-                r.recorder.buttons(action->atMilliseconds, action->buttons);
-            else if (action->kind == ScriptAction::Kind::key)
-                r.recorder.key(action->atMilliseconds, action->text);
-        }
-    }
+    if (game.found)
+        recordGameInProgress(r.recorder, resume.journal, game);
     r.settle = true;
     if (r.recorder.recording() && r.file->commit(true))
         return true;
