@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/machine/file_reader.h"
+#include "platform/machine/find_file.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -44,14 +45,6 @@ std::string localName(const std::string& path)
         path[directory.size()] == '\\')
         return path.substr(directory.size() + 1);
     return path;
-}
-
-bool sameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 // What a file of this kind is, for its message.
@@ -91,30 +84,9 @@ int openChecked(const std::string& path, std::size_t limit, std::string& problem
     return file;
 }
 
-// The exact name if it exists, else the first name in the directory that
-// differs from it only in letter case. A name that is there but no regular
-// file is taken as it is, so that its reader names what it is.
-std::optional<fs::path> findFile(const std::string& name)
-{
-    std::error_code error;
-    if (name.empty() || name.find('/') != std::string::npos)
-        return std::nullopt;
-    if (fs::exists(fs::status(name, error)))
-        return fs::path(name);
-    std::vector<std::string> matches;
-    for (const auto& entry : fs::directory_iterator(".", error)) {
-        const std::string candidate = entry.path().filename().string();
-        if (sameIgnoringCase(candidate, name) && entry.is_regular_file(error))
-            matches.push_back(candidate);
-    }
-    if (matches.empty())
-        return std::nullopt;
-    return fs::path(*std::min_element(matches.begin(), matches.end()));
-}
-
 std::vector<std::uint8_t> readWholeFile(const std::string& name)
 {
-    const auto found = findFile(name);
+    const auto found = findFile({}, name);
     if (!found)
         fatalError("File not found", name);
     std::string bytes;
@@ -289,7 +261,7 @@ int readWord(int channel)
     return bytes[0] | bytes[1] << 8;
 }
 
-bool fileExists(const std::string& path) { return findFile(localName(path)).has_value(); }
+bool fileExists(const std::string& path) { return findFile({}, localName(path)).has_value(); }
 
 void closeFile(int channel) { channels.erase(channel); }
 

@@ -25,9 +25,11 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/live/live_host.h"
 #include "platform/machine/control.h"
 #include "platform/machine/file_reader.h"
 #include "platform/machine/file_writer.h"
+#include "platform/machine/key_names.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/picture_check.h"
@@ -51,9 +53,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Grab and put run at the speed of the original machine's video memory, so
-// the board's slide is seen: about 6.7 MB/s gives one pass of it a frame.
-constexpr double videoBytesPerMillisecond = 6700;
 // A key poll with nothing pending sleeps until an event comes, but no longer
 // than this; after a second without input it sleeps longer (nothing the
 // player sees changes while nothing happens). An event ends the sleep at
@@ -72,7 +71,7 @@ struct Window {
     Clock::duration refreshInterval = std::chrono::microseconds(16667);
     Clock::time_point lastPresent{};
     Clock::time_point lastScreenPresent{};  // the last present of a changed screen
-    Clock::time_point videoBusyUntil{};
+    VideoPace video;
     bool mustPresent = true;                     // the window needs drawing whatever the screen did
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
     bool fullscreen = false;
@@ -85,19 +84,6 @@ struct Window {
 };
 
 Window win;
-
-// Milliseconds since local midnight.
-std::int64_t localClockMilliseconds()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000LL + ms;
-}
 
 // The local date and time as a recording's first line gives it.
 std::string localDate()
@@ -209,14 +195,10 @@ void present()
     win.mustPresent = false;
 }
 
-bool pointerMoved()
+bool presentDue()
 {
-    if (!mousePointerShown())
-        return win.shownPointerX != -1;
-    return win.shownPointerX != mouseDriver.x / 2 || win.shownPointerY != mouseDriver.y;
+    return screen.changed || win.mustPresent || pointerMoved(win.shownPointerX, win.shownPointerY);
 }
-
-bool presentDue() { return screen.changed || win.mustPresent || pointerMoved(); }
 
 // When the next present may come: once per display refresh, but a changed
 // screen waits only for the last present of a changed screen, so that a click
@@ -294,12 +276,9 @@ template <typename Event> void recordEvent(Event event)
 // until they are used up; then the window goes live.
 struct Resume {
     std::ifstream journal;  // the journal as the last session left it
-    std::optional<ScriptPlayer> player;
     int pollsSinceEvents = 0;
 };
 Resume resume;
-
-bool replaying() { return resume.player.has_value(); }
 
 void typed(const std::string& key)
 {
@@ -346,43 +325,8 @@ int buttonBit(Uint8 button)
 // and the scan code for an extended key.
 std::string keyOf(const SDL_KeyboardEvent& key)
 {
-    const SDL_Keycode code = key.keysym.sym;
-    switch (code) {
-    case SDLK_ESCAPE:
-        return "\x1b";
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return "\r";
-    case SDLK_BACKSPACE:
-        return "\b";
-    case SDLK_TAB:
-        return "\t";
-    case SDLK_UP:
-        return extendedKey(scanCode::up);
-    case SDLK_DOWN:
-        return extendedKey(scanCode::down);
-    case SDLK_LEFT:
-        return extendedKey(scanCode::left);
-    case SDLK_RIGHT:
-        return extendedKey(scanCode::right);
-    case SDLK_HOME:
-        return extendedKey(scanCode::home);
-    case SDLK_END:
-        return extendedKey(scanCode::end);
-    case SDLK_PAGEUP:
-        return extendedKey(scanCode::pageUp);
-    case SDLK_PAGEDOWN:
-        return extendedKey(scanCode::pageDown);
-    case SDLK_INSERT:
-        return extendedKey(scanCode::insert);
-    case SDLK_DELETE:
-        return extendedKey(scanCode::del);
-    default:
-        break;
-    }
-    if (code >= SDLK_F1 && code <= SDLK_F10)
-        return extendedKey(static_cast<char>(scanCode::f1 + (code - SDLK_F1)));
-    return {};
+    const SDL_Keycode code = key.keysym.sym == SDLK_KP_ENTER ? SDLK_RETURN : key.keysym.sym;
+    return namedKey(KeyNaming::window, SDL_GetKeyName(code));
 }
 
 void handle(const SDL_Event& event)
@@ -588,12 +532,6 @@ void closeWindow()
 
 }  // namespace
 
-void hostPrintTextScreen(std::string_view text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
 namespace {
 
 // Only the window's own events while a game is brought back: the close
@@ -609,7 +547,6 @@ void serviceWindowWhileReplaying()
 // The journal's game is used up: from here the player plays.
 void goLive()
 {
-    resume.player.reset();
     resume.journal.close();
     audioSkip(false);
     recordOffset = std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
@@ -629,16 +566,14 @@ void hostVideoTransfer(std::size_t bytes)
 {
     if (replaying())
         return;
-    const auto now = Clock::now();
-    const auto cost = std::chrono::duration<double, std::milli>(bytes / videoBytesPerMillisecond);
-    win.videoBusyUntil =
-        std::max(now, win.videoBusyUntil) + std::chrono::duration_cast<Clock::duration>(cost);
-    // Short transfers run ahead; a long run of them waits for the video memory.
-    if (win.videoBusyUntil - now > std::chrono::milliseconds(8)) {
+    const auto now = [] {
+        return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+    };
+    win.video.transfer(bytes, now, [](double milliseconds) {
         handlePending();
-        while (Clock::now() < win.videoBusyUntil)
-            waitFor(win.videoBusyUntil - Clock::now());
-    }
+        waitFor(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double, std::milli>(milliseconds)));
+    });
 }
 
 // Events are taken in at the key poll, once a cycle (the wait returns at once
@@ -648,8 +583,7 @@ void hostPollInput(InputPoll what)
 {
     if (replaying()) {
         serviceWindowWhileReplaying();
-        resume.player->poll();
-        if (what != InputPoll::pointer || !resume.player->waitsAfterPointerPoll())
+        if (!replayPollEnds(what))
             return;
         goLive();
     }
@@ -669,20 +603,13 @@ void hostWaitForKey()
 {
     if (replaying()) {
         serviceWindowWhileReplaying();
-        if (!resume.player->waitsForKey())
+        if (!replayWaitEnds())
             return;
         goLive();
     }
     if (!recordStart)
         recordStart = Clock::now();
     waitFor(std::chrono::milliseconds(50));
-}
-
-std::int64_t hostClockMilliseconds()
-{
-    if (replaying())
-        return resume.player->clock();
-    return localClockMilliseconds();
 }
 
 // The pause counts from when the screen as it is now is in the window. While
@@ -697,7 +624,7 @@ void hostPauseOrKey(int milliseconds)
     if (replaying()) {
         while (Clock::now() < deadline)
             waitFor(deadline - Clock::now());
-        resume.player->pause(milliseconds);
+        replayPause(milliseconds);
         return;
     }
     while (!keyWaiting() && Clock::now() < deadline)
@@ -945,8 +872,7 @@ int main(int argc, char** argv)
         }
         watchProgramJumps(markJump);
         if (game.found) {
-            resume.player.emplace(gameInProgressEvents(resume.journal, game),
-                                  localClockMilliseconds());
+            replayStart(gameInProgressEvents(resume.journal, game));
             audioSkip(true);
         }
         audioOpen(options.mute);

@@ -1,0 +1,52 @@
+// What the two hosts a person plays on, the window and the page, share: the
+// local clock and the text screen (live_host.cpp gives the host's calls for
+// them), whether the pointer has moved, and the pace of the video memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/host.h"
+#include "platform/script/script_player.h"
+
+// Whether the mouse driver's pointer is not where the picture last drew it
+// (shownX, shownY; -1 while it was hidden).
+bool pointerMoved(int shownX, int shownY);
+
+// Grab and put run at the speed of the original machine's video memory, so
+// that the board's slide is seen.
+class VideoPace {
+public:
+    // Counts a transfer of `bytes`. Short transfers run ahead; a long run of
+    // them waits for the video memory: `waitFor(milliseconds)` is called
+    // until it is done by `now()`, the milliseconds of a steady clock.
+    template <class Now, class WaitFor> void transfer(std::size_t bytes, Now now, WaitFor waitFor)
+    {
+        if (!mustWait(now(), bytes))
+            return;
+        for (double left = busyUntil - now(); left > 0; left = busyUntil - now())
+            waitFor(left);
+    }
+
+private:
+    bool mustWait(double now, std::size_t bytes);
+    double busyUntil = 0;
+};
+
+// The local time of day in milliseconds since midnight. hostClockMilliseconds
+// gives it, or the replay's clock while a game is brought back.
+std::int64_t localClockMilliseconds();
+
+// A game brought back from the journal (platform/script/journal.h): its
+// events played through the game on the script player, on its own clock and
+// without waiting, before the host goes live. While it plays the host takes
+// no input, shows nothing but the title's pause and plays no sound.
+void replayStart(ScriptSource events);
+bool replaying();
+// At an input poll while replaying: what is due happens. True when the
+// journal's game is used up: the replay is over and the host goes live now.
+bool replayPollEnds(InputPoll what);
+// At a key wait while replaying: the same.
+bool replayWaitEnds();
+// The title's pause while replaying, on the replay's clock.
+void replayPause(int milliseconds);
