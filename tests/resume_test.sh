@@ -4,7 +4,8 @@
 # title, the same 64 squares with the same player to move. One case a run:
 #   kill      the program killed with SIGKILL
 #   close     the window's close button (under a window manager)
-#   given-up  Esc and N: the next start is a new game
+#   given-up  Esc and N: the game is in the archive, where pgn-extract and
+#             chess-replay --pgn read it, and the next start is a new game
 # Usage: resume_test.sh CASE CHESS REPLAY WINDOW_CHECK DATA_DIR
 set -euo pipefail
 case=$1 chess=$2 replay=$3 check=$4 data=$5
@@ -26,6 +27,7 @@ printf 'left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 4 4\nright 3 3\nshot expe
 "$replay" --data "$data" --shot-dir "$work" "$work/moves" > "$work/expected.json"
 grep -q '"currentPlayer": "2"' "$work/expected.json" || { cat "$work/expected.json"; exit 1; }
 cd /
+board() { sed -n '/"board"/,/\]$/p' "$1"; }
 
 start_game() {  # options...
   "$chess" "$@" >> "$work/chess.out" 2>&1 &
@@ -77,6 +79,17 @@ given-up)
   xdotool mousemove --window "$window" 10 10; sleep 0.2
   xdotool mousemove --window "$window" 5 5 key n
   ended
+  archived=("$work"/share/chess/games/*.pgn)
+  [ "${#archived[@]}" -eq 1 ] && [ -f "${archived[0]}" ] ||
+    { echo "not one game in the archive:"; ls -R "$work/share" || true; cat "$work/chess.out"; exit 1; }
+  PATH=$PATH:/usr/games pgn-extract -s -Wsan "${archived[0]}" > "$work/extracted.pgn" 2> "$work/extract.err" ||
+    { echo "pgn-extract cannot read the archive:"; cat "${archived[0]}" "$work/extract.err"; exit 1; }
+  grep -q '^1\. e4 d5 2\. exd5 \*' "$work/extracted.pgn" ||
+    { echo "another game in the archive:"; cat "${archived[0]}"; exit 1; }
+  grep -q "^\[Date \"$(date +%Y.%m.%d)\"\]" "${archived[0]}" || { cat "${archived[0]}"; exit 1; }
+  "$replay" --data "$data" --shot-dir "$work" --pgn "${archived[0]}" > "$work/archived.json"
+  [ "$(board "$work/archived.json")" = "$(board "$work/expected.json")" ] ||
+    { echo "the archived game replays to another board"; exit 1; }
   ;;
 esac
 

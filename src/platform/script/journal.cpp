@@ -45,6 +45,7 @@ GameInProgress findGameInProgress(std::istream& journal)
             }
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            game.archived = line == archivedMark;
             std::int64_t time = 0;
             if (timeOf(line, time, rest) && rest.rfind(startMark, 0) == 0) {
                 game = GameInProgress{.found = true,
@@ -63,6 +64,27 @@ GameInProgress findGameInProgress(std::istream& journal)
         game.warning = error.message;
     }
     return game;
+}
+
+std::vector<JournalMark> journalMarks(std::istream& journal)
+{
+    std::vector<JournalMark> marks;
+    std::string line, rest;
+    bool ended = false;
+    try {
+        for (int number = 1; readScriptLine(journal, line, ended, number) && ended; ++number) {
+            std::int64_t time = 0;
+            if (!timeOf(line, time, rest))
+                continue;
+            if (rest.rfind(startMark, 0) == 0)
+                marks.push_back({time, true, rest.substr(std::string(startMark).size())});
+            else if (rest.rfind(overMark, 0) == 0)
+                marks.push_back({time, false, {}});
+        }
+    } catch (const ScriptError&) {
+        // what came before the far too long line stands
+    }
+    return marks;
 }
 
 ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game)

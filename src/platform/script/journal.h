@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "platform/script/script_player.h"
 
@@ -16,6 +17,7 @@
 // left in progress after it.
 struct GameInProgress {
     bool found = false;          // a program start with no game over after it
+    bool archived = false;       // its finished games are in the archive (its last line says so)
     std::streamoff begin = 0;    // the offset of its start mark's line
     std::int64_t beginTime = 0;  // that mark's time, milliseconds
     std::size_t lines = 0;       // whole lines from there on (a cut last line left out)
@@ -29,6 +31,18 @@ GameInProgress findGameInProgress(std::istream& journal);
 // The game's events from `journal` (seeked to its start), times counted from
 // its start mark; `journal` must outlive the source.
 ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game);
+
+// The marks of a journal in their order: program starts (with their dates)
+// and games given up and answered.
+struct JournalMark {
+    std::int64_t time = 0;  // milliseconds
+    bool start = false;     // a program start; else a game over
+    std::string date;       // of a start
+};
+std::vector<JournalMark> journalMarks(std::istream& journal);
+
+// The line a journal ends with once its finished games are in the archive.
+inline constexpr const char* archivedMark = "# archived";
 
 class InputRecorder;
 

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -631,6 +633,8 @@ void hostPauseOrKey(int milliseconds)
         waitFor(deadline - Clock::now());
 }
 
+extern char** environ;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -679,6 +683,67 @@ bool beginRecording(Recording& r, const GameInProgress& game, const std::string&
 }
 
 int journalLock = -1;
+std::string journalPath;
+
+// The archive of finished games: $XDG_DATA_HOME/chess/games, else
+// HOME/.local/share/chess/games.
+std::string archiveDirectory()
+{
+    const char* xdg = SDL_getenv("XDG_DATA_HOME");
+    const char* home = SDL_getenv("HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/chess/games";
+    if (home && *home)
+        return std::string(home) + "/.local/share/chess/games";
+    return {};
+}
+
+std::string replayProgram;  // chess-replay beside this program, which writes the PGN files
+
+// The journal's finished games into the archive, by chess-replay (which plays
+// them through the game as it does every script), waited for: it never
+// outlives the game. True when they are there.
+bool archiveGames(const std::string& journalPath)
+{
+    const std::string directory = archiveDirectory();
+    std::error_code error;
+    if (directory.empty() || replayProgram.empty() || !fs::exists(replayProgram, error))
+        return false;
+    const std::string data = fs::current_path(error).string();
+    std::vector<std::string> arguments = {replayProgram, "--data",  data,
+                                          "--archive",   directory, journalPath};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int stream : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
+                                         stream ? O_WRONLY : O_RDONLY, 0);
+    pid_t child = 0;
+    const int failed =
+        posix_spawn(&child, replayProgram.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return false;
+    // A journal of a long session takes a while; one that hangs is ended.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        SDL_Delay(10);
+    }
+    const bool archived = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!archived)
+        std::fprintf(stderr, "chess: the finished games of %s could not all be kept in %s\n",
+                     journalPath.c_str(), directory.c_str());
+    return archived;
+}
 
 void withoutJournal(const std::string& why)
 {
@@ -709,6 +774,7 @@ GameInProgress startJournal(bool fresh, const std::string& date)
         return {};
     }
     const std::string path = directory + "/journal";
+    journalPath = path;
     GameInProgress game;
     if (!fresh) {
         const std::string problem = fileProblem(path, 0);
@@ -717,6 +783,9 @@ GameInProgress startJournal(bool fresh, const std::string& date)
             game = findGameInProgress(resume.journal);
             if (!game.warning.empty())
                 std::fprintf(stderr, "chess: %s: %s\n", path.c_str(), game.warning.c_str());
+            // A session that was killed kept its finished games only here.
+            if (!game.archived)
+                archiveGames(path);
         } else if (problem != "File not found") {
             std::fprintf(stderr, "chess: %s: %s; a new game begins\n", path.c_str(),
                          problem.c_str());
@@ -729,6 +798,16 @@ GameInProgress startJournal(bool fresh, const std::string& date)
         journal.recorder = InputRecorder{};
     }
     return game;
+}
+
+// At the end: the session's finished games into the archive, and the journal
+// says so, so that the next start need not do it again.
+void keepFinishedGames()
+{
+    if (!journal.recorder.recording() || journalPath.empty() || !archiveGames(journalPath))
+        return;
+    const std::string line = std::string(archivedMark) + "\n";
+    journal.file->write(line) && journal.file->sync();
 }
 
 // The game's own restarts and ends, marked in the journal and the recording.
@@ -814,6 +893,7 @@ int main(int argc, char** argv)
     // A file over the size limit is a write that fails, not the end of the game.
     std::signal(SIGXFSZ, SIG_IGN);
     pthread_atfork(nullptr, nullptr, inForkedChild);
+    replayProgram = (programDirectory(argc > 0 ? argv[0] : nullptr) / "chess-replay").string();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool started = false;
     {
@@ -877,6 +957,7 @@ int main(int argc, char** argv)
         }
         audioOpen(options.mute);
         runProgram();
+        keepFinishedGames();
     } catch (const FatalError& fatal) {
         endWith(fatal.message);
     } catch (const std::exception& failure) {
@@ -884,6 +965,7 @@ int main(int argc, char** argv)
         endWith(std::string("Internal error: ") + failure.what());
     } catch (const ProgramJump&) {
         // the window was closed, or a signal came, before the game began
+        keepFinishedGames();
     }
     if (win.window && status == 0)
         if (const std::string failed = writeSettings(settingsFile, windowSettings());
