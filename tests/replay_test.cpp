@@ -220,11 +220,11 @@ TEST(Replay, EveryRefusedScriptLineSaysWhy)
         {"key", "key needs a key name"},
         {"key f11", "no key is named 'f11' (a character, esc, enter,"},
         {"key ab", "no key is named 'ab'"},
-        {"wait -1", "'-1' is not a number of seconds from 0 to 86400"},
-        {"wait 1e9", "'1e9' is not a number of seconds from 0 to 86400"},
+        {"wait -1", "'-1' is not a number of seconds, 0 or more"},
+        {"wait 1e13", "'1e13' is not a number of seconds, 0 or more"},
         {"shot ../board", "the picture name '../board' may hold only letters, digits,"},
         {"jump 1 2", "'jump' is no script word (left, right, both,"},
-        {"at x key n", "the time 'x' is not a number of seconds from 0 to 86400"},
+        {"at x key n", "the time 'x' is not a number of seconds, 0 or more"},
         {"at 1 key n\nat 0.5 key y", "the time 0.5 is before that of the event before"},
     };
     for (const auto& c : cases) {

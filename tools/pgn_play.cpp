@@ -61,6 +61,7 @@ std::optional<std::string> moveBetween(const BoardCodes& before, const BoardCode
         int row, col;
     };
     std::vector<Square> left, reached;
+    int vanished = 0;  // the other player's pieces gone from squares left empty
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col) {
             const int was = before.cells[row][col], is = after.cells[row][col];
@@ -70,7 +71,13 @@ std::optional<std::string> moveBetween(const BoardCodes& before, const BoardCode
                 left.push_back({row, col});
             else if (owner(is) == mover)
                 reached.push_back({row, col});
+            else if (owner(is) == 0)
+                ++vanished;  // taken in passing: one
+            else
+                return std::nullopt;  // the other player's piece appeared: a new game
         }
+    if (vanished > 1)
+        return std::nullopt;
     const auto king = [](int code) { return code == 10 || code == 11; };
     if (left.size() == 2 && reached.size() == 2) {  // castling: keep the king's squares
         std::erase_if(left, [&](const Square& s) { return !king(before.cells[s.row][s.col]); });
@@ -128,10 +135,7 @@ void MoveWatcher::observe()
     if (state.currentPlayer != "1" && state.currentPlayer != "2")
         return;  // starting up: no game on the board yet
     const BoardCodes board = boardNow();
-    const auto newGame = [&] {
-        if (!games.back().moves.empty() || games.back().result != "*")
-            games.emplace_back();
-    };
+    const auto newGame = [&] { beginGame(false); };
     if (lastBoard && state.currentPlayer != lastPlayer) {
         const int mover = lastPlayer == "1" ? 1 : 2;
         if (const auto move = moveBetween(*lastBoard, board, mover))
@@ -145,6 +149,26 @@ void MoveWatcher::observe()
     }
     lastBoard = board;
     lastPlayer = state.currentPlayer;
+}
+
+void MoveWatcher::beginGame(bool programStart)
+{
+    const Game& last = games.back();
+    if (last.moves.empty() && last.result == "*") {
+        if (programStart)
+            games.back().number = 1;
+        return;
+    }
+    Game next;
+    next.started = last.started;
+    next.number = programStart ? 1 : last.number + 1;
+    games.push_back(next);
+}
+
+void MoveWatcher::programStarted(const std::string& date)
+{
+    beginGame(true);
+    games.back().started = date;
 }
 
 const MoveWatcher::Game& MoveWatcher::shown() const

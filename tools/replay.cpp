@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -23,6 +24,8 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/opl_record.h"
 #include "platform/machine/control.h"
+#include "platform/machine/file_reader.h"
+#include "platform/script/journal.h"
 #include "platform/tools/png_writer.h"
 #include "platform/window/data_dir.h"
 #include "replay.h"
@@ -57,7 +60,9 @@ const char* const helpText =
 // A command line the tool cannot run: one line on why, status 2.
 int badCommandLine(const std::string& why)
 {
-    std::cerr << "chess-replay: " << why << " (chess-replay --help lists the options)\n";
+    // A file over the size limit is a write that fails, not the end of the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
     return 2;
 }
 
@@ -82,238 +87,294 @@ std::string gameDate(const std::string& firstLine)
     return text;
 }
 
+// "2026.12.31 13:40:05" as a file name's part, "2026-12-31_134005".
+std::string fileDate(const std::string& date)
+{
+    std::string name;
+    for (const char c : date)
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            name += c;
+        else if (c == ' ')
+            name += '_';
+        else if (c == '.' && name.size() < 8)
+            name += '-';
+    return name.empty() ? "game" : name;
+}
+
+// Every finished game of a journal that had a move, as DIR/DATE-N.pgn: DATE
+// the date of its program start, N its number since then. The last game is
+// finished only when it was given up and answered; one in progress is left
+// for the session that ends it. Written again, a game gets the same name.
+bool archiveGames(const std::string& directory, const MoveWatcher& watcher,
+                  const std::vector<JournalMark>& marks, const std::string& recorded)
+{
+    std::error_code error;
+    fs::create_directories(directory, error);
+    const bool lastGivenUp = !marks.empty() && !marks.back().start;
+    const auto& games = watcher.allGames();
+    bool good = true;
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const auto& game = games[i];
+        if (game.moves.empty() || (i + 1 == games.size() && !lastGivenUp))
+            continue;
+        const std::string started = game.started.empty() ? recorded : game.started;
+        const std::string path =
+            (fs::path(directory) / (fileDate(started) + "-" + std::to_string(game.number) + ".pgn"))
+                .string();
+        try {
+            writePgnGame(path, game.moves, game.result, started.substr(0, 10));
+        } catch (const PgnError& failure) {
+            std::cerr << "chess-replay: " << failure.message << "\n";
+            good = false;
+        }
+    }
+    return good;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // A file over the size limit is a write that fails, not the end of the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
     std::string oplPath, wavPath;  // the FM chip's register writes and their sound
     std::string pgnPath, pgnOutPath;
+    std::string archiveDir;  // every finished game of a journal, a PGN file each
     int gameNumber = 1;
     bool gameGiven = false;
     const std::vector<std::string> takesValue = {"--data", "--shot-dir", "--title-shot", "--opl",
                                                  "--wav",  "--pgn",      "--pgn-out",    "--game"};
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i], value;
-        if (arg == "-h" || arg == "--help") {
-            std::cout << helpText;
-            return 0;
-        }
-        if (arg == "--version") {
-            std::cout << "chess-replay " << CHESS_VERSION << "\n";
-            return 0;
-        }
-        if (arg == "-" || arg.empty() || arg[0] != '-') {
-            if (!scriptPath.empty())
-                return badCommandLine("one script only: '" + scriptPath + "' and '" + arg + "'");
-            scriptPath = arg;
-            continue;
-        }
-        // --name=value as well as --name value
-        bool hasValue = false;
-        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != arg.npos) {
-            value = arg.substr(equals + 1);
-            arg.resize(equals);
-            hasValue = true;
-        }
-        if (std::find(takesValue.begin(), takesValue.end(), arg) == takesValue.end())
-            return badCommandLine("unknown option '" + arg + "'");
-        if (!hasValue) {
-            if (i + 1 == argc)
-                return badCommandLine(arg + " needs a value");
-            value = argv[++i];
-        }
-        if (value.empty())
-            return badCommandLine(arg + " needs a value that is not empty");
-        if (arg == "--data")
-            dataDir = value;
-        else if (arg == "--shot-dir")
-            shotDir = value;
-        else if (arg == "--title-shot")
-            titleShot = value;
-        else if (arg == "--opl")
-            oplPath = fs::absolute(value).string();
-        else if (arg == "--wav")
-            wavPath = fs::absolute(value).string();
-        else if (arg == "--pgn")
-            pgnPath = value;
-        else if (arg == "--pgn-out")
-            pgnOutPath = fs::absolute(value).string();
-        else if (arg == "--game") {
-            if (value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(value) < 1)
-                return badCommandLine("--game needs a game number from 1, not '" + value + "'");
-            gameNumber = std::stoi(value);
-            gameGiven = true;
-        }
+        // A file over the size limit is a write that fails, not the end of the program.
+        std::signal(SIGXFSZ, SIG_IGN);
+        std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
+        scriptPath = arg;
+        continue;
     }
-    if (scriptPath.empty() && pgnPath.empty())
-        return badCommandLine("nothing to play: give a script (a file, or - for the standard "
-                              "input) or --pgn FILE");
-    if (!scriptPath.empty() && !pgnPath.empty())
-        return badCommandLine("a script and --pgn cannot be played together");
-    if (gameGiven && pgnPath.empty())
-        return badCommandLine("--game goes with --pgn");
+    // --name=value as well as --name value
+    bool hasValue = false;
+    if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != arg.npos) {
+        value = arg.substr(equals + 1);
+        arg.resize(equals);
+        hasValue = true;
+    }
+    if (std::find(takesValue.begin(), takesValue.end(), arg) == takesValue.end())
+        return badCommandLine("unknown option '" + arg + "'");
+    if (!hasValue) {
+        if (i + 1 == argc)
+            return badCommandLine(arg + " needs a value");
+        value = argv[++i];
+    }
+    if (value.empty())
+        return badCommandLine(arg + " needs a value that is not empty");
+    if (arg == "--data")
+        dataDir = value;
+    else if (arg == "--shot-dir")
+        shotDir = value;
+    else if (arg == "--title-shot")
+        titleShot = value;
+    else if (arg == "--opl")
+        oplPath = fs::absolute(value).string();
+    else if (arg == "--wav")
+        wavPath = fs::absolute(value).string();
+    else if (arg == "--pgn")
+        pgnPath = value;
+    else if (arg == "--pgn-out")
+        pgnOutPath = fs::absolute(value).string();
+    else if (arg == "--game") {
+        if (value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(value) < 1)
+            return badCommandLine("--game needs a game number from 1, not '" + value + "'");
+        gameNumber = std::stoi(value);
+        gameGiven = true;
+    }
+}
+// A file over the size limit is a write that fails, not the end of the program.
+std::signal(SIGXFSZ, SIG_IGN);
+std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
 
-    std::optional<PgnPlayer> pgn;
-    std::vector<PgnTag> sourceTags;  // the PGN game's, written back by --pgn-out
-    if (!pgnPath.empty()) {
-        try {
-            const PgnGame game = readPgnGame(pgnPath, gameNumber);
-            sourceTags = game.tags;
-            pgn.emplace(game);
-        } catch (const PgnError& error) {
-            std::cerr << "chess-replay: " << error.message << "\n";
-            return 2;
-        }
-    }
-    // A script is read whole for its errors first and then, unless its moves
-    // are watched, again a line at a time as it is played, so that its length
-    // costs no memory. One on the standard input is kept as text.
-    std::unique_ptr<std::istream> script;
-    if (scriptPath == "-") {
-        script = std::make_unique<std::istringstream>(
-            std::string(std::istreambuf_iterator<char>(std::cin), {}));
-    } else if (!pgn) {
-        script = std::make_unique<std::ifstream>(scriptPath);
-        if (!*script) {
-            std::cerr << "chess-replay: cannot read " << scriptPath << "\n";
-            return 2;
-        }
-    }
-
-    std::string firstLine;  // a recording's says when it was made
-    if (script) {
-        std::getline(*script, firstLine);
-        script->clear();
-        script->seekg(0);
-    }
-
-    headlessReset();
-    const bool watching = pgn || !pgnOutPath.empty();
-    if (!oplPath.empty() || !wavPath.empty())
-        oplRecordEverything();
+std::optional<PgnPlayer> pgn;
+std::vector<PgnTag> sourceTags;  // the PGN game's, written back by --pgn-out
+if (!pgnPath.empty()) {
     try {
-        if (watching) {
-            std::vector<ScriptAction> actions;
-            if (pgn) {
-                actions = clicksForMoves(pgn->playable());
-            } else {
-                const auto read = readInputScript(*script);
-                while (auto action = read())
-                    actions.push_back(std::move(*action));
-            }
-            headlessLoadScript(withWatchPoints(std::move(actions)));
-        } else {
-            const auto check = readInputScript(*script);
-            while (check()) {
-            }
-            script->clear();
-            script->seekg(0);
-            headlessStreamScript(readInputScript(*script));
-        }
-    } catch (const ScriptError& error) {
+        const PgnGame game = readPgnGame(pgnPath, gameNumber);
+        sourceTags = game.tags;
+        pgn.emplace(game);
+    } catch (const PgnError& error) {
         std::cerr << "chess-replay: " << error.message << "\n";
         return 2;
     }
-    MoveWatcher watcher;
-    // Between input events: the moves so far, and each PGN move checked.
-    const auto watch = [&](int rightPresses) {
-        watcher.observe();
-        if (pgn)
-            pgn->check(rightPresses);
-    };
-    std::error_code error;
-    const fs::path shots = fs::absolute(shotDir, error);
-    const auto shoot = [&](const std::string& name) {
-        if (int rightPresses = 0; watching && isWatchPoint(name, rightPresses))
-            return watch(rightPresses);
-        const fs::path file = shots / (name + ".png");
-        if (!writeScreenPng(file.string()))
-            std::cerr << "chess-replay: cannot write " << file.string() << "\n";
-    };
-    headlessOnShot(shoot);
-    if (!titleShot.empty())
-        headlessOnTitlePause([&] { shoot(titleShot); });
-    // Without --data: the current directory when it holds the game's data,
-    // else where the window program looks (beside an installed program).
-    std::vector<fs::path> dataDirs{fs::current_path(error)};
-    for (const fs::path& dir :
-         dataDirCandidates(programDirectory(argv[0]), CHESS_INSTALLED_DATA_DIR))
-        dataDirs.push_back(dir);
-    const DataDirChoice data = chooseDataDir(dataDir, dataDirs);
-    if (data.error.empty())
-        fs::current_path(data.dir, error);
-    if (!data.error.empty() || error) {
-        std::cerr << "chess-replay: "
-                  << (data.error.empty() ? "cannot work in " + data.dir.string() : data.error)
-                  << "\n";
+}
+// A script is read whole for its errors first and then, unless its moves
+// are watched, again a line at a time as it is played, so that its length
+// costs no memory. One on the standard input is kept as text.
+std::unique_ptr<std::istream> script;
+if (scriptPath == "-") {
+    script = std::make_unique<std::istringstream>(
+        std::string(std::istreambuf_iterator<char>(std::cin), {}));
+} else if (!pgn) {
+    // A FIFO or a device is refused before it is opened for the stream.
+    const std::string problem = fileProblem(scriptPath, 0);
+    if (problem.empty())
+        script = std::make_unique<std::ifstream>(scriptPath);
+    if (!problem.empty() || !*script) {
+        std::cerr << "chess-replay: cannot read " << scriptPath
+                  << (problem.empty() ? "" : ": " + problem) << "\n";
         return 2;
     }
+}
 
-    std::string ended, refusal;
-    int status = 0;
-    try {
-        try {
-            runProgram();
-            ended = "endProgram";
-        } catch (const HostStop&) {
-            ended = "waiting";
-        }
-        if (watching)
-            watcher.observe();
-        if (pgn)
-            pgn->finish();
-    } catch (const PgnRefusal& refused) {
-        // The game waits at the move it refused.
-        ended = "waiting";
-        refusal = refused.message;
-        status = refusedMoveStatus;
-        std::cerr << "chess-replay: " << pgnPath << ": " << refused.message << "\n";
-    } catch (const FatalError& fatal) {
-        ended = fatal.message;
-        status = 1;
-    } catch (const std::exception& failure) {
-        // A failure of a library ends like a fatal error.
-        ended = std::string("Internal error: ") + failure.what();
-        status = 1;
+std::string firstLine;           // a recording's says when it was made
+std::vector<JournalMark> marks;  // a journal's program starts and games given up
+if (script) {
+    std::getline(*script, firstLine);
+    script->clear();
+    script->seekg(0);
+    if (!archiveDir.empty()) {
+        marks = journalMarks(*script);
+        script->clear();
+        script->seekg(0);
     }
-    if (!pgnOutPath.empty()) {
-        try {
-            const PgnWritten written =
-                writePgnGame(pgnOutPath, watcher.moves(),
-                             pgn ? sourceGameTags(sourceTags, watcher.result(), status == 0)
-                                 : scriptGameTags(watcher.result(), gameDate(firstLine)));
-            if (written.moves < watcher.moves().size()) {
-                std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves
-                          << " of " << watcher.moves().size()
-                          << " moves; pgn-extract: " << written.problem << "\n";
-                status = status ? status : 1;
-            }
-        } catch (const PgnError& error) {
-            std::cerr << "chess-replay: " << error.message << "\n";
+}
+
+headlessReset();
+const bool watching = pgn || !pgnOutPath.empty() || !archiveDir.empty();
+if (!oplPath.empty() || !wavPath.empty())
+    oplRecordEverything();
+try {
+    if (watching) {
+        std::vector<ScriptAction> actions;
+        if (pgn) {
+            actions = clicksForMoves(pgn->playable());
+        } else {
+            const auto read = readInputScript(*script);
+            while (auto action = read())
+                actions.push_back(std::move(*action));
+        }
+        headlessLoadScript(withWatchPoints(std::move(actions)));
+    } else {
+        const auto check = readInputScript(*script);
+        while (check()) {
+        }
+        script->clear();
+        script->seekg(0);
+        headlessStreamScript(readInputScript(*script));
+    }
+} catch (const ScriptError& error) {
+    std::cerr << "chess-replay: " << error.message << "\n";
+    return 2;
+}
+MoveWatcher watcher;
+std::size_t nextMark = 0;
+// Between input events: the moves so far, and each PGN move checked.
+const auto watch = [&](int rightPresses) {
+    for (; nextMark < marks.size() && marks[nextMark].time <= headlessScriptMilliseconds();
+         ++nextMark)
+        if (marks[nextMark].start)
+            watcher.programStarted(marks[nextMark].date);
+    watcher.observe();
+    if (pgn)
+        pgn->check(rightPresses);
+};
+std::error_code error;
+bool shotFailed = false;
+const fs::path shots = fs::absolute(shotDir, error);
+const auto shoot = [&](const std::string& name) {
+    if (int rightPresses = 0; watching && isWatchPoint(name, rightPresses))
+        return watch(rightPresses);
+    const fs::path file = shots / (name + ".png");
+    if (const std::string error = writeScreenPng(file.string()); !error.empty()) {
+        std::cerr << "chess-replay: " << error << "\n";
+        shotFailed = true;
+    }
+};
+headlessOnShot(shoot);
+if (!titleShot.empty())
+    headlessOnTitlePause([&] { shoot(titleShot); });
+// Without --data: the current directory when it holds the game's data,
+// else where the window program looks (beside an installed program).
+std::vector<fs::path> dataDirs{fs::current_path(error)};
+for (const fs::path& dir : dataDirCandidates(programDirectory(argv[0]), CHESS_INSTALLED_DATA_DIR))
+    dataDirs.push_back(dir);
+const DataDirChoice data = chooseDataDir(dataDir, dataDirs);
+if (data.error.empty())
+    fs::current_path(data.dir, error);
+if (!data.error.empty() || error) {
+    std::cerr << "chess-replay: "
+              << (data.error.empty() ? "cannot work in " + data.dir.string() : data.error) << "\n";
+    return 2;
+}
+
+std::string ended, refusal;
+int status = 0;
+try {
+    try {
+        runProgram();
+        ended = "endProgram";
+    } catch (const HostStop&) {
+        ended = "waiting";
+    }
+    if (watching)
+        watcher.observe();
+    if (pgn)
+        pgn->finish();
+} catch (const PgnRefusal& refused) {
+    // The game waits at the move it refused.
+    ended = "waiting";
+    refusal = refused.message;
+    status = refusedMoveStatus;
+    std::cerr << "chess-replay: " << pgnPath << ": " << refused.message << "\n";
+} catch (const FatalError& fatal) {
+    ended = fatal.message;
+    status = 1;
+} catch (const std::exception& failure) {
+    // A failure of a library ends like a fatal error.
+    ended = std::string("Internal error: ") + failure.what();
+    status = 1;
+}
+if (!pgnOutPath.empty()) {
+    try {
+        const PgnWritten written =
+            writePgnGame(pgnOutPath, watcher.moves(),
+                         pgn ? sourceGameTags(sourceTags, watcher.result(), status == 0)
+                             : scriptGameTags(watcher.result(), gameDate(firstLine)));
+        if (written.moves < watcher.moves().size()) {
+            std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves
+                      << " of " << watcher.moves().size()
+                      << " moves; pgn-extract: " << written.problem << "\n";
             status = status ? status : 1;
         }
-        for (const std::string& puzzle : watcher.puzzles())
-            std::cerr << "chess-replay: a change of the board that is no single move: " << puzzle
-                      << "\n";
+    } catch (const PgnError& error) {
+        std::cerr << "chess-replay: " << error.message << "\n";
+        status = status ? status : 1;
     }
-    if (!oplPath.empty() && !writeOplLog(oplPath)) {
-        std::cerr << "chess-replay: cannot write " << oplPath << "\n";
-        status = 1;
+    for (const std::string& puzzle : watcher.puzzles())
+        std::cerr << "chess-replay: a change of the board that is no single move: " << puzzle
+                  << "\n";
+}
+if (!archiveDir.empty() && !archiveGames(archiveDir, watcher, marks, gameDate(firstLine)))
+    status = status ? status : 1;
+using Writer = std::string (*)(const std::string&);
+for (const auto& [path, write] :
+     {std::pair<std::string, Writer>{oplPath, writeOplLog}, {wavPath, writeOplWav}})
+    if (const std::string failed = path.empty() ? "" : write(path); !failed.empty()) {
+        std::cerr << "chess-replay: " << failed << "\n";
+        status = status ? status : 1;
     }
-    if (!wavPath.empty() && !writeOplWav(wavPath)) {
-        std::cerr << "chess-replay: cannot write " << wavPath << "\n";
-        status = 1;
-    }
-    std::cerr << headlessTextScreen();
-    std::string moves;
-    if (watching)
-        moves = "  \"movesPlayed\": " +
-                std::to_string(pgn ? pgn->played() : static_cast<int>(watcher.moves().size())) +
-                ",\n";
-    if (!refusal.empty())
-        moves += "  \"refused\": " + jsonQuoted(refusal) + ",\n";
-    std::cout << replayReport(ended, moves);
-    return status;
+if (shotFailed)
+    status = status ? status : 1;
+std::cerr << headlessTextScreen();
+std::string moves;
+if (watching)
+    moves = "  \"movesPlayed\": " +
+            std::to_string(pgn ? pgn->played() : static_cast<int>(watcher.moves().size())) + ",\n";
+if (!refusal.empty())
+    moves += "  \"refused\": " + jsonQuoted(refusal) + ",\n";
+std::cout << replayReport(ended, moves) << std::flush;
+if (!std::cout) {
+    std::cerr << "chess-replay: cannot write the report to the standard output\n";
+    return status ? status : 1;
+}
+return status;
 }

@@ -55,6 +55,8 @@ const std::vector<OptionRow>& optionTable()
          }},
         {"--mute", nullptr, "start without sound (Alt+M switches it on and off)",
          [](Options& o, const std::string&) { return setFlag(o.mute); }},
+        {"--new", nullptr, "start a new game, not the one left in progress",
+         [](Options& o, const std::string&) { return setFlag(o.newGame); }},
         {"--record", "FILE", "write the session's input to FILE as a script for chess-replay",
          [](Options& o, const std::string& v) {
              o.recordPath = v;
