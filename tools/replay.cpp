@@ -50,7 +50,9 @@ const char* const helpText =
     "  --wav FILE          write the sound they make to FILE (16-bit mono, 48 kHz)\n"
     "  --pgn FILE          play a game of the PGN file FILE as clicks, not a script\n"
     "  --game N            with --pgn: play game N of the file (default: 1)\n"
-    "  --pgn-out FILE      write the moves the game accepted to FILE as PGN\n\n"
+    "  --pgn-out FILE      write the moves the game accepted to FILE as PGN\n"
+    "  --archive DIR       with a script: write every finished game of it to DIR,\n"
+    "                      a PGN file each\n\n"
     "Script lines: left|right|both ROW COLUMN, leftxy|rightxy|bothxy X Y, move X Y,\n"
     "key NAME, wait SECONDS, shot NAME, pointer X Y, buttons B; 'at SECONDS' may\n"
     "begin a line, '#' starts a comment (man 6 chess-replay has them all).\n"
@@ -60,9 +62,7 @@ const char* const helpText =
 // A command line the tool cannot run: one line on why, status 2.
 int badCommandLine(const std::string& why)
 {
-    // A file over the size limit is a write that fails, not the end of the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
+    std::cerr << "chess-replay: " << why << " (chess-replay --help lists the options)\n";
     return 2;
 }
 
@@ -122,7 +122,7 @@ bool archiveGames(const std::string& directory, const MoveWatcher& watcher,
             (fs::path(directory) / (fileDate(started) + "-" + std::to_string(game.number) + ".pgn"))
                 .string();
         try {
-            writePgnGame(path, game.moves, game.result, started.substr(0, 10));
+            writePgnGame(path, game.moves, scriptGameTags(game.result, started.substr(0, 10)));
         } catch (const PgnError& failure) {
             std::cerr << "chess-replay: " << failure.message << "\n";
             good = false;
@@ -143,238 +143,259 @@ int main(int argc, char** argv)
     std::string archiveDir;  // every finished game of a journal, a PGN file each
     int gameNumber = 1;
     bool gameGiven = false;
-    const std::vector<std::string> takesValue = {"--data", "--shot-dir", "--title-shot", "--opl",
-                                                 "--wav",  "--pgn",      "--pgn-out",    "--game"};
+    const std::vector<std::string> takesValue = {"--data",    "--shot-dir", "--title-shot",
+                                                 "--opl",     "--wav",      "--pgn",
+                                                 "--pgn-out", "--archive",  "--game"};
     for (int i = 1; i < argc; ++i) {
-        // A file over the size limit is a write that fails, not the end of the program.
-        std::signal(SIGXFSZ, SIG_IGN);
-        std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
-        scriptPath = arg;
-        continue;
+        std::string arg = argv[i], value;
+        if (arg == "-h" || arg == "--help") {
+            std::cout << helpText;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "chess-replay " << CHESS_VERSION << "\n";
+            return 0;
+        }
+        if (arg == "-" || arg.empty() || arg[0] != '-') {
+            if (!scriptPath.empty())
+                return badCommandLine("one script only: '" + scriptPath + "' and '" + arg + "'");
+            scriptPath = arg;
+            continue;
+        }
+        // --name=value as well as --name value
+        bool hasValue = false;
+        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != arg.npos) {
+            value = arg.substr(equals + 1);
+            arg.resize(equals);
+            hasValue = true;
+        }
+        if (std::find(takesValue.begin(), takesValue.end(), arg) == takesValue.end())
+            return badCommandLine("unknown option '" + arg + "'");
+        if (!hasValue) {
+            if (i + 1 == argc)
+                return badCommandLine(arg + " needs a value");
+            value = argv[++i];
+        }
+        if (value.empty())
+            return badCommandLine(arg + " needs a value that is not empty");
+        if (arg == "--data")
+            dataDir = value;
+        else if (arg == "--shot-dir")
+            shotDir = value;
+        else if (arg == "--title-shot")
+            titleShot = value;
+        else if (arg == "--opl")
+            oplPath = fs::absolute(value).string();
+        else if (arg == "--wav")
+            wavPath = fs::absolute(value).string();
+        else if (arg == "--pgn")
+            pgnPath = value;
+        else if (arg == "--pgn-out")
+            pgnOutPath = fs::absolute(value).string();
+        else if (arg == "--archive")
+            archiveDir = fs::absolute(value).string();
+        else if (arg == "--game") {
+            if (value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(value) < 1)
+                return badCommandLine("--game needs a game number from 1, not '" + value + "'");
+            gameNumber = std::stoi(value);
+            gameGiven = true;
+        }
     }
-    // --name=value as well as --name value
-    bool hasValue = false;
-    if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != arg.npos) {
-        value = arg.substr(equals + 1);
-        arg.resize(equals);
-        hasValue = true;
-    }
-    if (std::find(takesValue.begin(), takesValue.end(), arg) == takesValue.end())
-        return badCommandLine("unknown option '" + arg + "'");
-    if (!hasValue) {
-        if (i + 1 == argc)
-            return badCommandLine(arg + " needs a value");
-        value = argv[++i];
-    }
-    if (value.empty())
-        return badCommandLine(arg + " needs a value that is not empty");
-    if (arg == "--data")
-        dataDir = value;
-    else if (arg == "--shot-dir")
-        shotDir = value;
-    else if (arg == "--title-shot")
-        titleShot = value;
-    else if (arg == "--opl")
-        oplPath = fs::absolute(value).string();
-    else if (arg == "--wav")
-        wavPath = fs::absolute(value).string();
-    else if (arg == "--pgn")
-        pgnPath = value;
-    else if (arg == "--pgn-out")
-        pgnOutPath = fs::absolute(value).string();
-    else if (arg == "--game") {
-        if (value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(value) < 1)
-            return badCommandLine("--game needs a game number from 1, not '" + value + "'");
-        gameNumber = std::stoi(value);
-        gameGiven = true;
-    }
-}
-// A file over the size limit is a write that fails, not the end of the program.
-std::signal(SIGXFSZ, SIG_IGN);
-std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
+    if (scriptPath.empty() && pgnPath.empty())
+        return badCommandLine("nothing to play: give a script (a file, or - for the standard "
+                              "input) or --pgn FILE");
+    if (!scriptPath.empty() && !pgnPath.empty())
+        return badCommandLine("a script and --pgn cannot be played together");
+    if (gameGiven && pgnPath.empty())
+        return badCommandLine("--game goes with --pgn");
+    if (!archiveDir.empty() && scriptPath.empty())
+        return badCommandLine("--archive goes with a script");
 
-std::optional<PgnPlayer> pgn;
-std::vector<PgnTag> sourceTags;  // the PGN game's, written back by --pgn-out
-if (!pgnPath.empty()) {
+    std::optional<PgnPlayer> pgn;
+    std::vector<PgnTag> sourceTags;  // the PGN game's, written back by --pgn-out
+    if (!pgnPath.empty()) {
+        try {
+            const PgnGame game = readPgnGame(pgnPath, gameNumber);
+            sourceTags = game.tags;
+            pgn.emplace(game);
+        } catch (const PgnError& error) {
+            std::cerr << "chess-replay: " << error.message << "\n";
+            return 2;
+        }
+    }
+    // A script is read whole for its errors first and then, unless its moves
+    // are watched, again a line at a time as it is played, so that its length
+    // costs no memory. One on the standard input is kept as text.
+    std::unique_ptr<std::istream> script;
+    if (scriptPath == "-") {
+        script = std::make_unique<std::istringstream>(
+            std::string(std::istreambuf_iterator<char>(std::cin), {}));
+    } else if (!pgn) {
+        // A FIFO or a device is refused before it is opened for the stream.
+        const std::string problem = fileProblem(scriptPath, 0);
+        if (problem.empty())
+            script = std::make_unique<std::ifstream>(scriptPath);
+        if (!problem.empty() || !*script) {
+            std::cerr << "chess-replay: cannot read " << scriptPath
+                      << (problem.empty() ? "" : ": " + problem) << "\n";
+            return 2;
+        }
+    }
+
+    std::string firstLine;           // a recording's says when it was made
+    std::vector<JournalMark> marks;  // a journal's program starts and games given up
+    if (script) {
+        std::getline(*script, firstLine);
+        script->clear();
+        script->seekg(0);
+        if (!archiveDir.empty()) {
+            marks = journalMarks(*script);
+            script->clear();
+            script->seekg(0);
+        }
+    }
+
+    headlessReset();
+    const bool watching = pgn || !pgnOutPath.empty() || !archiveDir.empty();
+    if (!oplPath.empty() || !wavPath.empty())
+        oplRecordEverything();
     try {
-        const PgnGame game = readPgnGame(pgnPath, gameNumber);
-        sourceTags = game.tags;
-        pgn.emplace(game);
-    } catch (const PgnError& error) {
+        if (watching) {
+            std::vector<ScriptAction> actions;
+            if (pgn) {
+                actions = clicksForMoves(pgn->playable());
+            } else {
+                const auto read = readInputScript(*script);
+                while (auto action = read())
+                    actions.push_back(std::move(*action));
+            }
+            headlessLoadScript(withWatchPoints(std::move(actions)));
+        } else {
+            const auto check = readInputScript(*script);
+            while (check()) {
+            }
+            script->clear();
+            script->seekg(0);
+            headlessStreamScript(readInputScript(*script));
+        }
+    } catch (const ScriptError& error) {
         std::cerr << "chess-replay: " << error.message << "\n";
         return 2;
     }
-}
-// A script is read whole for its errors first and then, unless its moves
-// are watched, again a line at a time as it is played, so that its length
-// costs no memory. One on the standard input is kept as text.
-std::unique_ptr<std::istream> script;
-if (scriptPath == "-") {
-    script = std::make_unique<std::istringstream>(
-        std::string(std::istreambuf_iterator<char>(std::cin), {}));
-} else if (!pgn) {
-    // A FIFO or a device is refused before it is opened for the stream.
-    const std::string problem = fileProblem(scriptPath, 0);
-    if (problem.empty())
-        script = std::make_unique<std::ifstream>(scriptPath);
-    if (!problem.empty() || !*script) {
-        std::cerr << "chess-replay: cannot read " << scriptPath
-                  << (problem.empty() ? "" : ": " + problem) << "\n";
+    MoveWatcher watcher;
+    std::size_t nextMark = 0;
+    // Between input events: the moves so far, and each PGN move checked.
+    const auto watch = [&](int rightPresses) {
+        for (; nextMark < marks.size() && marks[nextMark].time <= headlessScriptMilliseconds();
+             ++nextMark)
+            if (marks[nextMark].start)
+                watcher.programStarted(marks[nextMark].date);
+        watcher.observe();
+        if (pgn)
+            pgn->check(rightPresses);
+    };
+    std::error_code error;
+    bool shotFailed = false;
+    const fs::path shots = fs::absolute(shotDir, error);
+    const auto shoot = [&](const std::string& name) {
+        if (int rightPresses = 0; watching && isWatchPoint(name, rightPresses))
+            return watch(rightPresses);
+        const fs::path file = shots / (name + ".png");
+        if (const std::string error = writeScreenPng(file.string()); !error.empty()) {
+            std::cerr << "chess-replay: " << error << "\n";
+            shotFailed = true;
+        }
+    };
+    headlessOnShot(shoot);
+    if (!titleShot.empty())
+        headlessOnTitlePause([&] { shoot(titleShot); });
+    // Without --data: the current directory when it holds the game's data,
+    // else where the window program looks (beside an installed program).
+    std::vector<fs::path> dataDirs{fs::current_path(error)};
+    for (const fs::path& dir :
+         dataDirCandidates(programDirectory(argv[0]), CHESS_INSTALLED_DATA_DIR))
+        dataDirs.push_back(dir);
+    const DataDirChoice data = chooseDataDir(dataDir, dataDirs);
+    if (data.error.empty())
+        fs::current_path(data.dir, error);
+    if (!data.error.empty() || error) {
+        std::cerr << "chess-replay: "
+                  << (data.error.empty() ? "cannot work in " + data.dir.string() : data.error)
+                  << "\n";
         return 2;
     }
-}
 
-std::string firstLine;           // a recording's says when it was made
-std::vector<JournalMark> marks;  // a journal's program starts and games given up
-if (script) {
-    std::getline(*script, firstLine);
-    script->clear();
-    script->seekg(0);
-    if (!archiveDir.empty()) {
-        marks = journalMarks(*script);
-        script->clear();
-        script->seekg(0);
-    }
-}
-
-headlessReset();
-const bool watching = pgn || !pgnOutPath.empty() || !archiveDir.empty();
-if (!oplPath.empty() || !wavPath.empty())
-    oplRecordEverything();
-try {
-    if (watching) {
-        std::vector<ScriptAction> actions;
-        if (pgn) {
-            actions = clicksForMoves(pgn->playable());
-        } else {
-            const auto read = readInputScript(*script);
-            while (auto action = read())
-                actions.push_back(std::move(*action));
-        }
-        headlessLoadScript(withWatchPoints(std::move(actions)));
-    } else {
-        const auto check = readInputScript(*script);
-        while (check()) {
-        }
-        script->clear();
-        script->seekg(0);
-        headlessStreamScript(readInputScript(*script));
-    }
-} catch (const ScriptError& error) {
-    std::cerr << "chess-replay: " << error.message << "\n";
-    return 2;
-}
-MoveWatcher watcher;
-std::size_t nextMark = 0;
-// Between input events: the moves so far, and each PGN move checked.
-const auto watch = [&](int rightPresses) {
-    for (; nextMark < marks.size() && marks[nextMark].time <= headlessScriptMilliseconds();
-         ++nextMark)
-        if (marks[nextMark].start)
-            watcher.programStarted(marks[nextMark].date);
-    watcher.observe();
-    if (pgn)
-        pgn->check(rightPresses);
-};
-std::error_code error;
-bool shotFailed = false;
-const fs::path shots = fs::absolute(shotDir, error);
-const auto shoot = [&](const std::string& name) {
-    if (int rightPresses = 0; watching && isWatchPoint(name, rightPresses))
-        return watch(rightPresses);
-    const fs::path file = shots / (name + ".png");
-    if (const std::string error = writeScreenPng(file.string()); !error.empty()) {
-        std::cerr << "chess-replay: " << error << "\n";
-        shotFailed = true;
-    }
-};
-headlessOnShot(shoot);
-if (!titleShot.empty())
-    headlessOnTitlePause([&] { shoot(titleShot); });
-// Without --data: the current directory when it holds the game's data,
-// else where the window program looks (beside an installed program).
-std::vector<fs::path> dataDirs{fs::current_path(error)};
-for (const fs::path& dir : dataDirCandidates(programDirectory(argv[0]), CHESS_INSTALLED_DATA_DIR))
-    dataDirs.push_back(dir);
-const DataDirChoice data = chooseDataDir(dataDir, dataDirs);
-if (data.error.empty())
-    fs::current_path(data.dir, error);
-if (!data.error.empty() || error) {
-    std::cerr << "chess-replay: "
-              << (data.error.empty() ? "cannot work in " + data.dir.string() : data.error) << "\n";
-    return 2;
-}
-
-std::string ended, refusal;
-int status = 0;
-try {
+    std::string ended, refusal;
+    int status = 0;
     try {
-        runProgram();
-        ended = "endProgram";
-    } catch (const HostStop&) {
+        try {
+            runProgram();
+            ended = "endProgram";
+        } catch (const HostStop&) {
+            ended = "waiting";
+        }
+        if (watching)
+            watcher.observe();
+        if (pgn)
+            pgn->finish();
+    } catch (const PgnRefusal& refused) {
+        // The game waits at the move it refused.
         ended = "waiting";
+        refusal = refused.message;
+        status = refusedMoveStatus;
+        std::cerr << "chess-replay: " << pgnPath << ": " << refused.message << "\n";
+    } catch (const FatalError& fatal) {
+        ended = fatal.message;
+        status = 1;
+    } catch (const std::exception& failure) {
+        // A failure of a library ends like a fatal error.
+        ended = std::string("Internal error: ") + failure.what();
+        status = 1;
     }
-    if (watching)
-        watcher.observe();
-    if (pgn)
-        pgn->finish();
-} catch (const PgnRefusal& refused) {
-    // The game waits at the move it refused.
-    ended = "waiting";
-    refusal = refused.message;
-    status = refusedMoveStatus;
-    std::cerr << "chess-replay: " << pgnPath << ": " << refused.message << "\n";
-} catch (const FatalError& fatal) {
-    ended = fatal.message;
-    status = 1;
-} catch (const std::exception& failure) {
-    // A failure of a library ends like a fatal error.
-    ended = std::string("Internal error: ") + failure.what();
-    status = 1;
-}
-if (!pgnOutPath.empty()) {
-    try {
-        const PgnWritten written =
-            writePgnGame(pgnOutPath, watcher.moves(),
-                         pgn ? sourceGameTags(sourceTags, watcher.result(), status == 0)
-                             : scriptGameTags(watcher.result(), gameDate(firstLine)));
-        if (written.moves < watcher.moves().size()) {
-            std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves
-                      << " of " << watcher.moves().size()
-                      << " moves; pgn-extract: " << written.problem << "\n";
+    if (!pgnOutPath.empty()) {
+        try {
+            const PgnWritten written =
+                writePgnGame(pgnOutPath, watcher.moves(),
+                             pgn ? sourceGameTags(sourceTags, watcher.result(), status == 0)
+                                 : scriptGameTags(watcher.result(), gameDate(firstLine)));
+            if (written.moves < watcher.moves().size()) {
+                std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves
+                          << " of " << watcher.moves().size()
+                          << " moves; pgn-extract: " << written.problem << "\n";
+                status = status ? status : 1;
+            }
+        } catch (const PgnError& error) {
+            std::cerr << "chess-replay: " << error.message << "\n";
             status = status ? status : 1;
         }
-    } catch (const PgnError& error) {
-        std::cerr << "chess-replay: " << error.message << "\n";
-        status = status ? status : 1;
+        for (const std::string& puzzle : watcher.puzzles())
+            std::cerr << "chess-replay: a change of the board that is no single move: " << puzzle
+                      << "\n";
     }
-    for (const std::string& puzzle : watcher.puzzles())
-        std::cerr << "chess-replay: a change of the board that is no single move: " << puzzle
-                  << "\n";
-}
-if (!archiveDir.empty() && !archiveGames(archiveDir, watcher, marks, gameDate(firstLine)))
-    status = status ? status : 1;
-using Writer = std::string (*)(const std::string&);
-for (const auto& [path, write] :
-     {std::pair<std::string, Writer>{oplPath, writeOplLog}, {wavPath, writeOplWav}})
-    if (const std::string failed = path.empty() ? "" : write(path); !failed.empty()) {
-        std::cerr << "chess-replay: " << failed << "\n";
+    if (!archiveDir.empty() && !archiveGames(archiveDir, watcher, marks, gameDate(firstLine)))
         status = status ? status : 1;
+    using Writer = std::string (*)(const std::string&);
+    for (const auto& [path, write] :
+         {std::pair<std::string, Writer>{oplPath, writeOplLog}, {wavPath, writeOplWav}})
+        if (const std::string failed = path.empty() ? "" : write(path); !failed.empty()) {
+            std::cerr << "chess-replay: " << failed << "\n";
+            status = status ? status : 1;
+        }
+    if (shotFailed)
+        status = status ? status : 1;
+    std::cerr << headlessTextScreen();
+    std::string moves;
+    if (watching)
+        moves = "  \"movesPlayed\": " +
+                std::to_string(pgn ? pgn->played() : static_cast<int>(watcher.moves().size())) +
+                ",\n";
+    if (!refusal.empty())
+        moves += "  \"refused\": " + jsonQuoted(refusal) + ",\n";
+    std::cout << replayReport(ended, moves) << std::flush;
+    if (!std::cout) {
+        std::cerr << "chess-replay: cannot write the report to the standard output\n";
+        return status ? status : 1;
     }
-if (shotFailed)
-    status = status ? status : 1;
-std::cerr << headlessTextScreen();
-std::string moves;
-if (watching)
-    moves = "  \"movesPlayed\": " +
-            std::to_string(pgn ? pgn->played() : static_cast<int>(watcher.moves().size())) + ",\n";
-if (!refusal.empty())
-    moves += "  \"refused\": " + jsonQuoted(refusal) + ",\n";
-std::cout << replayReport(ended, moves) << std::flush;
-if (!std::cout) {
-    std::cerr << "chess-replay: cannot write the report to the standard output\n";
-    return status ? status : 1;
-}
-return status;
+    return status;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -151,9 +152,10 @@ std::optional<long> wholeNumber(const std::string& word)
 // is refused.
 std::optional<double> seconds(const std::string& word)
 {
-    double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() ||
+    // strtod, not from_chars: the web build's library has no floating from_chars.
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (word.empty() || end != word.c_str() + word.size() ||
         !(value >= 0 && value <= longestScriptSeconds))
         return std::nullopt;
     return value;
