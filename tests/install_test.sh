@@ -87,12 +87,16 @@ for program in chess chess-replay; do
   said=$("$prefix/games/$program" --version) || fail "$program --version failed"
   [ "$said" = "$program $version" ] || fail "$program --version says '$said', the package is $version"
   page=$prefix/share/man/man6/$program.6.gz
-  zcat "$page" | grep -q "^\.TH [A-Z\\-]* 6 .*\"chess $version\"" || fail "$page names no version $version"
-  ! zcat "$page" | grep -q '@' || fail "$page has unfilled fields"
+  # Read whole into a file: grep -q ends a pipe early, which pipefail takes
+  # for a failure.
+  zcat "$page" > "$work/page.6" || fail "$page is no gzip file"
+  grep -q "^\.TH [A-Z\\-]* 6 .*\"chess $version\"" "$work/page.6" || fail "$page names no version $version"
+  ! grep -q '@' "$work/page.6" || fail "$page has unfilled fields"
   "$prefix/games/$program" --help > "$work/help.txt" || fail "$program --help failed"
   # Every option the program lists is in its manual page.
+  sed 's/\\-/-/g' "$work/page.6" > "$work/page.txt"
   for option in $(grep -o -- '--[a-z-]*' "$work/help.txt" | sort -u); do
-    zcat "$page" | sed 's/\\-/-/g' | grep -q -- "$option" || fail "$page has no $option"
+    grep -q -- "$option" "$work/page.txt" || fail "$page has no $option"
   done
 done
 
