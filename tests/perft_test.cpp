@@ -31,7 +31,8 @@ std::vector<Position> randomPositions(std::uint64_t seed, int count)
                 const Piece piece = position.at(m.from);
                 const bool castles =
                     piece.type == PieceType::king && std::abs(colOf(m.to) - colOf(m.from)) == 2;
-                const bool inPassing = piece.type == PieceType::pawn && m.to == position.passedSquare;
+                const bool inPassing =
+                    piece.type == PieceType::pawn && m.to == position.passedSquare;
                 if (castles || inPassing || m.promotion != PieceType::none)
                     special.push_back(m);
             }
@@ -82,9 +83,9 @@ TEST(PerftCore, CountsEqualStockfishOnRandomPositions)
 // playing it leaves the mover in check.
 TEST(PerftCore, JudgingAMoveAgreesWithTheList)
 {
-    const std::vector<PieceType> promotions = {PieceType::none, PieceType::knight,
+    const std::vector<PieceType> promotions = {PieceType::none,   PieceType::knight,
                                                PieceType::bishop, PieceType::rook,
-                                               PieceType::queen, PieceType::king};
+                                               PieceType::queen,  PieceType::king};
     for (const Position& position : randomPositions(16, 150)) {
         const MoveList list = legalMoves(position);
         for (Square from = 0; from < 64; ++from)
@@ -110,9 +111,10 @@ TEST(PerftCore, FenAndUciReadBackAsWritten)
         ASSERT_TRUE(position);
         EXPECT_EQ(positionFromFen(fenOf(*position)), position) << t.name;
     }
-    for (const char* bad : {"", "8/8/8 w - - 0 1", "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
-                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq -",
-                            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -"})
+    for (const char* bad :
+         {"", "8/8/8 w - - 0 1", "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq -",
+          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -"})
         EXPECT_FALSE(positionFromFen(bad)) << bad;
     for (const char* uci : {"e2e4", "a7a8q", "h2h1n"})
         EXPECT_EQ(uciOf(*moveFromUci(uci)), uci);

@@ -41,7 +41,7 @@ inline constexpr Table king =
     stepTable({{1, 1}, {1, 0}, {1, -1}, {0, 1}, {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}});
 // The squares a pawn of each colour attacks: White's up the board (row - 1).
 inline constexpr std::array<Table, 2> pawn = {stepTable({{-1, -1}, {-1, 1}}),
-                                       stepTable({{1, -1}, {1, 1}})};
+                                              stepTable({{1, -1}, {1, 1}})};
 
 constexpr std::array<Table, 8> makeRays()
 {
@@ -62,7 +62,8 @@ constexpr Bitboard ray(int d, Square s, Bitboard occupied)
     const Bitboard blockers = full & occupied;
     if (!blockers)
         return full;
-    const Square first = increasing(d) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    const Square first =
+        increasing(d) ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
     return full ^ rays[d][first];
 }
 

@@ -114,6 +114,11 @@ Position play(const Position& position, Move move);
 bool attacked(const Position& position, Square square, Color by);
 // Whether the king of `side` is attacked.
 bool inCheck(const Position& position, Color side);
+// "" when the position's parts agree (the pieces on the squares and the
+// bitboards, the kings where they stand, the rights with king and rook at
+// home, the passed square empty on the row behind a pawn that just made its
+// double step); otherwise what disagrees.
+std::string positionFault(const Position& position);
 // The number of move sequences of `depth` moves from the position.
 std::uint64_t perft(const Position& position, int depth);
 

@@ -37,11 +37,10 @@ Bitboard straightMovers(const Position& p)
 Bitboard attackersTo(const Position& p, Square s, Color by, Bitboard occupied, Bitboard gone = 0)
 {
     const Bitboard theirs = p.byColor[index(by)] & ~gone;
-    return theirs & ((pawn[index(opposite(by))][s] & ofType(p, PieceType::pawn)) |
-                     (knight[s] & ofType(p, PieceType::knight)) |
-                     (king[s] & ofType(p, PieceType::king)) |
-                     (bishop(s, occupied) & diagonalMovers(p)) |
-                     (rook(s, occupied) & straightMovers(p)));
+    return theirs &
+           ((pawn[index(opposite(by))][s] & ofType(p, PieceType::pawn)) |
+            (knight[s] & ofType(p, PieceType::knight)) | (king[s] & ofType(p, PieceType::king)) |
+            (bishop(s, occupied) & diagonalMovers(p)) | (rook(s, occupied) & straightMovers(p)));
 }
 
 // Each side's castlings: the king's and the rook's squares before and after,
@@ -145,8 +144,8 @@ MoveList legalMoves(const Position& p)
         }
         if (std::popcount(checkers) > 1)
             return list;
-        Bitboard snipers = theirs & ((rook(k, 0) & straightMovers(p)) |
-                                     (bishop(k, 0) & diagonalMovers(p)));
+        Bitboard snipers =
+            theirs & ((rook(k, 0) & straightMovers(p)) | (bishop(k, 0) & diagonalMovers(p)));
         while (snipers) {
             const Bitboard inBetween = between[k][popFirst(snipers)] & occupied;
             if (std::popcount(inBetween) == 1 && (inBetween & ours))
@@ -215,9 +214,9 @@ Verdict judgeMove(const Position& p, Move move)
     if (target.type != PieceType::none && target.color == us)
         return Verdict::againstThePieceRule;
     const bool promotes = piece.type == PieceType::pawn && rowOf(move.to) == lastRow(us);
-    const bool promotionPiece = move.promotion == PieceType::knight ||
-                                move.promotion == PieceType::bishop ||
-                                move.promotion == PieceType::rook || move.promotion == PieceType::queen;
+    const bool promotionPiece =
+        move.promotion == PieceType::knight || move.promotion == PieceType::bishop ||
+        move.promotion == PieceType::rook || move.promotion == PieceType::queen;
     if (promotes != (move.promotion != PieceType::none) || (promotes && !promotionPiece))
         return Verdict::againstThePieceRule;
 
@@ -284,9 +283,9 @@ Position play(const Position& p, Move move)
                 next.put(c.rookFrom, {});
                 next.put(c.rookTo, {PieceType::rook, us});
             }
-    next.castlingRights &= static_cast<std::uint8_t>(
-        ~(rightsLost[static_cast<std::size_t>(move.from)] |
-          rightsLost[static_cast<std::size_t>(move.to)]));
+    next.castlingRights &=
+        static_cast<std::uint8_t>(~(rightsLost[static_cast<std::size_t>(move.from)] |
+                                    rightsLost[static_cast<std::size_t>(move.to)]));
     next.sideToMove = opposite(p.sideToMove);
     return next;
 }

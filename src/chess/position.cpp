@@ -15,7 +15,8 @@ std::size_t index(PieceType t) { return static_cast<std::size_t>(t); }
 
 std::optional<PieceType> typeOfLetter(char letter)
 {
-    const auto at = letters.find(static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+    const auto at =
+        letters.find(static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
     if (at == std::string_view::npos || at == 0)
         return std::nullopt;
     return static_cast<PieceType>(at);
@@ -80,9 +81,9 @@ std::optional<Position> positionFromFen(std::string_view fen)
         } else if (c >= '1' && c <= '8') {
             col += c - '0';
         } else if (const auto type = typeOfLetter(c); type && row < 8 && col < 8) {
-            position.put(squareAt(row, col++),
-                         {*type, std::isupper(static_cast<unsigned char>(c)) ? Color::white
-                                                                             : Color::black});
+            position.put(
+                squareAt(row, col++),
+                {*type, std::isupper(static_cast<unsigned char>(c)) ? Color::white : Color::black});
         } else {
             return std::nullopt;
         }
@@ -141,6 +142,55 @@ std::string fenOf(const Position& position)
     fen += ' ';
     fen += position.passedSquare == noSquare ? "-" : squareName(position.passedSquare);
     return fen + " 0 1";
+}
+
+std::string positionFault(const Position& position)
+{
+    std::array<Bitboard, 2> byColor{};
+    std::array<Bitboard, 7> byType{};
+    std::array<int, 2> kingCount{};
+    for (Square s = 0; s < 64; ++s) {
+        const Piece piece = position.at(s);
+        if (piece.type == PieceType::none)
+            continue;
+        if (index(piece.type) > index(PieceType::king) || index(piece.color) > 1)
+            return "no piece on " + squareName(s);
+        byColor[index(piece.color)] |= attacks::bit(s);
+        byType[index(piece.type)] |= attacks::bit(s);
+        if (piece.type == PieceType::king) {
+            ++kingCount[index(piece.color)];
+            if (position.kings[index(piece.color)] != s)
+                return "a king on " + squareName(s) + " not where the kings stand";
+        }
+    }
+    if (byColor != position.byColor || byType != position.byType)
+        return "the bitboards differ from the squares";
+    for (Color c : {Color::white, Color::black})
+        if (kingCount[index(c)] == 0 && position.kings[index(c)] != noSquare)
+            return "a king's square without a king";
+    struct Right {
+        std::uint8_t right;
+        Square king, rook;
+        Color color;
+    };
+    for (const Right& r : {Right{castling::whiteShort, 60, 63, Color::white},
+                           Right{castling::whiteLong, 60, 56, Color::white},
+                           Right{castling::blackShort, 4, 7, Color::black},
+                           Right{castling::blackLong, 4, 0, Color::black}})
+        if ((position.castlingRights & r.right) &&
+            (position.at(r.king) != Piece{PieceType::king, r.color} ||
+             position.at(r.rook) != Piece{PieceType::rook, r.color}))
+            return "a castling right without its king and rook at home";
+    if (position.passedSquare != noSquare) {
+        const Square s = position.passedSquare;
+        const Color mover = opposite(position.sideToMove);
+        const int row = mover == Color::white ? 5 : 2;
+        const Square pawnAt = s + (mover == Color::white ? -8 : 8);
+        if (s < 0 || s > 63 || rowOf(s) != row || position.at(s).type != PieceType::none ||
+            position.at(pawnAt) != Piece{PieceType::pawn, mover})
+            return "a square to take in passing with no pawn that passed it";
+    }
+    return "";
 }
 
 std::string uciOf(Move move)

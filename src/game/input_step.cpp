@@ -75,7 +75,8 @@ void inputStep()
     const int px = state.pointerX / 2;
     const int dx = px - state.boardLeft;
     const int dy = state.pointerY - state.boardTop;
-    if (dx < 0 || dx > 159 || dy < 0 || dy > 159)
+    state.pointerOnBoard = dx >= 0 && dx <= 159 && dy >= 0 && dy <= 159;
+    if (!state.pointerOnBoard)
         return;
     state.toCol = dx / 20;
     state.toRow = dy / 20;

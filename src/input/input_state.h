@@ -11,6 +11,7 @@ struct InputState {
     std::string commandText;      // "", a typed key in lower case, or "choose" / "place"
     std::int16_t buttonCode = 0;  // 1 left, 2 right, 3 both, 0 none
     std::int16_t pointerX = 0, pointerY = 0;  // the pointer in the driver's 640 x 200 space
+    bool pointerOnBoard = false;  // whether the latest event came with the pointer over the board
 
     // The mouse routines
     std::string mouseCallRoutine;                         // the mouse call routine's bytes
