@@ -104,7 +104,7 @@ void waitForInputCycleReadingFiles(benchmark::State& run)
     std::int64_t cycles = 0;
     for (auto _ : run) {
         for (int i = 0; i < cyclesPerWait; ++i) {
-            input.commandText = pollKey();
+            benchmark::DoNotOptimize(pollKey());
             readPointerStatus(input.buttonCode, input.pointerX, input.pointerY);
             drawSquareFromFiles(rules.fromRow, rules.fromCol);
             drawSquareFromFiles(rules.toRow, rules.toCol);

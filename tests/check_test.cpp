@@ -53,7 +53,7 @@ protected:
         state.toRow = toRow;
         state.toCol = toCol;
         state.buttonCode = 2;
-        state.commandText = "";
+        state.command = Command::none;
         validateMove();
         turnController();
     }

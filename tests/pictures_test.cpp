@@ -62,7 +62,7 @@ TEST_F(Pictures, NamingDuringAChooseSetsTheChosenNameAndOwner)
     for (const auto& c : cases) {
         state.chosenName = "earlier";
         state.chosenOwner = Player::one;
-        state.commandText = c.command;
+        state.command = std::string(c.command) == "choose" ? Command::choose : Command::place;
         putCode(4, 4, c.code);
         state.drawRow = state.drawCol = 4;
         // The turn controller names a choose's picture as the chosen one.

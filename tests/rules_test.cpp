@@ -60,7 +60,7 @@ protected:
     static void placeIt()
     {
         state.buttonCode = 2;
-        state.commandText = "";
+        state.command = Command::none;
         turnController();
     }
 

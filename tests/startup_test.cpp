@@ -203,9 +203,9 @@ std::string variables()
     std::ostringstream out;
     out << replayReport("") << s.toRow << s.toCol << s.fromRow << s.fromCol << s.drawRow
         << s.drawCol << s.chosenRow << s.chosenCol << '|' << chess::fenOf(s.beforeMove) << '|'
-        << (s.chosenOwner ? textOf(*s.chosenOwner) : "none") << '|' << s.commandText << s.buttonCode
-        << s.pointerOnBoard << '|' << s.messageTime << '|' << s.pictureName << s.playAgainAnswer
-        << s.dataReadPosition;
+        << (s.chosenOwner ? textOf(*s.chosenOwner) : "none") << '|' << static_cast<int>(s.command)
+        << s.buttonCode << s.pointerOnBoard << '|' << s.messageTime << '|' << s.pictureName
+        << s.playAgainAnswer << s.dataReadPosition;
     return out.str();
 }
 

@@ -57,17 +57,24 @@ void place()
 void turnController()
 {
     if (state.buttonCode == 1)
-        state.commandText = "choose";
+        state.command = Command::choose;
     if (state.buttonCode == 2)
-        state.commandText = "place";
+        state.command = Command::place;
     if (state.buttonCode != 0) {
         state.pointerX = 100;
         state.pointerY = 100;
     }
-    if (state.commandText == "choose")
+    switch (state.command) {
+    case Command::choose:
         choose();
-    else if (state.commandText == "place")
+        break;
+    case Command::place:
         place();
-    else if (state.commandText == "n" || state.commandText == "N")
+        break;
+    case Command::newGameKey:
         jumpToNewGame();
+    case Command::none:
+    case Command::key:
+        break;
+    }
 }
