@@ -37,17 +37,22 @@ void choose()
     }
 }
 
-// The chess core plays the move: the piece goes to the target (a pawn on the
-// last row as a queen), a piece taken is gone, a castling rook and a pawn
-// taken in passing move with it, the castling rights and the chance of taking
-// in passing follow, and the turn passes.
+// The chess core plays the move the validation accepted: the piece goes to
+// the target (a pawn on the last row as a queen), a piece taken is gone, a
+// castling rook and a pawn taken in passing move with it, the castling rights
+// and the chance of taking in passing follow, and the turn passes. A move
+// that leaves the mover's king attacked is played too; the king scan takes
+// it back.
 void place()
 {
     if (state.fromCol == state.toCol && state.fromRow == state.toRow)
         return;
     if (!ownPieceChosen())
         return;
-    state.position = chess::play(state.position, moveOfPlace());
+    const chess::Move move = moveOfPlace();
+    if (chess::judgeMove(state.position, move) == chess::Verdict::againstThePieceRule)
+        return;
+    state.position = chess::play(state.position, move);
     drawBoard();
     state.chosenName = std::string(8, ' ');
 }
