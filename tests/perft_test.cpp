@@ -3,6 +3,7 @@
 // This binary links the core alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "chess/chess.h"
@@ -14,7 +15,8 @@ namespace {
 using namespace chess;
 
 // Positions reached from the start by random legal moves, castling, taking
-// in passing and promotion picked whenever they come up.
+// in passing and promotion picked often when they come up and pawns pushed
+// often; a walk stops early now and then where one of them is on offer.
 std::vector<Position> randomPositions(std::uint64_t seed, int count)
 {
     std::mt19937_64 random(seed);
@@ -26,7 +28,7 @@ std::vector<Position> randomPositions(std::uint64_t seed, int count)
             const MoveList moves = legalMoves(position);
             if (moves.empty())
                 break;
-            std::vector<Move> special;
+            std::vector<Move> special, pawnMoves;
             for (const Move& m : moves) {
                 const Piece piece = position.at(m.from);
                 const bool castles =
@@ -35,9 +37,16 @@ std::vector<Position> randomPositions(std::uint64_t seed, int count)
                     piece.type == PieceType::pawn && m.to == position.passedSquare;
                 if (castles || inPassing || m.promotion != PieceType::none)
                     special.push_back(m);
+                if (piece.type == PieceType::pawn)
+                    pawnMoves.push_back(m);
             }
-            const Move move = !special.empty() ? special[random() % special.size()]
-                                               : moves[random() % moves.size()];
+            if (!special.empty() && random() % 3 == 0)
+                break;
+            // Pawns pushed often, so that promotions come up.
+            const Move move =
+                !special.empty() && random() % 2 == 0     ? special[random() % special.size()]
+                : !pawnMoves.empty() && random() % 3 == 0 ? pawnMoves[random() % pawnMoves.size()]
+                                                          : moves[random() % moves.size()];
             position = play(position, move);
         }
         positions.push_back(position);
@@ -63,8 +72,16 @@ TEST(PerftCore, CountsEqualStockfishOnRandomPositions)
     Stockfish stockfish;
     ASSERT_TRUE(stockfish.running()) << Stockfish::path;
     const std::vector<Position> positions = randomPositions(15, 300);
+    int castlings = 0, inPassing = 0, promotions = 0, checks = 0;
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const Position& position = positions[i];
+        for (const Move& m : legalMoves(position)) {
+            const PieceType type = position.at(m.from).type;
+            castlings += type == PieceType::king && std::abs(colOf(m.to) - colOf(m.from)) == 2;
+            inPassing += type == PieceType::pawn && m.to == position.passedSquare;
+            promotions += m.promotion == PieceType::queen;
+        }
+        checks += inCheck(position, position.sideToMove);
         const std::string fen = fenOf(position);
         constexpr int depth = 3;
         const Stockfish::Perft reference = stockfish.perft(fen, depth);
@@ -75,6 +92,13 @@ TEST(PerftCore, CountsEqualStockfishOnRandomPositions)
         ASSERT_EQ(mine, reference.byMove) << "position " << i << ": " << fen;
         ASSERT_EQ(total, reference.nodes) << "position " << i << ": " << fen;
     }
+    // The positions hold what a move generator most often gets wrong.
+    EXPECT_GT(castlings, 20);
+    EXPECT_GT(inPassing, 10);
+    EXPECT_GT(promotions, 10);
+    EXPECT_GT(checks, 5);
+    std::printf("%d castlings, %d in passing, %d promotions to a queen, %d checks\n", castlings,
+                inPassing, promotions, checks);
 }
 
 // Every move from any square to any square, with and without each piece of a
