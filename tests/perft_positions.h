@@ -25,7 +25,7 @@ inline const std::vector<PerftTable> publishedPerft = {
     {"position-4",
      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
      {6, 264, 9467, 422333, 15833292}},
-    {"position-4-mirrored",
+    {"mirrored-4",
      "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
      {6, 264, 9467, 422333, 15833292}},
     {"position-5",

@@ -54,7 +54,9 @@ PieceCode codeOf(chess::Piece piece);
 std::optional<chess::Piece> pieceOf(PieceCode code);
 
 // 23 x 23 cells of codes, rows and columns -7..15, as the screen shows a
-// board: the play area 0..7 x 0..7, the border around it 0.
+// board: the play area 0..7 x 0..7, the border around it 0. A board kept
+// as a value, to set up or compare with (the game's own board is read from
+// its position: RulesState::board).
 class Board {
 public:
     static constexpr int first = -7, last = 15, side = last - first + 1;
