@@ -128,7 +128,7 @@ TEST(PerftCore, JudgingAMoveAgreesWithTheList)
     }
 }
 
-TEST(PerftCore, FenAndUciReadBackAsWritten)
+TEST(PerftCore, FenAndUciReadBackAsWrittenAndBadMovesAreNoMoves)
 {
     for (const PerftTable& t : publishedPerft) {
         const auto position = positionFromFen(t.fen);
@@ -140,6 +140,9 @@ TEST(PerftCore, FenAndUciReadBackAsWritten)
           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq -",
           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -"})
         EXPECT_FALSE(positionFromFen(bad)) << bad;
+    // Squares off the board are no move, not a fault.
+    for (const Move& off : {Move{-1, 8}, Move{52, 64}, Move{64, 0}})
+        EXPECT_EQ(judgeMove(startPosition(), off), Verdict::againstThePieceRule);
     for (const char* uci : {"e2e4", "a7a8q", "h2h1n"})
         EXPECT_EQ(uciOf(*moveFromUci(uci)), uci);
     for (const char* bad : {"e2e", "e2e9", "i2e4", "a7a8k", "a7a8Q", "e2e4qq"})

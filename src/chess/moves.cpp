@@ -206,9 +206,10 @@ MoveList legalMoves(const Position& p)
 Verdict judgeMove(const Position& p, Move move)
 {
     const Color us = p.sideToMove;
+    if (move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63 || move.from == move.to)
+        return Verdict::againstThePieceRule;
     const Piece piece = p.at(move.from);
-    if (move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63 || move.from == move.to ||
-        piece.type == PieceType::none || piece.color != us)
+    if (piece.type == PieceType::none || piece.color != us)
         return Verdict::againstThePieceRule;
     const Piece target = p.at(move.to);
     if (target.type != PieceType::none && target.color == us)
