@@ -17,6 +17,7 @@ set(chess_game_sources
   ${chess_top}/src/rules/board.cpp
   ${chess_top}/src/rules/setup_file.cpp
   ${chess_top}/src/rules/move_validation.cpp
+  ${chess_top}/src/rules/piece_rules.cpp
   ${chess_top}/src/rules/check.cpp
   ${chess_top}/src/rules/invariants.cpp
   ${chess_top}/src/input/mouse.cpp

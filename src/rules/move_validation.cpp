@@ -4,6 +4,7 @@
 #include "rules/move_validation.h"
 
 #include "rules/board.h"
+#include "rules/piece_rules.h"
 #include "rules/player_notices.h"
 
 namespace {
@@ -52,17 +53,24 @@ void validateMove()
     }
     takeSnapshot();
 
-    // The rule of the piece on the source. A move that leaves the mover's own
-    // king attacked obeys it: it is placed, and the king scan takes it back.
+    // The rule of the piece on the source.
     const chess::Move move = moveOfPlace();
-    if (chess::judgeMove(rules.position, move) == chess::Verdict::againstThePieceRule) {
-        refuseMove();
-        refusalReport();
-        return;
+    switch (rules.position.at(move.from).type) {
+    case chess::PieceType::pawn:
+        pawnRule(move);
+        break;
+    case chess::PieceType::king:
+        kingRule(move);
+        break;
+    default:
+        pieceRule(move);
+        break;
     }
-    if (move.promotion != chess::PieceType::none)
-        rules.chosenPiece = codeOf({move.promotion, rules.position.sideToMove});
+    if (moveRefused())
+        refusalReport();
 }
+
+bool moveRefused() { return rules.toRow == rules.fromRow && rules.toCol == rules.fromCol; }
 
 void refusalReport()
 {
