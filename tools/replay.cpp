@@ -60,6 +60,14 @@ std::string gameDate(const std::string& firstLine)
     return text;
 }
 
+// A file name made absolute; "-" (no file) for one that is empty or cannot be.
+std::string absolutePath(const std::string& name)
+{
+    std::error_code error;
+    const fs::path path = name.empty() ? fs::path() : fs::absolute(name, error);
+    return name.empty() || error ? "-" : path.string();
+}
+
 // "2026.12.31 13:40:05" as a file name's part, "2026-12-31_134005".
 std::string fileDate(const std::string& date)
 {
@@ -125,15 +133,15 @@ int main(int argc, char** argv)
         else if (arg == "--title-shot" && hasValue)
             titleShot = argv[++i];
         else if (arg == "--opl" && hasValue)
-            oplPath = fs::absolute(argv[++i]).string();
+            oplPath = absolutePath(argv[++i]);
         else if (arg == "--wav" && hasValue)
-            wavPath = fs::absolute(argv[++i]).string();
+            wavPath = absolutePath(argv[++i]);
         else if (arg == "--pgn" && hasValue)
             pgnPath = argv[++i];
         else if (arg == "--pgn-out" && hasValue)
-            pgnOutPath = fs::absolute(argv[++i]).string();
+            pgnOutPath = absolutePath(argv[++i]);
         else if (arg == "--archive" && hasValue)
-            archiveDir = fs::absolute(argv[++i]).string();
+            archiveDir = absolutePath(argv[++i]);
         else if (arg == "--game" && hasValue) {
             const std::string number = argv[++i];
             if (number.empty() || number.size() > 6 ||
@@ -146,6 +154,9 @@ int main(int argc, char** argv)
         else
             return usage();
     }
+    for (const std::string* path : {&oplPath, &wavPath, &pgnOutPath, &archiveDir})
+        if (*path == "-")
+            return usage();  // a value that was empty or is no path
     if (scriptPath.empty() == pgnPath.empty() || (!archiveDir.empty() && scriptPath.empty()))
         return usage();
 
@@ -180,7 +191,9 @@ int main(int argc, char** argv)
     std::string firstLine;           // a recording's says when it was made
     std::vector<JournalMark> marks;  // a journal's program starts and games given up
     if (script) {
-        std::getline(*script, firstLine);
+        // Its start only: a first line may be a gigabyte long.
+        for (char c = 0; firstLine.size() < 256 && script->get(c) && c != '\n';)
+            firstLine += c;
         script->clear();
         script->seekg(0);
         if (!archiveDir.empty()) {
@@ -190,6 +203,10 @@ int main(int argc, char** argv)
         }
     }
 
+    // A recording cut in its last line plays up to it, with one warning.
+    const auto warn = [](const std::string& warning) {
+        std::cerr << "chess-replay: " << warning << "\n";
+    };
     headlessReset();
     const bool watching = pgn || !pgnOutPath.empty() || !archiveDir.empty();
     if (!oplPath.empty() || !wavPath.empty())
@@ -200,13 +217,13 @@ int main(int argc, char** argv)
             if (pgn) {
                 actions = clicksForMoves(pgn->playable());
             } else {
-                const auto read = readInputScript(*script);
+                const auto read = readInputScript(*script, warn);
                 while (auto action = read())
                     actions.push_back(std::move(*action));
             }
             headlessLoadScript(withWatchPoints(std::move(actions)));
         } else {
-            const auto check = readInputScript(*script);
+            const auto check = readInputScript(*script, warn);
             while (check()) {
             }
             script->clear();

@@ -87,24 +87,35 @@ std::vector<JournalMark> journalMarks(std::istream& journal)
     return marks;
 }
 
-ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game)
+ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game,
+                                  std::function<void(const std::string&)> onBadLine)
 {
     journal.clear();
     journal.seekg(game.begin);
     auto read = std::make_shared<ScriptSource>(readInputScript(journal, {}, game.lines));
     const std::int64_t begin = game.beginTime;
-    return [read, begin]() -> std::optional<ScriptAction> {
-        auto action = (*read)();
-        if (action)
-            action->atMilliseconds -= begin;
-        return action;
+    return [read, begin, onBadLine = std::move(onBadLine)]() -> std::optional<ScriptAction> {
+        if (!*read)
+            return std::nullopt;
+        try {
+            auto action = (*read)();
+            if (action)
+                action->atMilliseconds -= begin;
+            return action;
+        } catch (const ScriptError& error) {
+            *read = nullptr;  // the game comes back up to the line
+            if (onBadLine)
+                onBadLine(error.message);
+            return std::nullopt;
+        }
     };
 }
 
 void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
-                          const GameInProgress& game)
+                          const GameInProgress& game,
+                          std::function<void(const std::string&)> onBadLine)
 {
-    const ScriptSource events = gameInProgressEvents(journal, game);
+    const ScriptSource events = gameInProgressEvents(journal, game, std::move(onBadLine));
     while (const auto action = events()) {
         if (action->kind == ScriptAction::Kind::pointer)
             recorder.pointer(action->atMilliseconds, action->x, action->y);

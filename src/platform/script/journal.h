@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -29,8 +30,10 @@ struct GameInProgress {
 GameInProgress findGameInProgress(std::istream& journal);
 
 // The game's events from `journal` (seeked to its start), times counted from
-// its start mark; `journal` must outlive the source.
-ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game);
+// its start mark; `journal` must outlive the source. A line that cannot be
+// read ends them there, `onBadLine` told.
+ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game,
+                                  std::function<void(const std::string&)> onBadLine = {});
 
 // The marks of a journal in their order: program starts (with their dates)
 // and games given up and answered.
@@ -49,7 +52,8 @@ class InputRecorder;
 // The new journal's first lines for the game brought back: its events so
 // far, through the recorder (after its programStart mark).
 void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
-                          const GameInProgress& game);
+                          const GameInProgress& game,
+                          std::function<void(const std::string&)> onBadLine = {});
 
 // $XDG_STATE_HOME/chess, else HOME/.local/state/chess; empty when neither is
 // set (arguments: their values, or nullptr).

@@ -254,6 +254,7 @@ struct Recording {
     bool settle = true;  // synced line by line (not while a replayed game is copied in)
 };
 Recording journal, recording;
+std::string journalPath;  // the journal in the state directory
 std::optional<Clock::time_point> recordStart;
 std::int64_t recordOffset = 0;
 
@@ -672,7 +673,11 @@ bool beginRecording(Recording& r, const GameInProgress& game, const std::string&
     r.recorder.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
                             mouseDriver.buttons);
     if (game.found)
-        recordGameInProgress(r.recorder, resume.journal, game);
+        recordGameInProgress(r.recorder, resume.journal, game, [&](const std::string& why) {
+            if (&r == &journal)
+                std::fprintf(stderr, "chess: %s: %s; the game comes back up to it\n",
+                             journalPath.c_str(), why.c_str());
+        });
     r.settle = true;
     if (r.recorder.recording() && r.file->commit(true))
         return true;
@@ -683,7 +688,6 @@ bool beginRecording(Recording& r, const GameInProgress& game, const std::string&
 }
 
 int journalLock = -1;
-std::string journalPath;
 
 // The archive of finished games: $XDG_DATA_HOME/chess/games, else
 // HOME/.local/share/chess/games.
