@@ -711,8 +711,14 @@ bool archiveGames(const std::string& journalPath)
 {
     const std::string directory = archiveDirectory();
     std::error_code error;
-    if (directory.empty() || replayProgram.empty() || !fs::exists(replayProgram, error))
+    if (directory.empty())
         return false;
+    if (replayProgram.empty() || !fs::exists(replayProgram, error)) {
+        std::fprintf(stderr,
+                     "chess: no chess-replay beside chess to keep the finished games in %s\n",
+                     directory.c_str());
+        return false;
+    }
     const std::string data = fs::current_path(error).string();
     std::vector<std::string> arguments = {replayProgram, "--data",  data,
                                           "--archive",   directory, journalPath};
