@@ -23,7 +23,8 @@ struct GameInProgress {
     std::int64_t beginTime = 0;  // that mark's time, milliseconds
     std::size_t lines = 0;       // whole lines from there on (a cut last line left out)
     std::string started;         // the date of that start, "2026.12.31 13:40:05"
-    std::string warning;         // the cut last line, when there was one
+    std::int64_t clockAtBegin = -1;  // the time of day then (milliseconds), -1 when not marked
+    std::string warning;             // the cut last line, when there was one
 };
 
 // Reads the journal through once.

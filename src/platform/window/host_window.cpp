@@ -278,7 +278,8 @@ template <typename Event> void recordEvent(Event event)
 // the script player, without waiting and with nothing shown but the title,
 // until they are used up; then the window goes live.
 struct Resume {
-    std::ifstream journal;  // the journal as the last session left it
+    std::ifstream journal;           // the journal as the last session left it
+    std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
     int pollsSinceEvents = 0;
 };
 Resume resume;
@@ -547,12 +548,31 @@ void serviceWindowWhileReplaying()
     handlePending();
 }
 
+// At the first input poll the recording's clock starts, the time of day
+// marked beside it.
+void startRecordClock()
+{
+    if (recordStart)
+        return;
+    recordStart = Clock::now();
+    const std::int64_t timeOfDay = localClockMilliseconds();
+    recordEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
+}
+
 // The journal's game is used up: from here the player plays.
 void goLive()
 {
     resume.journal.close();
     audioSkip(false);
-    recordOffset = std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
+    // The live events' times go on from the game's, matched to the time of
+    // day as the journal's clock mark has it.
+    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
+    const std::int64_t earliest =
+        std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
+    recordOffset = earliest;
+    if (resume.clockAtBegin >= 0)
+        recordOffset +=
+            ((localClockMilliseconds() - resume.clockAtBegin - earliest) % day + day) % day;
     recordStart = Clock::now();
     win.lastInput = Clock::now();
     win.mustPresent = true;
@@ -590,8 +610,7 @@ void hostPollInput(InputPoll what)
             return;
         goLive();
     }
-    if (!recordStart)
-        recordStart = Clock::now();
+    startRecordClock();
     if (what == InputPoll::key) {
         const auto now = Clock::now();
         if (keyWaiting())
@@ -610,8 +629,7 @@ void hostWaitForKey()
             return;
         goLive();
     }
-    if (!recordStart)
-        recordStart = Clock::now();
+    startRecordClock();
     waitFor(std::chrono::milliseconds(50));
 }
 
@@ -672,6 +690,8 @@ bool beginRecording(Recording& r, const GameInProgress& game, const std::string&
     r.settle = false;
     r.recorder.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
                             mouseDriver.buttons);
+    if (game.found && game.clockAtBegin >= 0)
+        r.recorder.clock(0, game.clockAtBegin);
     if (game.found)
         recordGameInProgress(r.recorder, resume.journal, game, [&](const std::string& why) {
             if (&r == &journal)
@@ -962,7 +982,9 @@ int main(int argc, char** argv)
         }
         watchProgramJumps(markJump);
         if (game.found) {
-            replayStart(gameInProgressEvents(resume.journal, game));
+            resume.clockAtBegin = game.clockAtBegin;
+            replayStart(gameInProgressEvents(resume.journal, game),
+                        game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
             audioSkip(true);
         }
         audioOpen(options.mute);
