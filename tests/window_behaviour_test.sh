@@ -62,12 +62,16 @@ title)
   # Looks for up to 30 s, however slowly a loaded machine takes them.
   give_up=$((before + 30000))
   while [ "$(now_ms)" -lt "$give_up" ]; do
+    # A look takes the picture somewhere between its start and its end (long
+    # on a loaded machine): a look that missed the title bounds it by its
+    # start, one that saw it gone by its end.
+    t0=$(now_ms)
     xwd -id "$window" -silent > "$work/w.xwd" 2>/dev/null || continue
     t=$(now_ms)
     if "$check" "$work/w.xwd" "$work/title.png" 0,0 3,3 7,7 > /dev/null 2>&1; then
       first=${first:-$t}
     elif [ -z "$first" ]; then
-      before=$t
+      before=$t0
     else
       after=$t; break
     fi
