@@ -87,6 +87,14 @@ std::string gameDate(const std::string& firstLine)
     return text;
 }
 
+// A file name made absolute; "-" (no file) for one that is empty or cannot be.
+std::string absolutePath(const std::string& name)
+{
+    std::error_code error;
+    const fs::path path = name.empty() ? fs::path() : fs::absolute(name, error);
+    return name.empty() || error ? "-" : path.string();
+}
+
 // "2026.12.31 13:40:05" as a file name's part, "2026-12-31_134005".
 std::string fileDate(const std::string& date)
 {
@@ -185,15 +193,15 @@ int main(int argc, char** argv)
         else if (arg == "--title-shot")
             titleShot = value;
         else if (arg == "--opl")
-            oplPath = fs::absolute(value).string();
+            oplPath = absolutePath(value);
         else if (arg == "--wav")
-            wavPath = fs::absolute(value).string();
+            wavPath = absolutePath(value);
         else if (arg == "--pgn")
             pgnPath = value;
         else if (arg == "--pgn-out")
-            pgnOutPath = fs::absolute(value).string();
+            pgnOutPath = absolutePath(value);
         else if (arg == "--archive")
-            archiveDir = fs::absolute(value).string();
+            archiveDir = absolutePath(value);
         else if (arg == "--game") {
             if (value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos ||
                 std::stoi(value) < 1)
@@ -211,6 +219,10 @@ int main(int argc, char** argv)
         return badCommandLine("--game goes with --pgn");
     if (!archiveDir.empty() && scriptPath.empty())
         return badCommandLine("--archive goes with a script");
+    for (const std::string* path : {&oplPath, &wavPath, &pgnOutPath, &archiveDir})
+        if (*path == "-")
+            return badCommandLine("an output path that cannot be made absolute (no current "
+                                  "directory?)");
 
     std::optional<PgnPlayer> pgn;
     std::vector<PgnTag> sourceTags;  // the PGN game's, written back by --pgn-out
@@ -246,7 +258,9 @@ int main(int argc, char** argv)
     std::string firstLine;           // a recording's says when it was made
     std::vector<JournalMark> marks;  // a journal's program starts and games given up
     if (script) {
-        std::getline(*script, firstLine);
+        // Its start only: a first line may be a gigabyte long.
+        for (char c = 0; firstLine.size() < 256 && script->get(c) && c != '\n';)
+            firstLine += c;
         script->clear();
         script->seekg(0);
         if (!archiveDir.empty()) {
@@ -256,6 +270,10 @@ int main(int argc, char** argv)
         }
     }
 
+    // A recording cut in its last line plays up to it, with one warning.
+    const auto warn = [](const std::string& warning) {
+        std::cerr << "chess-replay: " << warning << "\n";
+    };
     headlessReset();
     const bool watching = pgn || !pgnOutPath.empty() || !archiveDir.empty();
     if (!oplPath.empty() || !wavPath.empty())
@@ -266,13 +284,13 @@ int main(int argc, char** argv)
             if (pgn) {
                 actions = clicksForMoves(pgn->playable());
             } else {
-                const auto read = readInputScript(*script);
+                const auto read = readInputScript(*script, warn);
                 while (auto action = read())
                     actions.push_back(std::move(*action));
             }
             headlessLoadScript(withWatchPoints(std::move(actions)));
         } else {
-            const auto check = readInputScript(*script);
+            const auto check = readInputScript(*script, warn);
             while (check()) {
             }
             script->clear();

@@ -20,8 +20,17 @@ void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// Pieces of this size go to the file as they fill.
+// The bytes go to the file in pieces of this size as they fill, the rest
+// when `last`.
 constexpr std::size_t pieceBytes = 1 << 16;
+
+void writePiece(FileWriter& out, std::string& piece, bool last = false)
+{
+    if (piece.size() < pieceBytes && !last)
+        return;
+    out.write(piece);
+    piece.clear();
+}
 
 }  // namespace
 
@@ -55,12 +64,9 @@ std::string writeOplLog(const std::string& path)
         std::snprintf(line, sizeof line, "%lld %02x %02x\n", static_cast<long long>(w.microseconds),
                       w.reg, w.value);
         piece += line;
-        if (piece.size() >= pieceBytes) {
-            out.write(piece);
-            piece.clear();
-        }
+        writePiece(out, piece);
     }
-    out.write(piece);
+    writePiece(out, piece, true);
     out.commit();
     return out.error();
 }
@@ -85,12 +91,9 @@ std::string writeOplWav(const std::string& path)
     putLittleEndian(piece, dataBytes, 4);
     for (const std::int16_t s : samples) {
         putLittleEndian(piece, static_cast<std::uint16_t>(s), 2);
-        if (piece.size() >= pieceBytes) {
-            out.write(piece);
-            piece.clear();
-        }
+        writePiece(out, piece);
     }
-    out.write(piece);
+    writePiece(out, piece, true);
     out.commit();
     return out.error();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -22,15 +23,18 @@ struct GameInProgress {
     std::int64_t beginTime = 0;  // that mark's time, milliseconds
     std::size_t lines = 0;       // whole lines from there on (a cut last line left out)
     std::string started;         // the date of that start, "2026.12.31 13:40:05"
-    std::string warning;         // the cut last line, when there was one
+    std::int64_t clockAtBegin = -1;  // the time of day then (milliseconds), -1 when not marked
+    std::string warning;             // the cut last line, when there was one
 };
 
 // Reads the journal through once.
 GameInProgress findGameInProgress(std::istream& journal);
 
 // The game's events from `journal` (seeked to its start), times counted from
-// its start mark; `journal` must outlive the source.
-ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game);
+// its start mark; `journal` must outlive the source. A line that cannot be
+// read ends them there, `onBadLine` told.
+ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game,
+                                  std::function<void(const std::string&)> onBadLine = {});
 
 // The marks of a journal in their order: program starts (with their dates)
 // and games given up and answered.
@@ -49,7 +53,8 @@ class InputRecorder;
 // The new journal's first lines for the game brought back: its events so
 // far, through the recorder (after its programStart mark).
 void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
-                          const GameInProgress& game);
+                          const GameInProgress& game,
+                          std::function<void(const std::string&)> onBadLine = {});
 
 // $XDG_STATE_HOME/chess, else HOME/.local/state/chess; empty when neither is
 // set (arguments: their values, or nullptr).

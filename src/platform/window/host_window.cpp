@@ -285,6 +285,7 @@ struct Recording {
     bool settle = true;  // synced line by line (not while a replayed game is copied in)
 };
 Recording journal, recording;
+std::string journalPath;  // the journal in the state directory
 std::optional<Clock::time_point> recordStart;
 std::int64_t recordOffset = 0;
 
@@ -308,7 +309,8 @@ template <typename Event> void recordEvent(Event event)
 // the script player, without waiting and with nothing shown but the title,
 // until they are used up; then the window goes live.
 struct Resume {
-    std::ifstream journal;  // the journal as the last session left it
+    std::ifstream journal;           // the journal as the last session left it
+    std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
     int pollsSinceEvents = 0;
 };
 Resume resume;
@@ -587,12 +589,31 @@ void serviceWindowWhileReplaying()
     handlePending();
 }
 
+// At the first input poll the recording's clock starts, the time of day
+// marked beside it.
+void startRecordClock()
+{
+    if (recordStart)
+        return;
+    recordStart = Clock::now();
+    const std::int64_t timeOfDay = localClockMilliseconds();
+    recordEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
+}
+
 // The journal's game is used up: from here the player plays.
 void goLive()
 {
     resume.journal.close();
     audioSkip(false);
-    recordOffset = std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
+    // The live events' times go on from the game's, matched to the time of
+    // day as the journal's clock mark has it.
+    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
+    const std::int64_t earliest =
+        std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
+    recordOffset = earliest;
+    if (resume.clockAtBegin >= 0)
+        recordOffset +=
+            ((localClockMilliseconds() - resume.clockAtBegin - earliest) % day + day) % day;
     recordStart = Clock::now();
     win.lastInput = Clock::now();
     win.mustPresent = true;
@@ -630,8 +651,7 @@ void hostPollInput(InputPoll what)
             return;
         goLive();
     }
-    if (!recordStart)
-        recordStart = Clock::now();
+    startRecordClock();
     if (what == InputPoll::key) {
         const auto now = Clock::now();
         if (keyWaiting())
@@ -650,8 +670,7 @@ void hostWaitForKey()
             return;
         goLive();
     }
-    if (!recordStart)
-        recordStart = Clock::now();
+    startRecordClock();
     waitFor(std::chrono::milliseconds(50));
 }
 
@@ -712,8 +731,14 @@ bool beginRecording(Recording& r, const GameInProgress& game, const std::string&
     r.settle = false;
     r.recorder.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
                             mouseDriver.buttons);
+    if (game.found && game.clockAtBegin >= 0)
+        r.recorder.clock(0, game.clockAtBegin);
     if (game.found)
-        recordGameInProgress(r.recorder, resume.journal, game);
+        recordGameInProgress(r.recorder, resume.journal, game, [&](const std::string& why) {
+            if (&r == &journal)
+                std::fprintf(stderr, "chess: %s: %s; the game comes back up to it\n",
+                             journalPath.c_str(), why.c_str());
+        });
     r.settle = true;
     if (r.recorder.recording() && r.file->commit(true))
         return true;
@@ -724,7 +749,6 @@ bool beginRecording(Recording& r, const GameInProgress& game, const std::string&
 }
 
 int journalLock = -1;
-std::string journalPath;
 
 // The archive of finished games: $XDG_DATA_HOME/chess/games, else
 // HOME/.local/share/chess/games.
@@ -748,8 +772,14 @@ bool archiveGames(const std::string& journalPath)
 {
     const std::string directory = archiveDirectory();
     std::error_code error;
-    if (directory.empty() || replayProgram.empty() || !fs::exists(replayProgram, error))
+    if (directory.empty())
         return false;
+    if (replayProgram.empty() || !fs::exists(replayProgram, error)) {
+        std::fprintf(stderr,
+                     "chess: no chess-replay beside chess to keep the finished games in %s\n",
+                     directory.c_str());
+        return false;
+    }
     const std::string data = fs::current_path(error).string();
     std::vector<std::string> arguments = {replayProgram, "--data",  data,
                                           "--archive",   directory, journalPath};
@@ -993,7 +1023,9 @@ int main(int argc, char** argv)
         }
         watchProgramJumps(markJump);
         if (game.found) {
-            replayStart(gameInProgressEvents(resume.journal, game));
+            resume.clockAtBegin = game.clockAtBegin;
+            replayStart(gameInProgressEvents(resume.journal, game),
+                        game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
             audioSkip(true);
         }
         audioOpen(options.mute);
