@@ -2,7 +2,8 @@
 # A game left in progress comes back: three moves made with real clicks in
 # the window, the program ended, and the next start must show, after the
 # title, the same 64 squares with the same player to move. One case a run:
-#   kill      the program killed with SIGKILL
+#   kill      the program killed with SIGKILL (a second one started meanwhile
+#             plays without the journal)
 #   close     the window's close button (under a window manager)
 #   given-up  Esc and N: the game is in the archive, where pgn-extract and
 #             chess-replay --pgn read it, and the next start is a new game
@@ -56,6 +57,13 @@ ended() {  # waits up to ten seconds for the game to end
 
 case $case in
 kill)
+  # A second program meanwhile plays without the journal, and leaves it alone.
+  "$chess" > "$work/second.out" 2>&1 &
+  second=$!
+  for _ in $(seq 100); do grep -q 'another chess is running' "$work/second.out" && break; sleep 0.1; done
+  grep -q 'another chess is running' "$work/second.out" ||
+    { echo "the second program took the journal:"; cat "$work/second.out"; exit 1; }
+  kill -TERM "$second"; wait "$second" 2>/dev/null || true
   kill -9 "$game"
   ended
   ;;
