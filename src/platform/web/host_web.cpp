@@ -1,8 +1,9 @@
-// The web host: the screen in a canvas of the page, sharp and in 4:3, the
-// page's mouse and keyboard behind the mouse driver, the browser's clock, the
-// FM chip's register writes handed to the page's sound, and waits that give
-// the browser its turn, so that the page stays responsive and costs next to
-// nothing while the game waits for input.
+// The web host: the screen handed to the page (web/page.js), which lays it
+// out; the page's mouse, keyboard, taps and key buttons behind the mouse
+// driver and the keyboard; the browser's clock, the FM chip's register writes
+// handed to the page's sound, and waits that give the browser its turn, so
+// that the page stays responsive and costs next to nothing while the game
+// waits for input.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -19,7 +20,6 @@
 #include "platform/machine/key_names.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
-#include "platform/machine/picture_rect.h"
 #include "platform/machine/screen.h"
 #include "platform/machine/screen_picture.h"
 #include "platform/platform.h"
@@ -31,9 +31,14 @@ EM_JS(void, webWait, (int ms),
       { Asyncify.handleSleep(function(wakeUp) { Module.chess.waitForEvent(ms, wakeUp); }); });
 EM_JS(void, webShow, (const std::uint8_t* rgba),
       { Module.chess.show(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4)); });
-EM_JS(void, webPlace, (int x, int y, int w, int h, int scale),
-      { Module.chess.place(x, y, w, h, scale); });
-EM_JS(double, webPixelRatio, (), { return window.devicePixelRatio || 1; });
+// The point of the page at (x, y) in the mouse driver's 640x200 space, as
+// x * 1000 + y, or -1 while the page shows no picture.
+EM_JS(int, webScreenPoint, (long x, long y), {
+    const point = Module.chess.screenPoint(x, y);
+    return point ? point.x * 1000 + point.y : -1;
+});
+// Whether the game waits for a key (the page then offers the answers).
+EM_JS(void, webAsking, (int asking), { Module.chess.asking(!!asking); });
 EM_JS(void, webFmWrite, (double seconds, int newBurst, int reg, int value),
       { Module.chess.fmWrite(seconds, newBurst, reg, value); });
 EM_JS(void, webEnded, (const char* fatalMessage),
@@ -55,15 +60,12 @@ constexpr double refreshMilliseconds = 1000.0 / 60;
 // program is held back, so that a tone takes its time as on the old machine.
 constexpr double fmAheadMilliseconds = 20;
 
-using Rect = PictureRect;
-
 struct Page {
     std::array<std::uint32_t, 320 * 200> rgba{};  // the picture shown, bytes R, G, B, A
     unsigned events = 0;                          // input events so far
     unsigned eventsSeen = 0;                      // as many as the last key poll knew of
     bool mustPresent = true;                      // the page needs drawing whatever the screen did
-    bool mustPlace = true;                        // the page's size changed
-    Rect picture{0, 0, 320, 240};                 // the 4:3 picture in the page's screen area
+    bool asking = false;                          // the game waits for a key
     double lastPresent = -1e9;
     VideoPace video;
     double lastInput = 0;
@@ -81,25 +83,8 @@ constexpr const char* screenArea = "#screen";
 
 double now() { return emscripten_get_now(); }
 
-// The canvas is a whole multiple of the screen, drawn with sharp pixels, and
-// the browser scales it smoothly to the picture's size.
-void placeCanvas()
-{
-    double width = 0, height = 0;
-    emscripten_get_element_css_size(screenArea, &width, &height);
-    page.picture = pictureRect(static_cast<int>(width), static_cast<int>(height));
-    const double ratio = webPixelRatio();
-    const int scale = std::max({1, static_cast<int>((page.picture.w * ratio + 319) / 320),
-                                static_cast<int>((page.picture.h * ratio + 199) / 200)});
-    webPlace(page.picture.x, page.picture.y, page.picture.w, page.picture.h, scale);
-    page.mustPlace = false;
-    page.mustPresent = true;
-}
-
 void present()
 {
-    if (page.mustPlace)
-        placeCanvas();
     // The page takes bytes red, green, blue, alpha.
     const auto rgbaOf = [](const Rgb6& c) {
         return 0xFF000000u | std::uint32_t(eightBit(c.blue)) << 16 |
@@ -114,8 +99,7 @@ void present()
 
 bool presentDue()
 {
-    return screen.changed || page.mustPresent || page.mustPlace ||
-           pointerMoved(page.shownPointerX, page.shownPointerY);
+    return screen.changed || page.mustPresent || pointerMoved(page.shownPointerX, page.shownPointerY);
 }
 
 void presentIfDue()
@@ -152,16 +136,12 @@ void inputCame()
     webWake();
 }
 
-// The screen area fills the page from its top left corner, so the pointer's
-// place in the page is its place in the area.
-void pointerAt(long areaX, long areaY)
+// The page knows where it shows the picture (and whether it is turned).
+void pointerAt(long pageX, long pageY)
 {
-    const Rect& r = page.picture;
-    if (r.w <= 0 || r.h <= 0)
-        return;
-    const int x = static_cast<int>((areaX - r.x) * 640 / r.w);
-    const int y = static_cast<int>((areaY - r.y) * 200 / r.h);
-    mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+    const int point = webScreenPoint(pageX, pageY);
+    if (point >= 0)
+        mouseMovedTo(point / 1000, point % 1000);
 }
 
 int buttonBit(unsigned short button)
@@ -207,20 +187,6 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*)
     return key.size() != 2 || key[0] != '\0' || key[1] < scanCode::f1;
 }
 
-EM_BOOL onResize(int, const EmscriptenUiEvent*, void*)
-{
-    page.mustPlace = true;
-    inputCame();
-    return false;
-}
-
-EM_BOOL onFullscreen(int, const EmscriptenFullscreenChangeEvent*, void*)
-{
-    page.mustPlace = true;
-    inputCame();
-    return false;
-}
-
 void listen()
 {
     emscripten_set_mousedown_callback(screenArea, nullptr, true, onMouse);
@@ -228,12 +194,34 @@ void listen()
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onMouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, onKey);
-    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onResize);
-    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true,
-                                             onFullscreen);
+}
+
+void askingIs(bool asking)
+{
+    if (asking != page.asking) {
+        page.asking = asking;
+        webAsking(asking);
+    }
 }
 
 }  // namespace
+
+// The page's taps: the pointer at (x, y) of the 640x200 space, these buttons held.
+extern "C" EMSCRIPTEN_KEEPALIVE void webPointerIs(int x, int y, int buttons)
+{
+    mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+    mouseButtonsAre(buttons);
+    inputCame();
+}
+
+// The page's key buttons: one key typed (a character code; 27 is Esc).
+extern "C" EMSCRIPTEN_KEEPALIVE void webKeyTyped(int code)
+{
+    if (code <= 0 || code > 0x7E)
+        return;
+    pushKey(std::string(1, static_cast<char>(code)));
+    inputCame();
+}
 
 void hostVideoTransfer(std::size_t bytes) { page.video.transfer(bytes, now, waitFor); }
 
@@ -241,6 +229,7 @@ void hostVideoTransfer(std::size_t bytes) { page.video.transfer(bytes, now, wait
 // key poll in the same cycle sees what they left in the mouse driver.
 void hostPollInput(InputPoll what)
 {
+    askingIs(false);
     if (what == InputPoll::key) {
         const double t = now();
         if (page.events != page.eventsSeen || keyWaiting()) {
@@ -254,7 +243,11 @@ void hostPollInput(InputPoll what)
     presentIfDue();
 }
 
-void hostWaitForKey() { waitFor(50); }
+void hostWaitForKey()
+{
+    askingIs(true);
+    waitFor(50);
+}
 
 void hostPauseOrKey(int milliseconds)
 {
