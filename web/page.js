@@ -68,7 +68,9 @@
     showControls();
   }
 
-  const barSize = { mouse: { below: 48, beside: 150 }, touch: { below: 120, beside: 180 } };
+  // The bar's width beside the picture; below it, the bar takes the height
+  // its contents need across the page.
+  const barBeside = { mouse: 150, touch: 180 };
   // Where the picture is: its centre, its long and short side in CSS pixels,
   // and whether it is turned a quarter (on a page taller than wide).
   let picture = null;
@@ -86,7 +88,9 @@
     const width = window.innerWidth, height = window.innerHeight;
     const bare = document.fullscreenElement && !touchMode;  // full screen with a mouse: the picture alone
     bar.hidden = bare;
-    const size = barSize[touchMode ? 'touch' : 'mouse'];
+    bar.classList.remove('beside');
+    Object.assign(bar.style, { left: '0', top: '0', width: width + 'px', height: 'auto' });
+    const size = { below: Math.max(48, bar.offsetHeight), beside: barBeside[touchMode ? 'touch' : 'mouse'] };
     const below = fit(width, height - size.below), beside = fit(width - size.beside, height);
     const place = bare ? null : beside.long > below.long ? 'beside' : 'below';
     const chosen = bare ? fit(width, height) : place === 'beside' ? beside : below;
@@ -178,6 +182,10 @@
     pendingWake = finish;
     timer = setTimeout(finish, ms);
   }
+  // The game's polls that found nothing pending, for the browser test.
+  let idlePolls = 0;
+  const idle = () => { ++idlePolls; };
+  window.chessIdlePolls = () => idlePolls;
   // Called from the game's event handlers: the wait ends once they are done.
   function wake() {
     const finish = pendingWake;
@@ -512,7 +520,8 @@
       return;
     }
     window.Module = {
-      chess: { show, place, waitForEvent, wake, fmWrite, ended, screenPoint, asking: setAsking },
+      chess: { show, place, waitForEvent, wake, idle, fmWrite, ended, screenPoint,
+              asking: setAsking },
       canvas,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),

@@ -37,6 +37,9 @@ EM_JS(int, webScreenPoint, (long x, long y), {
     const point = Module.chess.screenPoint(x, y);
     return point ? point.x * 1000 + point.y : -1;
 });
+// The game polls for input and nothing is pending (the page counts these, so
+// that a test knows when the game has taken in all it was given).
+EM_JS(void, webIdle, (), { Module.chess.idle(); });
 // Whether the game waits for a key (the page then offers the answers).
 EM_JS(void, webAsking, (int asking), { Module.chess.asking(!!asking); });
 EM_JS(void, webFmWrite, (double seconds, int newBurst, int reg, int value),
@@ -66,6 +69,7 @@ struct Page {
     unsigned eventsSeen = 0;                      // as many as the last key poll knew of
     bool mustPresent = true;                      // the page needs drawing whatever the screen did
     bool asking = false;                          // the game waits for a key
+    bool byTouch = false;                         // the last pointer input was a tap: no arrow
     double lastPresent = -1e9;
     VideoPace video;
     double lastInput = 0;
@@ -90,7 +94,8 @@ void present()
         return 0xFF000000u | std::uint32_t(eightBit(c.blue)) << 16 |
                std::uint32_t(eightBit(c.green)) << 8 | std::uint32_t(eightBit(c.red));
     };
-    pictureOfScreen(page.rgba.data(), rgbaOf, page.shownPointerX, page.shownPointerY);
+    pictureOfScreen(page.rgba.data(), rgbaOf, page.shownPointerX, page.shownPointerY,
+                    !page.byTouch);
     webShow(reinterpret_cast<const std::uint8_t*>(page.rgba.data()));
     screen.changed = false;
     page.mustPresent = false;
@@ -99,7 +104,9 @@ void present()
 
 bool presentDue()
 {
-    return screen.changed || page.mustPresent || pointerMoved(page.shownPointerX, page.shownPointerY);
+    const bool arrowDue = page.byTouch ? page.shownPointerX != -1
+                                       : pointerMoved(page.shownPointerX, page.shownPointerY);
+    return screen.changed || page.mustPresent || arrowDue;
 }
 
 void presentIfDue()
@@ -155,6 +162,7 @@ int buttonBit(unsigned short button)
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*)
 {
+    page.byTouch = false;
     pointerAt(event->clientX, event->clientY);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
         mouseButtonsAre(mouseDriver.buttons | buttonBit(event->button));
@@ -209,6 +217,7 @@ void askingIs(bool asking)
 // The page's taps: the pointer at (x, y) of the 640x200 space, these buttons held.
 extern "C" EMSCRIPTEN_KEEPALIVE void webPointerIs(int x, int y, int buttons)
 {
+    page.byTouch = true;
     mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
     mouseButtonsAre(buttons);
     inputCame();
@@ -236,6 +245,7 @@ void hostPollInput(InputPoll what)
             page.eventsSeen = page.events;
             page.lastInput = t;
         } else {
+            webIdle();
             waitFor(t - page.lastInput > idleAfterMilliseconds ? idlePollWaitMilliseconds
                                                                : pollWaitMilliseconds);
         }
