@@ -461,14 +461,19 @@
   function keepForOffline() {
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').then((registration) => {
-      registration.addEventListener('updatefound', () => {
-        const worker = registration.installing;
-        if (!worker || !navigator.serviceWorker.controller) return;
-        worker.addEventListener('statechange', () => {
-          if (worker.state === 'installed')
+      // A newer build's worker, installed while this page runs, waits for the next load.
+      const watch = (worker) => {
+        if (!worker) return;
+        const check = () => {
+          if (worker.state === 'installed' && navigator.serviceWorker.controller)
             notices.set('update', 'A new version of the game is ready: reload the page to play it.');
-        });
-      });
+        };
+        check();
+        worker.addEventListener('statechange', check);
+      };
+      watch(registration.waiting);
+      watch(registration.installing);
+      registration.addEventListener('updatefound', () => watch(registration.installing));
     }, (error) => {
       console.error(error);
       notices.set('offline', 'This page is not kept for offline play because its file sw.js ' +
