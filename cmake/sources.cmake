@@ -40,6 +40,12 @@ set(chess_machine_sources
   ${chess_top}/src/platform/machine/mouse_driver.cpp
   ${chess_top}/src/platform/machine/control.cpp)
 
+# Replay scripts: read, recorded from a session, and played back into the machine.
+set(chess_script_sources
+  ${chess_top}/src/platform/script/input_script.cpp
+  ${chess_top}/src/platform/script/input_record.cpp
+  ${chess_top}/src/platform/script/script_player.cpp)
+
 # What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources
   ${chess_top}/src/platform/live/live_host.cpp)

@@ -306,6 +306,51 @@
 
   function fmWrite(seconds, newBurst, reg, value) { sound.write(seconds, newBurst, reg, value); }
 
+  // ------------------------------------------------------------ the journal
+
+  // The game's journal of this run of the program (every input event, as a
+  // replay script), kept in the browser's storage so that a reload or a
+  // closed tab comes back to the game in progress. New lines are kept a
+  // moment and written together, and at once when the page goes away.
+  const journalKey = 'chess-journal';
+  const journal = {
+    pending: '',
+    timer: 0,
+    text() {
+      try {
+        return localStorage.getItem(journalKey) || '';
+      } catch (error) {
+        return '';
+      }
+    },
+    add(line) {
+      this.pending += line;
+      if (!this.timer) this.timer = setTimeout(() => this.flush(), 500);
+    },
+    flush() {
+      clearTimeout(this.timer);
+      this.timer = 0;
+      if (!this.pending) return;
+      try {
+        localStorage.setItem(journalKey, this.text() + this.pending);
+      } catch (error) {
+        notices.set('journal', 'This browser does not let the page keep the game in progress ' +
+                               '(its storage is full or turned off), so a reload starts a new game.');
+      }
+      this.pending = '';
+    },
+    clear() {
+      clearTimeout(this.timer);
+      this.timer = 0;
+      this.pending = '';
+      try {
+        localStorage.removeItem(journalKey);
+      } catch (error) {}
+    },
+  };
+  window.addEventListener('pagehide', () => journal.flush());
+  document.addEventListener('visibilitychange', () => { if (document.hidden) journal.flush(); });
+
   // ------------------------------------------------------------ touch
 
   // Taps alternate: a tap that chooses (the game's left click), then one that
@@ -387,6 +432,7 @@
   // ------------------------------------------------------------ the end
 
   function ended(fatal) {
+    journal.clear();
     if (fatal) {
       fail('The game stopped: ' + fatal);
       return;
@@ -526,7 +572,9 @@
     }
     window.Module = {
       chess: { show, place, waitForEvent, wake, idle, fmWrite, ended, screenPoint,
-              asking: setAsking },
+               asking: setAsking, touchMode: () => touchMode, journal: (line) => journal.add(line),
+               journalText: () => journal.text(), journalClear: () => journal.clear(),
+               fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; } },
       canvas,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),

@@ -1,6 +1,7 @@
 // The page kept for offline play: after one visit it starts and plays with
 // the server stopped; a new build, once served, replaces the old one whole
-// (a notice, then one reload, and every file is the new build's).
+// (a notice, then one reload, and every file is the new build's), and the
+// game in progress goes on in it.
 //   node offline_test.js SITE_DIR CHESS_REPLAY DATA_DIR
 'use strict';
 const assert = require('assert/strict');
@@ -91,7 +92,7 @@ async function main() {
     assert.deepEqual(after.caches, ['chess-' + newVersion], 'the kept builds');
     assert.ok(after.pageScript.endsWith('// the next build\n'), 'page.js is not the new build\'s');
     await page.mouse.move(2, 2);
-    await waitToShow(page, 'the new build: the start', start, allSquares);
+    await waitToShow(page, 'the new build: the game goes on', moved, allSquares);
     console.log('ok: a new build replaces the old one whole after one reload');
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {

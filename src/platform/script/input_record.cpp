@@ -24,9 +24,16 @@ bool InputRecorder::open(const std::string& path, const std::string& comment)
     return ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
+void InputRecorder::open(std::function<void(const std::string&)> lines, const std::string& comment)
+{
+    sink = std::move(lines);
+    if (!comment.empty())
+        sink("# " + comment + "\n");
+}
+
 void InputRecorder::line(std::int64_t milliseconds, const std::string& event)
 {
-    if (file < 0)
+    if (!recording())
         return;
     // Events are kept in the order they came, the clock never going back.
     lastTime = std::max(lastTime, milliseconds);
@@ -34,6 +41,10 @@ void InputRecorder::line(std::int64_t milliseconds, const std::string& event)
     std::snprintf(time, sizeof time, "at %lld.%03lld ", static_cast<long long>(lastTime / 1000),
                   static_cast<long long>(lastTime % 1000));
     const std::string text = time + event + "\n";
+    if (sink) {
+        sink(text);
+        return;
+    }
     if (::write(file, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         ::close(file);  // a full disk ends the recording, not the game
         file = -1;

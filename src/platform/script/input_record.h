@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class InputRecorder {
@@ -16,7 +17,10 @@ public:
 
     // Starts the file with a comment line; false when it cannot be written.
     bool open(const std::string& path, const std::string& comment);
-    bool recording() const { return file >= 0; }
+    // Hands each line, line end included, to `sink` instead of a file; an
+    // empty comment writes none (a journal that goes on).
+    void open(std::function<void(const std::string&)> sink, const std::string& comment);
+    bool recording() const { return file >= 0 || sink; }
     // Times count milliseconds from the start of the script.
     void pointer(std::int64_t milliseconds, int x, int y);
     void buttons(std::int64_t milliseconds, int buttons);
@@ -25,6 +29,7 @@ public:
 private:
     void line(std::int64_t milliseconds, const std::string& event);
     int file = -1;
+    std::function<void(const std::string&)> sink;
     int lastX = -1, lastY = -1, lastButtons = 0;
     std::int64_t lastTime = 0;
 };

@@ -3,14 +3,18 @@
 // driver and the keyboard; the browser's clock, the FM chip's register writes
 // handed to the page's sound, and waits that give the browser its turn, so
 // that the page stays responsive and costs next to nothing while the game
-// waits for input.
+// waits for input. Every input event goes into a journal in the browser's
+// storage, a replay script as `chess --record` writes it; after a reload the
+// journal is played back at once after the title, and the game is where it was.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -24,6 +28,9 @@
 #include "platform/machine/screen_picture.h"
 #include "platform/platform.h"
 #include "platform/program.h"
+#include "platform/script/input_record.h"
+#include "platform/script/input_script.h"
+#include "platform/script/script_player.h"
 
 // The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
@@ -40,12 +47,28 @@ EM_JS(int, webScreenPoint, (long x, long y), {
 // The game polls for input and nothing is pending (the page counts these, so
 // that a test knows when the game has taken in all it was given).
 EM_JS(void, webIdle, (), { Module.chess.idle(); });
+// Whether the page is played by touch (then no pointer arrow is drawn).
+EM_JS(int, webTouchMode, (), { return Module.chess.touchMode() ? 1 : 0; });
 // Whether the game waits for a key (the page then offers the answers).
 EM_JS(void, webAsking, (int asking), { Module.chess.asking(!!asking); });
 EM_JS(void, webFmWrite, (double seconds, int newBurst, int reg, int value),
       { Module.chess.fmWrite(seconds, newBurst, reg, value); });
 EM_JS(void, webEnded, (const char* fatalMessage),
       { Module.chess.ended(fatalMessage ? UTF8ToString(fatalMessage) : null); });
+// The journal of this run of the program: a line more, all of it (a string
+// the caller frees; empty when there is none), or none any more.
+EM_JS(void, webJournal, (const char* line), { Module.chess.journal(UTF8ToString(line)); });
+EM_JS(char*, webJournalText, (), {
+    const text = Module.chess.journalText();
+    const size = lengthBytesUTF8(text) + 1;
+    const memory = _malloc(size);
+    stringToUTF8(text, memory, size);
+    return memory;
+});
+EM_JS(void, webJournalClear, (), { Module.chess.journalClear(); });
+// An FM register write made while the journal plays back: it sets the
+// register, and sounds nothing.
+EM_JS(void, webFmSet, (int reg, int value), { Module.chess.fmSet(reg, value); });
 // Ends a wait at once (an input event came).
 EM_JS(void, webWake, (), { Module.chess.wake(); });
 
@@ -59,6 +82,10 @@ constexpr int idlePollWaitMilliseconds = 100;
 constexpr double idleAfterMilliseconds = 1000;
 // The screen is drawn at most this often.
 constexpr double refreshMilliseconds = 1000.0 / 60;
+// While the journal plays back, each key poll moves its clock on by this,
+// and the page gets its turn this often.
+constexpr std::int64_t replayPollMilliseconds = 2;
+constexpr double replayYieldMilliseconds = 100;
 // How far the FM chip's clock may run ahead of the wall clock before the
 // program is held back, so that a tone takes its time as on the old machine.
 constexpr double fmAheadMilliseconds = 20;
@@ -74,6 +101,16 @@ struct Page {
     VideoPace video;
     double lastInput = 0;
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
+
+    // The journal: recorded from the first input poll of each run of the
+    // program, its clock going on from where a played-back journal ended.
+    std::optional<InputRecorder> journal;
+    bool polled = false;         // this run of the program has polled for input
+    double journalStart = 0;     // now() when the journal's clock was 0
+    ScriptPlayer replay;         // a journal to play back, or playing back
+    bool replayPending = false;  // ... at the first input poll
+    bool replaying = false;
+    double lastYield = 0;
 
     // The FM chip's clock against the wall clock, from the first write of a burst.
     bool fmAnchored = false;
@@ -143,6 +180,88 @@ void inputCame()
     webWake();
 }
 
+std::int64_t journalTime() { return static_cast<std::int64_t>(now() - page.journalStart); }
+
+void journalLine(const std::string& line) { webJournal(line.c_str()); }
+
+void journalOpen(const std::string& comment)
+{
+    page.journal.emplace();
+    page.journal->open(journalLine, comment);
+}
+
+void journalKey(const std::string& key)
+{
+    if (page.journal)
+        page.journal->key(journalTime(), key);
+}
+
+// What the mouse driver now holds goes into the journal.
+void journalPointer()
+{
+    if (!page.journal)
+        return;
+    page.journal->pointer(journalTime(), mouseDriver.x, mouseDriver.y);
+    page.journal->buttons(journalTime(), mouseDriver.buttons);
+}
+
+// The journal kept from an earlier page, to be played back; a journal that
+// cannot be read is dropped.
+void takeJournal()
+{
+    char* text = webJournalText();
+    const std::string journal = text;
+    std::free(text);
+    if (journal.empty())
+        return;
+    try {
+        page.replay = ScriptPlayer(parseInputScript(journal));
+        page.replayPending = true;
+    } catch (const ScriptError& error) {
+        std::fprintf(stderr, "chess: the journal of the game in progress is dropped: %s\n",
+                     error.message.c_str());
+        webJournalClear();
+    }
+}
+
+// The first input poll of a run of the program: the journal begins, or an
+// earlier one plays back first.
+void firstPoll()
+{
+    page.polled = true;
+    if (page.replayPending) {
+        page.replayPending = false;
+        page.replaying = true;
+        page.lastYield = now();
+        return;
+    }
+    page.journalStart = now();
+    journalOpen("chess in a browser");
+    journalPointer();  // where the pointer stands when the game first looks
+}
+
+// One poll while the journal plays back: no waiting and no drawing; live
+// input counts only once it is done.
+void replayPoll(InputPoll what)
+{
+    if (what == InputPoll::key)
+        page.replay.advance(replayPollMilliseconds);
+    else
+        page.replay.pointerRead();
+    if (now() - page.lastYield > replayYieldMilliseconds) {
+        webWait(1);
+        page.lastYield = now();
+    }
+    if (!page.replay.done())
+        return;
+    page.replaying = false;
+    page.journalStart = now() - static_cast<double>(page.replay.elapsed());
+    journalOpen("");
+    page.eventsSeen = page.events;
+    page.byTouch = webTouchMode() != 0;
+    page.mustPresent = true;
+}
+
 // The page knows where it shows the picture (and whether it is turned).
 void pointerAt(long pageX, long pageY)
 {
@@ -162,12 +281,15 @@ int buttonBit(unsigned short button)
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*)
 {
+    if (page.replaying)
+        return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
     page.byTouch = false;
     pointerAt(event->clientX, event->clientY);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
         mouseButtonsAre(mouseDriver.buttons | buttonBit(event->button));
     else if (type == EMSCRIPTEN_EVENT_MOUSEUP)
         mouseButtonsAre(mouseDriver.buttons & ~buttonBit(event->button));
+    journalPointer();
     inputCame();
     return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
 }
@@ -187,9 +309,10 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*)
     if (event->altKey && std::string(event->key) == "Enter")
         return false;  // the page's own: full screen
     const std::string key = keyOf(*event);
-    if (key.empty())
+    if (key.empty() || page.replaying)
         return false;
     pushKey(key);
+    journalKey(key);
     inputCame();
     // The browser keeps its own function keys (reload, developer tools).
     return key.size() != 2 || key[0] != '\0' || key[1] < scanCode::f1;
@@ -217,27 +340,42 @@ void askingIs(bool asking)
 // The page's taps: the pointer at (x, y) of the 640x200 space, these buttons held.
 extern "C" EMSCRIPTEN_KEEPALIVE void webPointerIs(int x, int y, int buttons)
 {
+    if (page.replaying)
+        return;
     page.byTouch = true;
     mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
     mouseButtonsAre(buttons);
+    journalPointer();
     inputCame();
 }
 
 // The page's key buttons: one key typed (a character code; 27 is Esc).
 extern "C" EMSCRIPTEN_KEEPALIVE void webKeyTyped(int code)
 {
-    if (code <= 0 || code > 0x7E)
+    if (code <= 0 || code > 0x7E || page.replaying)
         return;
-    pushKey(std::string(1, static_cast<char>(code)));
+    const std::string key(1, static_cast<char>(code));
+    pushKey(key);
+    journalKey(key);
     inputCame();
 }
 
-void hostVideoTransfer(std::size_t bytes) { page.video.transfer(bytes, now, waitFor); }
+void hostVideoTransfer(std::size_t bytes)
+{
+    if (!page.replaying)
+        page.video.transfer(bytes, now, waitFor);
+}
 
 // Events come in while the program sleeps; the pointer read that follows the
 // key poll in the same cycle sees what they left in the mouse driver.
 void hostPollInput(InputPoll what)
 {
+    if (!page.polled)
+        firstPoll();
+    if (page.replaying) {
+        replayPoll(what);
+        return;
+    }
     askingIs(false);
     if (what == InputPoll::key) {
         const double t = now();
@@ -255,12 +393,22 @@ void hostPollInput(InputPoll what)
 
 void hostWaitForKey()
 {
+    if (page.replaying) {
+        replayPoll(InputPoll::key);
+        return;
+    }
     askingIs(true);
     waitFor(50);
 }
 
+// The title's pause: in a restarted program, the journal begins anew.
 void hostPauseOrKey(int milliseconds)
 {
+    if (page.polled && !page.replaying) {
+        page.polled = false;
+        page.journal.reset();
+        webJournalClear();
+    }
     const double deadline = now() + milliseconds;
     while (!keyWaiting() && now() < deadline)
         waitFor(deadline - now());
@@ -270,6 +418,10 @@ void hostPauseOrKey(int milliseconds)
 // little after it has it; the writes of a burst keep their chip-time spacing.
 void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 {
+    if (page.replaying) {
+        webFmSet(reg, value);
+        return;
+    }
     const double t = now();
     const double due = page.fmWallAnchor + (chipMicroseconds - page.fmChipAnchor) / 1000.0;
     const bool newBurst = !page.fmAnchored || due < t;
@@ -283,7 +435,7 @@ void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 
 void hostFmClock(std::int64_t chipMicroseconds)
 {
-    if (!page.fmAnchored)
+    if (!page.fmAnchored || page.replaying)
         return;
     const double due = page.fmWallAnchor + (chipMicroseconds - page.fmChipAnchor) / 1000.0;
     while (due - now() > fmAheadMilliseconds)
@@ -293,6 +445,7 @@ void hostFmClock(std::int64_t chipMicroseconds)
 int main()
 {
     listen();
+    takeJournal();
     std::string fatal;
     try {
         if (chdir("/data") != 0)
