@@ -202,6 +202,7 @@ async function main() {
     console.log(`  without it (ETag and 304 only)    ${tagged.first}, ${tagged.second}`);
   } finally {
     await browser.close();
+    server.closeAllConnections();
     server.close();
   }
 }

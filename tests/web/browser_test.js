@@ -123,6 +123,7 @@ async function main() {
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {
     await browser.close();
+    server.closeAllConnections();
     server.close();
   }
 }

@@ -102,6 +102,7 @@ async function check(browser, row, index) {
     assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
   } finally {
     await context.close();
+    server.closeAllConnections();
     server.close();
   }
 }

@@ -41,6 +41,19 @@ async function click(page, button, row, col) {
   await page.waitForFunction((n) => window.chessIdlePolls() >= n + 2, before);
 }
 
+// Until the page, which may load itself again meanwhile, runs the game from
+// the build whose page.js ends so.
+async function runningBuild(page, ending) {
+  const started = Date.now();
+  for (;;) {
+    const now = await page.evaluate(async (text) => document.body.dataset.state === 'running' &&
+      (await (await fetch('page.js')).text()).endsWith(text), ending).catch(() => false);
+    if (now) return;
+    assert.ok(Date.now() - started < 30000, 'the page does not run the new build');
+    await page.waitForTimeout(200);
+  }
+}
+
 const running = (page) => page.waitForFunction(() => document.body.dataset.state === 'running', null,
                                                { timeout: 20000 });
 
@@ -84,7 +97,7 @@ async function main() {
     await page.waitForFunction(() => document.getElementById('notice').textContent
       .includes('A new version of the game is ready: reload the page to play it.'), null, { timeout: 20000 });
     await page.reload();
-    await running(page);
+    await runningBuild(page, '// the next build\n');
     const after = await page.evaluate(async () => ({
       caches: (await caches.keys()).filter((name) => name.startsWith('chess-')),
       pageScript: await (await fetch('page.js')).text(),
@@ -97,6 +110,7 @@ async function main() {
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {
     await browser.close();
+    server.closeAllConnections();
     server.close();
   }
 }

@@ -91,6 +91,7 @@ async function main() {
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {
     await browser.close();
+    server.closeAllConnections();
     server.close();
   }
 }

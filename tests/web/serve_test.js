@@ -102,6 +102,7 @@ async function main() {
       }
     }
   } finally {
+    server.closeAllConnections();
     server.close();
   }
   assert.deepEqual(failures, [], 'rows that failed');

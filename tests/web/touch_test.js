@@ -120,6 +120,7 @@ async function playOn(browser, device, site, game, shots) {
     console.log(`${device.name}: the Opera Game by taps, as chess-replay plays it`);
   } finally {
     await context.close();
+    server.closeAllConnections();
     server.close();
   }
 }
