@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/chess.h"
 #include "platform/script/input_script.h"
 
 // A file the tool cannot use: unreadable, broken PGN, no such game.
@@ -47,12 +48,6 @@ struct PgnWritten {
 PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>& uciMoves,
                         const std::string& result, const std::string& date);
 
-// The board part of a FEN for a board of piece codes (row 0 = rank 8).
-struct BoardCodes {
-    int cells[8][8];
-};
-std::string fenPlacement(const BoardCodes& board);
-
 // Watches a replay between input events and keeps the moves the game
 // accepted (as squares, "e1g1"), each game of the session apart, and the
 // result a winner line on the screen names.
@@ -71,7 +66,7 @@ private:
         std::string result = "*";
     };
     std::vector<Game> games{1};
-    std::optional<BoardCodes> lastBoard;
+    std::optional<chess::Position> lastPosition;
     std::string lastPlayer;
     std::vector<std::string> unreadable;
     const Game& shown() const;

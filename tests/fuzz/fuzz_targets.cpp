@@ -85,7 +85,7 @@ int fuzzSquarePicture(const std::uint8_t* data, std::size_t size)
         display.squareSize = 20;
         display.boardLeft = 131;
         display.boardTop = 20;
-        rules.board(3, 3) = 1;
+        rules.shadeGrid[3][3] = 1;  // an empty light square: the picture wsq
         display.drawRow = display.drawCol = 3;
         drawSquare();
     });
