@@ -163,9 +163,6 @@
     }
   }
 
-  // The host's old placing call: the page places the picture itself.
-  function place() {}
-
   // ------------------------------------------------------------ waits
 
   // A wait of the game: it goes on when the time is up or an input event came.
@@ -571,7 +568,7 @@
       return;
     }
     window.Module = {
-      chess: { show, place, waitForEvent, wake, idle, fmWrite, ended, screenPoint,
+      chess: { show, waitForEvent, wake, idle, fmWrite, ended, screenPoint,
                asking: setAsking, touchMode: () => touchMode, journal: (line) => journal.add(line),
                journalText: () => journal.text(), journalClear: () => journal.clear(),
                fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; } },

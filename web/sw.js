@@ -61,8 +61,7 @@ self.addEventListener('fetch', (event) => {
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return;
   const name = url.pathname.slice(scope.pathname.length) || 'index.html';
   if (!kept.has(name)) return;
-  event.respondWith((async () => {
-    const cache = await caches.open(cacheName);
-    return (await cache.match(name)) || fetch(request);
-  })());
+  // caches.match with the cache's name never makes a cache again that a
+  // newer worker has just dropped.
+  event.respondWith((async () => (await caches.match(name, { cacheName })) || fetch(request))());
 });

@@ -37,8 +37,7 @@ async function click(page, button, row, col) {
   await page.mouse.move(...await pagePoint(page, x, y));
   await page.mouse.down({ button });
   await page.mouse.up({ button });
-  const before = await page.evaluate(() => window.chessIdlePolls());
-  await page.waitForFunction((n) => window.chessIdlePolls() >= n + 2, before);
+  await support.settled(page);
 }
 
 // Until the page, which may load itself again meanwhile, runs the game from
@@ -46,8 +45,10 @@ async function click(page, button, row, col) {
 async function runningBuild(page, ending) {
   const started = Date.now();
   for (;;) {
-    const now = await page.evaluate(async (text) => document.body.dataset.state === 'running' &&
+    // A page that loads itself again may never answer this look: it is made again.
+    const look = page.evaluate(async (text) => document.body.dataset.state === 'running' &&
       (await (await fetch('page.js')).text()).endsWith(text), ending).catch(() => false);
+    const now = await Promise.race([look, new Promise((resolve) => setTimeout(resolve, 2000, false))]);
     if (now) return;
     assert.ok(Date.now() - started < 30000, 'the page does not run the new build');
     await page.waitForTimeout(200);
@@ -98,12 +99,13 @@ async function main() {
       .includes('A new version of the game is ready: reload the page to play it.'), null, { timeout: 20000 });
     await page.reload();
     await runningBuild(page, '// the next build\n');
-    const after = await page.evaluate(async () => ({
-      caches: (await caches.keys()).filter((name) => name.startsWith('chess-')),
-      pageScript: await (await fetch('page.js')).text(),
-    }));
-    assert.deepEqual(after.caches, ['chess-' + newVersion], 'the kept builds');
-    assert.ok(after.pageScript.endsWith('// the next build\n'), 'page.js is not the new build\'s');
+    // The page runs the new build's files, and the old build is dropped.
+    const pageScript = await page.evaluate(async () => (await fetch('page.js')).text());
+    assert.ok(pageScript.endsWith('// the next build\n'), 'page.js is not the new build\'s');
+    await page.waitForFunction(async (name) => {
+      const kept = (await caches.keys()).filter((cache) => cache.startsWith('chess-'));
+      return kept.length === 1 && kept[0] === name;
+    }, 'chess-' + newVersion, { timeout: 20000, polling: 200 });
     await page.mouse.move(2, 2);
     await waitToShow(page, 'the new build: the game goes on', moved, allSquares);
     console.log('ok: a new build replaces the old one whole after one reload');

@@ -6,7 +6,7 @@
 const assert = require('assert/strict');
 const { serve } = require('../../web/serve.js');
 const support = require('./support.js');
-const { waitToShow, pagePoint, squareCentre, allSquares } = support;
+const { settled, waitToShow, pagePoint, squareCentre, allSquares } = support;
 
 const [site, replay, data] = process.argv.slice(2);
 if (!data) {
@@ -14,11 +14,6 @@ if (!data) {
   process.exit(2);
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
-
-async function settled(page) {
-  const before = await page.evaluate(() => window.chessIdlePolls());
-  await page.waitForFunction((n) => window.chessIdlePolls() >= n + 2, before, { timeout: 20000 });
-}
 
 async function tap(page, row, col) {
   await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));

@@ -139,6 +139,13 @@ async function pagePoint(page, x, y) {
   }, [x, y]);
 }
 
+// Waits until the game has taken in every event so far and polls for more
+// (the page counts its polls that find nothing pending).
+async function settled(page) {
+  const before = await page.evaluate(() => window.chessIdlePolls());
+  await page.waitForFunction((n) => window.chessIdlePolls() >= n + 2, before, { timeout: 20000 });
+}
+
 // The centre of a board square, as a screen pixel.
 const squareCentre = (row, col) => [boardLeft + square * col + square / 2,
                                     boardTop + square * row + square / 2];
@@ -162,5 +169,5 @@ function watchProblems(page, problems, allowed = []) {
 }
 
 module.exports = { launch, work, replayed, canvasScreen, shotScreen, mismatches, waitToShow, textRow,
-  pagePoint, squareCentre, scriptClicks, watchProblems, allSquares, wholeScreen, boardLeft, boardTop,
+  pagePoint, settled, squareCentre, scriptClicks, watchProblems, allSquares, wholeScreen, boardLeft, boardTop,
   square };

@@ -9,7 +9,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const { serve } = require('../../web/serve.js');
 const support = require('./support.js');
-const { waitToShow, textRow, pagePoint, squareCentre, allSquares, wholeScreen } = support;
+const { settled, waitToShow, textRow, pagePoint, squareCentre, allSquares, wholeScreen } = support;
 
 const [site, replay, data, gameScript, pgnFile] = process.argv.slice(2);
 if (!pgnFile) {
@@ -41,12 +41,6 @@ function pgnExtractPlacement(file) {
   const fens = [...out.matchAll(/\{ "([^"]+)" \}/g)];
   assert.ok(fens.length > 0, 'pgn-extract gave no final position');
   return fens[fens.length - 1][1].split(' ')[0];
-}
-
-// Waits until the game has taken in every event so far and polls for more.
-async function settled(page) {
-  const before = await page.evaluate(() => window.chessIdlePolls());
-  await page.waitForFunction((n) => window.chessIdlePolls() >= n + 2, before, { timeout: 20000 });
 }
 
 async function tapSquare(page, row, col) {

@@ -11,6 +11,7 @@
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/screen.h"
 #include "platform/platform.h"
+#include "platform/script/script_player.h"
 
 namespace {
 
@@ -60,21 +61,8 @@ void advance(std::int64_t milliseconds)
     while (!scriptUsedUp() && nextActionTime() <= host.clock) {
         const ScriptAction action = std::move(*host.next);
         host.next = host.script ? host.script() : std::nullopt;
-        switch (action.kind) {
-        case ScriptAction::Kind::pointer:
-            mouseMovedTo(action.x, action.y);
-            break;
-        case ScriptAction::Kind::buttons:
-            mouseButtonsAre(action.buttons);
-            break;
-        case ScriptAction::Kind::key:
-            pushKey(action.text);
-            break;
-        case ScriptAction::Kind::shot:
-            if (host.onShot)
-                host.onShot(action.text);
-            break;
-        }
+        if (!playIntoMachine(action) && host.onShot)
+            host.onShot(action.text);
     }
 }
 

@@ -18,25 +18,29 @@ constexpr std::int64_t idleTail = 3000;
 
 ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> recorded) : actions(std::move(recorded)) {}
 
+bool playIntoMachine(const ScriptAction& action)
+{
+    switch (action.kind) {
+    case ScriptAction::Kind::pointer:
+        mouseMovedTo(action.x, action.y);
+        return true;
+    case ScriptAction::Kind::buttons:
+        mouseButtonsAre(action.buttons);
+        return true;
+    case ScriptAction::Kind::key:
+        pushKey(action.text);
+        return true;
+    case ScriptAction::Kind::shot:
+        break;
+    }
+    return false;
+}
+
 void ScriptPlayer::advance(std::int64_t milliseconds)
 {
     clock += milliseconds;
-    for (; !done() && actions[next].atMilliseconds <= clock; ++next) {
-        const ScriptAction& action = actions[next];
-        switch (action.kind) {
-        case ScriptAction::Kind::pointer:
-            mouseMovedTo(action.x, action.y);
-            break;
-        case ScriptAction::Kind::buttons:
-            mouseButtonsAre(action.buttons);
-            break;
-        case ScriptAction::Kind::key:
-            pushKey(action.text);
-            break;
-        case ScriptAction::Kind::shot:
-            break;
-        }
-    }
+    for (; !done() && actions[next].atMilliseconds <= clock; ++next)
+        playIntoMachine(actions[next]);
 }
 
 void ScriptPlayer::pointerRead()

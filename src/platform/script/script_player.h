@@ -11,6 +11,10 @@
 
 #include "platform/script/input_script.h"
 
+// Makes one action happen in the machine: the pointer moves, the buttons
+// change or a key is typed. A shot is the caller's to take: false then.
+bool playIntoMachine(const ScriptAction& action);
+
 class ScriptPlayer {
 public:
     ScriptPlayer() = default;
