@@ -76,11 +76,16 @@
   let picture = null;
 
   // The 4:3 picture as large as fits in width x height, its long side along
-  // the longer one.
+  // the longer one; a whole multiple of 320 device pixels long where one
+  // comes within 5 % of that, so that every column of the screen is as wide
+  // as the next.
   function fit(width, height) {
     const turned = height > width;
     const [across, along] = turned ? [width, height] : [height, width];
-    const long = Math.max(0, Math.floor(Math.min(along, across * 4 / 3)));
+    const ratio = window.devicePixelRatio || 1;
+    let long = Math.max(0, Math.min(along, across * 4 / 3));
+    const whole = Math.floor(long * ratio / 320) * 320 / ratio;
+    long = whole > 0 && whole >= 0.95 * long ? whole : Math.floor(long);
     return { turned, long, short: Math.floor(long * 3 / 4) };
   }
 
@@ -455,7 +460,9 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  const fullscreenButton = document.getElementById('fullscreen');
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+  fullscreenButton.hidden = !document.fullscreenEnabled;  // a phone's browser may offer none
   document.addEventListener('keydown', (event) => {
     if (event.altKey && event.key === 'Enter') {
       event.preventDefault();
