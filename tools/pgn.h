@@ -53,7 +53,17 @@ PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>&
 // result a winner line on the screen names.
 class MoveWatcher {
 public:
+    struct Game {
+        std::vector<std::string> moves;
+        std::string result = "*";
+        std::string started;  // the date of its program start, when the journal marks it
+        int number = 1;       // its number among the games since that start
+    };
     void observe();
+    // The program starts afresh (a journal's mark): the games from here on
+    // are counted from 1 and carry its date.
+    void programStarted(const std::string& date);
+    const std::vector<Game>& allGames() const { return games; }
     // The moves of the last game in which one was made.
     const std::vector<std::string>& moves() const;
     std::string result() const;
@@ -61,11 +71,8 @@ public:
     const std::vector<std::string>& puzzles() const { return unreadable; }
 
 private:
-    struct Game {
-        std::vector<std::string> moves;
-        std::string result = "*";
-    };
     std::vector<Game> games{1};
+    void beginGame(bool programStart);
     std::optional<chess::Position> lastPosition;
     std::string lastPlayer;
     std::vector<std::string> unreadable;

@@ -47,10 +47,7 @@ void MoveWatcher::observe()
     const chess::Position& position = state.position;
     if (position.kings[0] == chess::noSquare)
         return;  // starting up: no game on the board yet
-    const auto newGame = [&] {
-        if (!games.back().moves.empty() || games.back().result != "*")
-            games.emplace_back();
-    };
+    const auto newGame = [&] { beginGame(false); };
     if (lastPosition && state.currentPlayer != lastPlayer) {
         if (const auto move = moveBetween(*lastPosition, position))
             games.back().moves.push_back(*move);
@@ -63,6 +60,26 @@ void MoveWatcher::observe()
     }
     lastPosition = position;
     lastPlayer = state.currentPlayer.text();
+}
+
+void MoveWatcher::beginGame(bool programStart)
+{
+    const Game& last = games.back();
+    if (last.moves.empty() && last.result == "*") {
+        if (programStart)
+            games.back().number = 1;
+        return;
+    }
+    Game next;
+    next.started = last.started;
+    next.number = programStart ? 1 : last.number + 1;
+    games.push_back(next);
+}
+
+void MoveWatcher::programStarted(const std::string& date)
+{
+    beginGame(true);
+    games.back().started = date;
 }
 
 const MoveWatcher::Game& MoveWatcher::shown() const

@@ -310,44 +310,38 @@
 
   // ------------------------------------------------------------ the journal
 
-  // The game's journal of this run of the program (every input event, as a
-  // replay script), kept in the browser's storage so that a reload or a
-  // closed tab comes back to the game in progress. New lines are kept a
-  // moment and written together, and at once when the page goes away.
+  // The game's journal (every input event as a replay script, with marks
+  // where the program starts and where a game ends), kept in the browser's
+  // storage so that a reload or a closed tab comes back to the game in
+  // progress. This page's journal replaces the last one's once it begins (it
+  // starts with the game in progress); a line to be settled is stored at
+  // once, others a moment later or when the page goes away.
   const journalKey = 'chess-journal';
   const journal = {
-    pending: '',
+    text: null,  // this page's journal, once begun
     timer: 0,
-    text() {
+    stored() {
       try {
         return localStorage.getItem(journalKey) || '';
       } catch (error) {
         return '';
       }
     },
-    add(line) {
-      this.pending += line;
-      if (!this.timer) this.timer = setTimeout(() => this.flush(), 500);
+    add(line, settle) {
+      this.text = (this.text || '') + line;
+      if (settle) this.flush();
+      else if (!this.timer) this.timer = setTimeout(() => this.flush(), 1000);
     },
     flush() {
       clearTimeout(this.timer);
       this.timer = 0;
-      if (!this.pending) return;
+      if (this.text === null) return;
       try {
-        localStorage.setItem(journalKey, this.text() + this.pending);
+        localStorage.setItem(journalKey, this.text);
       } catch (error) {
         notices.set('journal', 'This browser does not let the page keep the game in progress ' +
                                '(its storage is full or turned off), so a reload starts a new game.');
       }
-      this.pending = '';
-    },
-    clear() {
-      clearTimeout(this.timer);
-      this.timer = 0;
-      this.pending = '';
-      try {
-        localStorage.removeItem(journalKey);
-      } catch (error) {}
     },
   };
   window.addEventListener('pagehide', () => journal.flush());
@@ -434,7 +428,7 @@
   // ------------------------------------------------------------ the end
 
   function ended(fatal) {
-    journal.clear();
+    journal.flush();
     if (fatal) {
       fail('The game stopped: ' + fatal);
       return;
@@ -576,8 +570,8 @@
     }
     window.Module = {
       chess: { show, waitForEvent, wake, idle, fmWrite, ended, screenPoint,
-               asking: setAsking, touchMode: () => touchMode, journal: (line) => journal.add(line),
-               journalText: () => journal.text(), journalClear: () => journal.clear(),
+               asking: setAsking, touchMode: () => touchMode, journal: (line, settle) => journal.add(line, settle),
+               journalText: () => journal.stored(),
                fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; } },
       canvas,
       print: (text) => console.log(text),

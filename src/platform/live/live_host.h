@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "platform/host.h"
+#include "platform/script/script_player.h"
 
 // Whether the mouse driver's pointer is not where the picture last drew it
 // (shownX, shownY; -1 while it was hidden).
@@ -28,3 +32,23 @@ private:
     bool mustWait(double now, std::size_t bytes);
     double busyUntil = 0;
 };
+
+// The local time of day in milliseconds since midnight. hostClockMilliseconds
+// gives it, or the replay's clock while a game is brought back.
+std::int64_t localClockMilliseconds();
+
+// A game brought back from the journal (platform/script/journal.h): its
+// events played through the game on the script player, on its own clock and
+// without waiting, before the host goes live. While it plays the host takes
+// no input, shows nothing but the title's pause and plays no sound.
+// The replay's clock shows `clock`, the time of day of the game's start, at
+// its first input poll, where the events' times begin.
+void replayStart(ScriptSource events, std::int64_t clock);
+bool replaying();
+// At an input poll while replaying: what is due happens. True when the
+// journal's game is used up: the replay is over and the host goes live now.
+bool replayPollEnds(InputPoll what);
+// At a key wait while replaying: the same.
+bool replayWaitEnds();
+// The title's pause while replaying, on the replay's clock.
+void replayPause(int milliseconds);

@@ -1,43 +1,65 @@
-// Plays a recorded session back into the machine (the mouse driver and the
-// keyboard) on a clock of its own, as fast as the program polls: the page
-// comes back to a game in progress this way after a reload. Each poll moves
-// the clock on; a poll that sees nothing new lets it jump to just before the
-// next event, so that a long pause costs nothing.
+// Timed actions played into the machine (the mouse driver and the key buffer)
+// on a scripted clock that moves only when the program looks at its input, so
+// that nothing waits. It is the headless host's input, and it brings a game
+// back from the journal in the window and web hosts before they go live.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "platform/script/input_script.h"
 
-// Makes one action happen in the machine: the pointer moves, the buttons
-// change or a key is typed. A shot is the caller's to take: false then.
-bool playIntoMachine(const ScriptAction& action);
+// The actions one at a time, in time order, as they are needed: memory stays
+// flat however long the script. nullopt when it has no more.
+using ScriptSource = std::function<std::optional<ScriptAction>()>;
 
 class ScriptPlayer {
 public:
-    ScriptPlayer() = default;
-    explicit ScriptPlayer(std::vector<ScriptAction> actions);
+    // The clock starts at `clock` (milliseconds of the day); the script's
+    // times count from the first poll.
+    ScriptPlayer(ScriptSource source, std::int64_t clock);
 
-    // Whether every action has been played.
-    bool done() const { return next >= actions.size(); }
-    // Milliseconds of the session played so far.
-    std::int64_t elapsed() const { return clock; }
-    // One poll of the program: the clock moves on, the actions due happen.
-    void advance(std::int64_t milliseconds);
-    // A pointer read: when it sees what the last one saw and no key waits,
-    // the clock may jump ahead.
-    void pointerRead();
+    std::int64_t clock() const { return now; }
+    void setClock(std::int64_t milliseconds) { now = milliseconds; }
+    // Clock time since the script began.
+    std::int64_t scriptMilliseconds() const { return origin ? now - *origin : 0; }
+    bool usedUp() const { return !next; }
+
+    // One look at the keyboard or pointer: the clock moves on by a poll and
+    // every action that is due happens.
+    void poll();
+    // After a pointer poll: true once the script is used up and two readings
+    // in a row saw no change and no key, that is the program waits for input
+    // the script does not have.
+    bool waitsAfterPointerPoll();
+    // Before a key wait: true when the script is used up and no key waits.
+    bool waitsForKey();
+    // A pause of the program, cut short by a waiting key.
+    void pause(int milliseconds);
+
+    // Whether long idle stretches are shortened (on by default); the
+    // program cannot tell.
+    bool shortenIdle = true;
+    // When set, the clock shows this time of day at the first poll, where the
+    // script's times begin (a journal's game, at the time it was played).
+    std::optional<std::int64_t> originClock;
+    std::function<void(const std::string& name)> onShot;
 
 private:
-    std::vector<ScriptAction> actions;
-    std::size_t next = 0;
-    std::int64_t clock = 0;
     struct Reading {
         int x, y, buttons;
         std::size_t keysTaken;
         bool operator==(const Reading&) const = default;
     };
+    std::int64_t nextActionTime() const { return *origin + next->atMilliseconds; }
+    ScriptSource source;
+    std::optional<ScriptAction> next;  // the first action not yet made
+    std::int64_t now;
+    std::optional<std::int64_t> origin;  // clock time at which the script began
     std::optional<Reading> lastReading;
 };
+
+// Clock time each key or pointer poll takes.
+constexpr int scriptPollMilliseconds = 1;

@@ -3,9 +3,10 @@
 // driver and the keyboard; the browser's clock, the FM chip's register writes
 // handed to the page's sound, and waits that give the browser its turn, so
 // that the page stays responsive and costs next to nothing while the game
-// waits for input. Every input event goes into a journal in the browser's
-// storage, a replay script as `chess --record` writes it; after a reload the
-// journal is played back at once after the title, and the game is where it was.
+// waits for input. Every input event goes into the journal in the browser's
+// storage (platform/script/journal.h, as the window host keeps it in a file);
+// after a reload the game left in progress is played back through the game
+// before the page goes live, and the game is where it was.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -29,8 +31,7 @@
 #include "platform/platform.h"
 #include "platform/program.h"
 #include "platform/script/input_record.h"
-#include "platform/script/input_script.h"
-#include "platform/script/script_player.h"
+#include "platform/script/journal.h"
 
 // The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
@@ -55,9 +56,9 @@ EM_JS(void, webFmWrite, (double seconds, int newBurst, int reg, int value),
       { Module.chess.fmWrite(seconds, newBurst, reg, value); });
 EM_JS(void, webEnded, (const char* fatalMessage),
       { Module.chess.ended(fatalMessage ? UTF8ToString(fatalMessage) : null); });
-// The journal of this run of the program: a line more, all of it (a string
-// the caller frees; empty when there is none), or none any more.
-EM_JS(void, webJournal, (const char* line), { Module.chess.journal(UTF8ToString(line)); });
+// The journal in the browser's storage: as the last page left it (a string
+// the caller frees; empty when there is none), and a line more of this
+// page's, which replaces it (settled: to be kept at once).
 EM_JS(char*, webJournalText, (), {
     const text = Module.chess.journalText();
     const size = lengthBytesUTF8(text) + 1;
@@ -65,7 +66,8 @@ EM_JS(char*, webJournalText, (), {
     stringToUTF8(text, memory, size);
     return memory;
 });
-EM_JS(void, webJournalClear, (), { Module.chess.journalClear(); });
+EM_JS(void, webJournal, (const char* line, int settle),
+      { Module.chess.journal(UTF8ToString(line), !!settle); });
 // An FM register write made while the journal plays back: it sets the
 // register, and sounds nothing.
 EM_JS(void, webFmSet, (int reg, int value), { Module.chess.fmSet(reg, value); });
@@ -82,9 +84,7 @@ constexpr int idlePollWaitMilliseconds = 100;
 constexpr double idleAfterMilliseconds = 1000;
 // The screen is drawn at most this often.
 constexpr double refreshMilliseconds = 1000.0 / 60;
-// While the journal plays back, each key poll moves its clock on by this,
-// and the page gets its turn this often.
-constexpr std::int64_t replayPollMilliseconds = 2;
+// While a game is brought back, the page gets its turn this often.
 constexpr double replayYieldMilliseconds = 100;
 // How far the FM chip's clock may run ahead of the wall clock before the
 // program is held back, so that a tone takes its time as on the old machine.
@@ -102,14 +102,16 @@ struct Page {
     double lastInput = 0;
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
 
-    // The journal: recorded from the first input poll of each run of the
-    // program, its clock going on from where a played-back journal ended.
-    std::optional<InputRecorder> journal;
-    bool polled = false;         // this run of the program has polled for input
-    double journalStart = 0;     // now() when the journal's clock was 0
-    ScriptPlayer replay;         // a journal to play back, or playing back
-    bool replayPending = false;  // ... at the first input poll
-    bool replaying = false;
+    // The journal, timed from the first input poll as the headless host times
+    // its scripts; a game brought back goes on from its last time.
+    InputRecorder journal;
+    std::optional<double> journalStart;  // now() at the first input poll
+    std::int64_t journalOffset = 0;
+    std::istringstream lastJournal;  // the journal the last page left
+    std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
+    bool settleJournal = true;       // settled lines are stored at once
+    // Where the mouse went while a game was brought back.
+    std::optional<std::pair<long, long>> mouseWhileReplaying;
     double lastYield = 0;
 
     // The FM chip's clock against the wall clock, from the first write of a burst.
@@ -180,84 +182,132 @@ void inputCame()
     webWake();
 }
 
-std::int64_t journalTime() { return static_cast<std::int64_t>(now() - page.journalStart); }
-
-void journalLine(const std::string& line) { webJournal(line.c_str()); }
-
-void journalOpen(const std::string& comment)
+std::int64_t journalTime()
 {
-    page.journal.emplace();
-    page.journal->open(journalLine, comment);
+    if (!page.journalStart)
+        return page.journalOffset;
+    return page.journalOffset + static_cast<std::int64_t>(now() - *page.journalStart);
 }
 
-void journalKey(const std::string& key)
+template <typename Event> void journalEvent(Event event)
 {
-    if (page.journal)
-        page.journal->key(journalTime(), key);
+    if (page.journal.recording())
+        event(page.journal, journalTime());
 }
 
 // What the mouse driver now holds goes into the journal.
 void journalPointer()
 {
-    if (!page.journal)
-        return;
-    page.journal->pointer(journalTime(), mouseDriver.x, mouseDriver.y);
-    page.journal->buttons(journalTime(), mouseDriver.buttons);
+    journalEvent([](InputRecorder& r, std::int64_t t) {
+        r.pointer(t, mouseDriver.x, mouseDriver.y);
+        r.buttons(t, mouseDriver.buttons);
+    });
 }
 
-// The journal kept from an earlier page, to be played back; a journal that
-// cannot be read is dropped.
-void takeJournal()
+void journalKey(const std::string& key)
+{
+    journalEvent([&](InputRecorder& r, std::int64_t t) { r.key(t, key); });
+}
+
+std::string localDate()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y.%m.%d %H:%M:%S", &local);
+    return text;
+}
+
+// The journal the last page left, and the game in progress in it: the new
+// journal begins with that game's events, which are played back through the
+// game before the page goes live.
+void startJournal()
 {
     char* text = webJournalText();
-    const std::string journal = text;
+    page.lastJournal.str(text);
     std::free(text);
-    if (journal.empty())
+    const GameInProgress game = findGameInProgress(page.lastJournal);
+    page.lastJournal.clear();
+    const std::string date = localDate();
+    const std::string header = recordingHeader;
+    page.journal.start(
+        [](const std::string& line, bool settle) {
+            webJournal(line.c_str(), settle && page.settleJournal);
+            return true;
+        },
+        header.substr(2) + date);
+    page.journal.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
+                              mouseDriver.buttons);
+    if (!game.found)
         return;
-    try {
-        page.replay = ScriptPlayer(parseInputScript(journal));
-        page.replayPending = true;
-    } catch (const ScriptError& error) {
-        std::fprintf(stderr, "chess: the journal of the game in progress is dropped: %s\n",
-                     error.message.c_str());
-        webJournalClear();
-    }
+    if (game.clockAtBegin >= 0)
+        page.journal.clock(0, game.clockAtBegin);
+    const auto badLine = [](const std::string& why) {
+        std::fprintf(stderr, "chess: the journal: %s; the game comes back up to it\n", why.c_str());
+    };
+    page.settleJournal = false;  // the game's events are stored together, once copied
+    recordGameInProgress(page.journal, page.lastJournal, game, badLine);
+    page.settleJournal = true;
+    webJournal("", true);
+    page.lastJournal.clear();
+    page.clockAtBegin = game.clockAtBegin;
+    replayStart(gameInProgressEvents(page.lastJournal, game, badLine),
+                game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
+    page.lastYield = now();
 }
 
-// The first input poll of a run of the program: the journal begins, or an
-// earlier one plays back first.
-void firstPoll()
+// The game's own restarts and ends, marked in the journal.
+void markJump(Jump jump)
 {
-    page.polled = true;
-    if (page.replayPending) {
-        page.replayPending = false;
-        page.replaying = true;
-        page.lastYield = now();
+    journalEvent([&](InputRecorder& r, std::int64_t t) {
+        if (jump == Jump::restart)
+            r.programStart(t, localDate(), mouseDriver.x, mouseDriver.y, mouseDriver.buttons);
+        else
+            r.gameOver(t);
+    });
+}
+
+// The journal's clock starts at the first input poll.
+void startJournalClock()
+{
+    if (page.journalStart)
         return;
-    }
     page.journalStart = now();
-    journalOpen("chess in a browser");
-    journalPointer();  // where the pointer stands when the game first looks
+    const std::int64_t timeOfDay = localClockMilliseconds();
+    journalEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
 }
 
-// One poll while the journal plays back: no waiting and no drawing; live
-// input counts only once it is done.
-void replayPoll(InputPoll what)
+// While a game is brought back, the page has its turn now and then.
+void yieldWhileReplaying()
 {
-    if (what == InputPoll::key)
-        page.replay.advance(replayPollMilliseconds);
-    else
-        page.replay.pointerRead();
     if (now() - page.lastYield > replayYieldMilliseconds) {
         webWait(1);
         page.lastYield = now();
     }
-    if (!page.replay.done())
-        return;
-    page.replaying = false;
-    page.journalStart = now() - static_cast<double>(page.replay.elapsed());
-    journalOpen("");
+}
+
+void pointerAt(long pageX, long pageY);
+
+// The journal's game is used up: from here the player plays, the live
+// events' times going on from the game's, matched to the time of day as the
+// journal's clock mark has it.
+void goLive()
+{
+    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
+    const std::int64_t earliest = page.journal.lastTime() + 1;
+    page.journalOffset = earliest;
+    if (page.clockAtBegin >= 0)
+        page.journalOffset +=
+            ((localClockMilliseconds() - page.clockAtBegin - earliest) % day + day) % day;
+    page.journalStart = now();
+    page.lastJournal.str("");
+    if (page.mouseWhileReplaying) {
+        pointerAt(page.mouseWhileReplaying->first, page.mouseWhileReplaying->second);
+        journalPointer();
+    }
     page.eventsSeen = page.events;
+    page.lastInput = now();
     page.byTouch = webTouchMode() != 0;
     page.mustPresent = true;
 }
@@ -281,8 +331,10 @@ int buttonBit(unsigned short button)
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*)
 {
-    if (page.replaying)
+    if (replaying()) {
+        page.mouseWhileReplaying.emplace(event->clientX, event->clientY);
         return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    }
     page.byTouch = false;
     pointerAt(event->clientX, event->clientY);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
@@ -309,7 +361,7 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*)
     if (event->altKey && std::string(event->key) == "Enter")
         return false;  // the page's own: full screen
     const std::string key = keyOf(*event);
-    if (key.empty() || page.replaying)
+    if (key.empty() || replaying())
         return false;
     pushKey(key);
     journalKey(key);
@@ -340,7 +392,7 @@ void askingIs(bool asking)
 // The page's taps: the pointer at (x, y) of the 640x200 space, these buttons held.
 extern "C" EMSCRIPTEN_KEEPALIVE void webPointerIs(int x, int y, int buttons)
 {
-    if (page.replaying)
+    if (replaying())
         return;
     page.byTouch = true;
     mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
@@ -352,7 +404,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webPointerIs(int x, int y, int buttons)
 // The page's key buttons: one key typed (a character code; 27 is Esc).
 extern "C" EMSCRIPTEN_KEEPALIVE void webKeyTyped(int code)
 {
-    if (code <= 0 || code > 0x7E || page.replaying)
+    if (code <= 0 || code > 0x7E || replaying())
         return;
     const std::string key(1, static_cast<char>(code));
     pushKey(key);
@@ -362,7 +414,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webKeyTyped(int code)
 
 void hostVideoTransfer(std::size_t bytes)
 {
-    if (!page.replaying)
+    if (!replaying())
         page.video.transfer(bytes, now, waitFor);
 }
 
@@ -370,12 +422,13 @@ void hostVideoTransfer(std::size_t bytes)
 // key poll in the same cycle sees what they left in the mouse driver.
 void hostPollInput(InputPoll what)
 {
-    if (!page.polled)
-        firstPoll();
-    if (page.replaying) {
-        replayPoll(what);
-        return;
+    if (replaying()) {
+        yieldWhileReplaying();
+        if (!replayPollEnds(what))
+            return;
+        goLive();
     }
+    startJournalClock();
     askingIs(false);
     if (what == InputPoll::key) {
         const double t = now();
@@ -393,21 +446,26 @@ void hostPollInput(InputPoll what)
 
 void hostWaitForKey()
 {
-    if (page.replaying) {
-        replayPoll(InputPoll::key);
-        return;
+    if (replaying()) {
+        yieldWhileReplaying();
+        if (!replayWaitEnds())
+            return;
+        goLive();
     }
+    startJournalClock();
     askingIs(true);
     waitFor(50);
 }
 
-// The title's pause: in a restarted program, the journal begins anew.
+// While a game is brought back, the title's pause is shown as it is, with
+// the player's keys left out.
 void hostPauseOrKey(int milliseconds)
 {
-    if (page.polled && !page.replaying) {
-        page.polled = false;
-        page.journal.reset();
-        webJournalClear();
+    if (replaying()) {
+        present();
+        waitFor(milliseconds);
+        replayPause(milliseconds);
+        return;
     }
     const double deadline = now() + milliseconds;
     while (!keyWaiting() && now() < deadline)
@@ -418,7 +476,7 @@ void hostPauseOrKey(int milliseconds)
 // little after it has it; the writes of a burst keep their chip-time spacing.
 void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 {
-    if (page.replaying) {
+    if (replaying()) {
         webFmSet(reg, value);
         return;
     }
@@ -435,7 +493,7 @@ void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 
 void hostFmClock(std::int64_t chipMicroseconds)
 {
-    if (!page.fmAnchored || page.replaying)
+    if (!page.fmAnchored || replaying())
         return;
     const double due = page.fmWallAnchor + (chipMicroseconds - page.fmChipAnchor) / 1000.0;
     while (due - now() > fmAheadMilliseconds)
@@ -445,7 +503,8 @@ void hostFmClock(std::int64_t chipMicroseconds)
 int main()
 {
     listen();
-    takeJournal();
+    startJournal();
+    watchProgramJumps(markJump);
     std::string fatal;
     try {
         if (chdir("/data") != 0)

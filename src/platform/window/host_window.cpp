@@ -2,15 +2,26 @@
 // keyboard, the system mouse behind the mouse driver, the local clock and the
 // pacing that keeps the game from burning a core while it waits.
 #include <SDL.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,15 +29,20 @@
 #include "platform/host.h"
 #include "platform/live/live_host.h"
 #include "platform/machine/control.h"
+#include "platform/machine/file_reader.h"
+#include "platform/machine/file_writer.h"
 #include "platform/machine/key_names.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/machine/picture_check.h"
 #include "platform/machine/picture_rect.h"
 #include "platform/machine/screen.h"
 #include "platform/machine/screen_picture.h"
 #include "platform/platform.h"
 #include "platform/program.h"
 #include "platform/script/input_record.h"
+#include "platform/script/journal.h"
+#include "platform/script/script_player.h"
 #include "platform/window/data_dir.h"
 #include "platform/window/opl_audio.h"
 #include "platform/window/options.h"
@@ -71,6 +87,17 @@ struct Window {
 
 Window win;
 
+// The local date and time as a recording's first line gives it.
+std::string localDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y.%m.%d %H:%M:%S", &local);
+    return text;
+}
+
 // SIGTERM or SIGINT: the program ends at the next look at its input.
 volatile std::sig_atomic_t stopSignal = 0;
 // While the fatal message box is up, a signal ends the program at once.
@@ -85,10 +112,21 @@ extern "C" void onStopSignal(int signal)
     stopSignal = signal;
 }
 
+// SDL shows its message box from a process of its own: made while the box is
+// up, that process ends when this one does, whatever ends it.
+extern "C" void inForkedChild()
+{
+    if (messageBoxUp) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1)
+            _exit(1);
+    }
+}
+
 void endOnStopSignal()
 {
     if (stopSignal)
-        endProgram();
+        leaveProgram();
 }
 
 // The window's 4:3 picture, as an SDL rectangle.
@@ -206,33 +244,66 @@ void setFullscreen(bool on)
     win.mustPresent = true;
 }
 
-// --record: the session's input as a script for the replay tool, timed
-// from the first input poll, as the headless host times its scripts.
-InputRecorder recorder;
+// The journal and --record: the session's input as a script for the replay
+// tool, timed from the first input poll, as the headless host times its
+// scripts. A game brought back from the journal goes on from its last time.
+struct Recording {
+    InputRecorder recorder;
+    std::unique_ptr<FileWriter> file;
+    std::string what;    // "the journal", "the recording"
+    bool settle = true;  // synced line by line (not while a replayed game is copied in)
+};
+Recording journal, recording;
+std::string journalPath;  // the journal in the state directory
 std::optional<Clock::time_point> recordStart;
+std::int64_t recordOffset = 0;
 
 std::int64_t recordTime()
 {
     if (!recordStart)
-        return 0;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *recordStart)
-        .count();
+        return recordOffset;
+    return recordOffset +
+           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *recordStart)
+               .count();
 }
+
+template <typename Event> void recordEvent(Event event)
+{
+    for (Recording* r : {&journal, &recording})
+        if (r->recorder.recording())
+            event(r->recorder, recordTime());
+}
+
+// A game brought back from the journal: its events played through the game on
+// the script player, without waiting and with nothing shown but the title,
+// until they are used up; then the window goes live.
+struct Resume {
+    std::ifstream journal;           // the journal as the last session left it
+    std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
+    int pollsSinceEvents = 0;
+};
+Resume resume;
 
 void typed(const std::string& key)
 {
+    if (replaying())
+        return;
     pushKey(key);
-    recorder.key(recordTime(), key);
+    recordEvent([&](InputRecorder& r, std::int64_t t) { r.key(t, key); });
 }
 
 void buttonsAre(int buttons)
 {
+    if (replaying())
+        return;
     mouseButtonsAre(buttons);
-    recorder.buttons(recordTime(), mouseDriver.buttons);
+    recordEvent([&](InputRecorder& r, std::int64_t t) { r.buttons(t, mouseDriver.buttons); });
 }
 
 void pointerAt(int windowX, int windowY)
 {
+    if (replaying())
+        return;
     int width = 0, height = 0;
     SDL_GetWindowSize(win.window, &width, &height);
     const SDL_Rect rect = windowPictureRect(width, height);
@@ -241,7 +312,8 @@ void pointerAt(int windowX, int windowY)
     const int x = (windowX - rect.x) * 640 / rect.w;
     const int y = (windowY - rect.y) * 200 / rect.h;
     mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
-    recorder.pointer(recordTime(), mouseDriver.x, mouseDriver.y);
+    recordEvent(
+        [](InputRecorder& r, std::int64_t t) { r.pointer(t, mouseDriver.x, mouseDriver.y); });
 }
 
 int buttonBit(Uint8 button)
@@ -265,7 +337,7 @@ void handle(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT:
-        endProgram();
+        leaveProgram();  // the game in progress is kept in the journal
     case SDL_KEYDOWN:
         win.swallowText = false;
         if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)) {
@@ -464,8 +536,59 @@ void closeWindow()
 
 }  // namespace
 
+namespace {
+
+// Only the window's own events while a game is brought back: the close
+// button and a signal end the program, input is not taken.
+void serviceWindowWhileReplaying()
+{
+    if (++resume.pollsSinceEvents < 256)
+        return;
+    resume.pollsSinceEvents = 0;
+    handlePending();
+}
+
+// At the first input poll the recording's clock starts, the time of day
+// marked beside it.
+void startRecordClock()
+{
+    if (recordStart)
+        return;
+    recordStart = Clock::now();
+    const std::int64_t timeOfDay = localClockMilliseconds();
+    recordEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
+}
+
+// The journal's game is used up: from here the player plays.
+void goLive()
+{
+    resume.journal.close();
+    audioSkip(false);
+    // The live events' times go on from the game's, matched to the time of
+    // day as the journal's clock mark has it.
+    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
+    const std::int64_t earliest =
+        std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
+    recordOffset = earliest;
+    if (resume.clockAtBegin >= 0)
+        recordOffset +=
+            ((localClockMilliseconds() - resume.clockAtBegin - earliest) % day + day) % day;
+    recordStart = Clock::now();
+    win.lastInput = Clock::now();
+    win.mustPresent = true;
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);  // nothing typed meanwhile counts
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    pointerAt(x, y);
+    present();
+}
+
+}  // namespace
+
 void hostVideoTransfer(std::size_t bytes)
 {
+    if (replaying())
+        return;
     const auto now = [] {
         return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
     };
@@ -481,8 +604,13 @@ void hostVideoTransfer(std::size_t bytes)
 // sees what they left in the mouse driver.
 void hostPollInput(InputPoll what)
 {
-    if (!recordStart)
-        recordStart = Clock::now();
+    if (replaying()) {
+        serviceWindowWhileReplaying();
+        if (!replayPollEnds(what))
+            return;
+        goLive();
+    }
+    startRecordClock();
     if (what == InputPoll::key) {
         const auto now = Clock::now();
         if (keyWaiting())
@@ -495,21 +623,235 @@ void hostPollInput(InputPoll what)
 
 void hostWaitForKey()
 {
-    if (!recordStart)
-        recordStart = Clock::now();
+    if (replaying()) {
+        serviceWindowWhileReplaying();
+        if (!replayWaitEnds())
+            return;
+        goLive();
+    }
+    startRecordClock();
     waitFor(std::chrono::milliseconds(50));
 }
 
-// The pause counts from when the screen as it is now is in the window.
+// The pause counts from when the screen as it is now is in the window. While
+// a game is brought back it is the title's pause, shown as it is, with the
+// player's keys left out.
 void hostPauseOrKey(int milliseconds)
 {
     handlePending();
     waitUntilExposed();
     present();
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    if (replaying()) {
+        while (Clock::now() < deadline)
+            waitFor(deadline - Clock::now());
+        replayPause(milliseconds);
+        return;
+    }
     while (!keyWaiting() && Clock::now() < deadline)
         waitFor(deadline - Clock::now());
 }
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+InputRecorder::Sink fileSink(Recording& r)
+{
+    return [&r](const std::string& line, bool settle) {
+        return r.file->write(line) && (!settle || !r.settle || r.file->sync());
+    };
+}
+
+// Said once; the game goes on.
+void recordingFailed(Recording& r)
+{
+    std::fprintf(stderr, "chess: %s; the game goes on without %s\n", r.file->error().c_str(),
+                 r.what.c_str());
+}
+
+// A recording into a temporary file beside `path`, begun with its first line;
+// it takes the file's name once its first lines are on the disk.
+bool startRecording(Recording& r, const std::string& path, const std::string& date)
+{
+    r.file = std::make_unique<FileWriter>(path);
+    if (!r.file->ok())
+        return false;
+    const std::string header = recordingHeader;
+    return r.recorder.start(fileSink(r), header.substr(2) + date, [&r] { recordingFailed(r); });
+}
+
+// The start mark and, for a game brought back, its events so far; then the
+// file takes its name, the old one replaced.
+bool beginRecording(Recording& r, const GameInProgress& game, const std::string& date)
+{
+    r.settle = false;
+    r.recorder.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
+                            mouseDriver.buttons);
+    if (game.found && game.clockAtBegin >= 0)
+        r.recorder.clock(0, game.clockAtBegin);
+    if (game.found)
+        recordGameInProgress(r.recorder, resume.journal, game, [&](const std::string& why) {
+            if (&r == &journal)
+                std::fprintf(stderr, "chess: %s: %s; the game comes back up to it\n",
+                             journalPath.c_str(), why.c_str());
+        });
+    r.settle = true;
+    if (r.recorder.recording() && r.file->commit(true))
+        return true;
+    if (r.recorder.recording())
+        recordingFailed(r);
+    r.recorder = InputRecorder{};
+    return false;
+}
+
+int journalLock = -1;
+
+// The archive of finished games: $XDG_DATA_HOME/chess/games, else
+// HOME/.local/share/chess/games.
+std::string archiveDirectory()
+{
+    const char* xdg = SDL_getenv("XDG_DATA_HOME");
+    const char* home = SDL_getenv("HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/chess/games";
+    if (home && *home)
+        return std::string(home) + "/.local/share/chess/games";
+    return {};
+}
+
+std::string replayProgram;  // chess-replay beside this program, which writes the PGN files
+
+// The journal's finished games into the archive, by chess-replay (which plays
+// them through the game as it does every script), waited for: it never
+// outlives the game. True when they are there.
+bool archiveGames(const std::string& journalPath)
+{
+    const std::string directory = archiveDirectory();
+    std::error_code error;
+    if (directory.empty())
+        return false;
+    if (replayProgram.empty() || !fs::exists(replayProgram, error)) {
+        std::fprintf(stderr,
+                     "chess: no chess-replay beside chess to keep the finished games in %s\n",
+                     directory.c_str());
+        return false;
+    }
+    const std::string data = fs::current_path(error).string();
+    std::vector<std::string> arguments = {replayProgram, "--data",  data,
+                                          "--archive",   directory, journalPath};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int stream : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
+                                         stream ? O_WRONLY : O_RDONLY, 0);
+    pid_t child = 0;
+    const int failed =
+        posix_spawn(&child, replayProgram.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return false;
+    // A journal of a long session takes a while; one that hangs is ended.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        SDL_Delay(10);
+    }
+    const bool archived = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!archived)
+        std::fprintf(stderr, "chess: the finished games of %s could not all be kept in %s\n",
+                     journalPath.c_str(), directory.c_str());
+    return archived;
+}
+
+void withoutJournal(const std::string& why)
+{
+    std::fprintf(stderr, "chess: %s; the game goes on without its journal\n", why.c_str());
+}
+
+// The journal of this session, in the state directory, and the game the last
+// session left in progress there (found when there is one and it is wanted).
+GameInProgress startJournal(bool fresh, const std::string& date)
+{
+    const std::string directory =
+        journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME"));
+    if (directory.empty()) {
+        withoutJournal("no place for the journal (neither XDG_STATE_HOME nor HOME is set)");
+        return {};
+    }
+    std::error_code error;
+    fs::create_directories(directory, error);
+    // One program at a time keeps the journal; another plays without it.
+    const std::string lockPath = directory + "/lock";
+    journalLock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (journalLock < 0) {
+        withoutJournal("cannot write " + lockPath + ": " + std::strerror(errno));
+        return {};
+    }
+    if (::flock(journalLock, LOCK_EX | LOCK_NB) != 0) {
+        withoutJournal("another chess is running and keeps the journal in " + directory);
+        return {};
+    }
+    const std::string path = directory + "/journal";
+    journalPath = path;
+    GameInProgress game;
+    if (!fresh) {
+        const std::string problem = fileProblem(path, 0);
+        if (problem.empty()) {
+            resume.journal.open(path, std::ios::binary);
+            game = findGameInProgress(resume.journal);
+            if (!game.warning.empty())
+                std::fprintf(stderr, "chess: %s: %s\n", path.c_str(), game.warning.c_str());
+            // A session that was killed kept its finished games only here.
+            if (!game.archived)
+                archiveGames(path);
+        } else if (problem != "File not found") {
+            std::fprintf(stderr, "chess: %s: %s; a new game begins\n", path.c_str(),
+                         problem.c_str());
+        }
+    }
+    journal.what = "its journal";
+    if (!startRecording(journal, path, game.found ? game.started : date)) {
+        // The game still comes back; this session is not kept.
+        withoutJournal(journal.file->error());
+        journal.recorder = InputRecorder{};
+    }
+    return game;
+}
+
+// At the end: the session's finished games into the archive, and the journal
+// says so, so that the next start need not do it again.
+void keepFinishedGames()
+{
+    if (!journal.recorder.recording() || journalPath.empty() || !archiveGames(journalPath))
+        return;
+    const std::string line = std::string(archivedMark) + "\n";
+    journal.file->write(line) && journal.file->sync();
+}
+
+// The game's own restarts and ends, marked in the journal and the recording.
+void markJump(Jump jump)
+{
+    recordEvent([&](InputRecorder& r, std::int64_t t) {
+        if (jump == Jump::restart)
+            r.programStart(t, localDate(), mouseDriver.x, mouseDriver.y, mouseDriver.buttons);
+        else
+            r.gameOver(t);
+    });
+}
+
+}  // namespace
 
 namespace {
 
@@ -576,20 +918,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (!recordPath.empty()) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char started[32];
-        std::strftime(started, sizeof started, "%Y.%m.%d %H:%M:%S", &local);
-        if (!recorder.open(recordPath, std::string("chess --record, ") + started)) {
-            std::fprintf(stderr, "chess: cannot write %s\n", recordPath.c_str());
-            return 1;
-        }
-    }
-
-    std::signal(SIGTERM, onStopSignal);
-    std::signal(SIGINT, onStopSignal);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, onStopSignal);
+    // A file over the size limit is a write that fails, not the end of the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+    pthread_atfork(nullptr, nullptr, inForkedChild);
+    replayProgram = (programDirectory(argc > 0 ? argv[0] : nullptr) / "chess-replay").string();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool started = false;
     {
@@ -625,9 +959,37 @@ int main(int argc, char** argv)
         }
     };
     try {
-        openWindow(options, readSettings(settingsFile));
+        std::string settingsProblem;
+        const WindowSettings settings = readSettings(settingsFile, &settingsProblem);
+        if (!settingsProblem.empty())
+            std::fprintf(stderr, "chess: settings %s; the defaults are taken\n",
+                         settingsProblem.c_str());
+        openWindow(options, settings);
+        checkSetupPictures();
+        // Only now, when the game can run, are the journal and the recording begun.
+        const std::string date = localDate();
+        const GameInProgress game = startJournal(options.newGame, date);
+        if (journal.recorder.recording())
+            beginRecording(journal, game, date);
+        if (!recordPath.empty()) {
+            recording.what = "the recording";
+            if (!startRecording(recording, recordPath, game.found ? game.started : date) ||
+                !beginRecording(recording, game, date)) {
+                std::fprintf(stderr, "chess: %s\n", recording.file->error().c_str());
+                closeWindow();
+                return 1;
+            }
+        }
+        watchProgramJumps(markJump);
+        if (game.found) {
+            resume.clockAtBegin = game.clockAtBegin;
+            replayStart(gameInProgressEvents(resume.journal, game),
+                        game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
+            audioSkip(true);
+        }
         audioOpen(options.mute);
         runProgram();
+        keepFinishedGames();
     } catch (const FatalError& fatal) {
         endWith(fatal.message);
     } catch (const std::exception& failure) {
@@ -635,9 +997,13 @@ int main(int argc, char** argv)
         endWith(std::string("Internal error: ") + failure.what());
     } catch (const ProgramJump&) {
         // the window was closed, or a signal came, before the game began
+        keepFinishedGames();
     }
     if (win.window && status == 0)
-        writeSettings(settingsFile, windowSettings());
+        if (const std::string failed = writeSettings(settingsFile, windowSettings());
+            !failed.empty() && !settingsFile.empty())
+            std::fprintf(stderr, "chess: %s; the window's size is not remembered\n",
+                         failed.c_str());
     audioClose();
     closeWindow();
     return endStatus(status);

@@ -253,8 +253,22 @@ void audioClose()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+namespace {
+
+bool skipping = false;
+
+}  // namespace
+
+void audioSkip(bool on)
+{
+    skipping = on;
+    audio.anchored = false;  // the sound after it starts afresh
+}
+
 void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 {
+    if (skipping)
+        return;
     const PlayClock clock = playClock();
     std::int64_t play = chipMicroseconds + audio.offset;
     if (!audio.anchored || play < clock.earliest) {
@@ -281,6 +295,8 @@ void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 
 void hostFmClock(std::int64_t chipMicroseconds)
 {
+    if (skipping)
+        return;
     if (!audio.anchored || chipMicroseconds <= audio.freeUntil)
         return;
     for (;;) {

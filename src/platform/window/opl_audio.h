@@ -10,3 +10,6 @@ void audioClose();
 // Switched off, the chip goes on running and the device plays silence.
 void audioSetMuted(bool muted);
 bool audioMuted();
+// While a game is brought back from the journal its sounds are not played
+// and nothing waits for them; the chip's registers are its own.
+void audioSkip(bool on);

@@ -55,6 +55,8 @@ const std::vector<OptionRow>& optionTable()
          }},
         {"--mute", nullptr, "start without sound (Alt+M switches it on and off)",
          [](Options& o, const std::string&) { return setFlag(o.mute); }},
+        {"--new", nullptr, "start a new game, not the one left in progress",
+         [](Options& o, const std::string&) { return setFlag(o.newGame); }},
         {"--record", "FILE", "write the session's input to FILE as a script for chess-replay",
          [](Options& o, const std::string& v) {
              o.recordPath = v;
@@ -91,22 +93,26 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
         if (!row) {
             parsed.error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
                                                    : "unexpected argument '" + name + "'";
-            return parsed;
+            break;
         }
         if (row->value && !hasValue) {
             if (i + 1 == arguments.size()) {
                 parsed.error = name + " needs a value (" + row->value + ")";
-                return parsed;
+                break;
             }
             value = arguments[++i];
         } else if (!row->value && hasValue) {
             parsed.error = name + " takes no value";
-            return parsed;
+            break;
         }
         parsed.error = row->apply(parsed.options, value);
         if (!parsed.error.empty())
-            return parsed;
+            break;
     }
+    // One line on the terminal, whatever the arguments held.
+    for (char& c : parsed.error)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
     return parsed;
 }
 
