@@ -164,7 +164,9 @@ async function main() {
     const pressTimings = await page.evaluate(() => window.pressTimings);
     await page.mouse.move(2, 2);
     await page.waitForFunction(() => window.chessSound().state !== 'none');
-    await page.waitForTimeout(4000);  // the sound rests after 3 s without a write
+    // The sound closes 3 s after its last write; Chromium lets its audio
+    // stream go a few seconds after that.
+    await page.waitForTimeout(10000);
     const soundShare = await cpuShare(pid, page);
 
     console.log(`Chromium's CPU over ${seconds} s, all its processes, in one core's time:`);

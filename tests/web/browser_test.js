@@ -87,8 +87,8 @@ async function main() {
     assert.ok(notice === '' || notice.startsWith('This browser cannot play'), `the notice says "${notice}"`);
     const soundOn = notice === '';
     if (soundOn) {
-      // With nothing to play, the sound rests; the refusal's tone wakes it.
-      await page.waitForFunction(() => window.chessSound().state === 'suspended', null,
+      // With nothing to play, the sound rests (closed); the refusal wakes it.
+      await page.waitForFunction(() => window.chessSound().state === 'resting', null,
                                  { timeout: 10000 });
     } else {
       console.log('note: no sound in this browser');
