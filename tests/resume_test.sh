@@ -2,8 +2,11 @@
 # A game left in progress comes back: three moves made with real clicks in
 # the window, the program ended, and the next start must show, after the
 # title, the same 64 squares with the same player to move. One case a run:
-#   kill      the program killed with SIGKILL
+#   kill      the program killed with SIGKILL (a second one started meanwhile
+#             plays without the journal)
 #   close     the window's close button (under a window manager)
+#   full      the journal runs out of disk (prlimit --fsize): the game says so
+#             once and plays on; the next start brings back what was kept
 #   given-up  Esc and N: the game is in the archive, where pgn-extract and
 #             chess-replay --pgn read it, and the next start is a new game
 # Usage: resume_test.sh CASE CHESS REPLAY WINDOW_CHECK DATA_DIR
@@ -35,7 +38,15 @@ start_game() {  # options...
   wait_for_window
 }
 
-start_game
+if [ "$case" = full ]; then
+  # Room for the journal's first lines and a few events, not three moves.
+  limit=(prlimit --fsize=450)
+  "${limit[@]}" "$chess" >> "$work/chess.out" 2>&1 &
+  game=$!
+  wait_for_window
+else
+  start_game
+fi
 xdotool mousemove --window "$window" 5 5
 shows "$work/start.png" 0,0 6,4 4,4 7,7
 measure_picture
@@ -47,6 +58,19 @@ every=()
 for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do every+=("$r,$c"); done; done
 shows "$work/expected.png" "${every[@]}"
 
+# Waits until the window shows the squares, the pointer moved off the board
+# now and then: while the game is brought back the window takes no input, so
+# the pointer the window draws is where the player left it only once it is live.
+comes_back_to() {  # screenshot
+  for _ in $(seq 30); do
+    xdotool mousemove --window "$window" 10 10; sleep 0.1
+    xdotool mousemove --window "$window" 5 5; sleep 0.2
+    xwd -id "$window" -silent > "$work/window.xwd" 2>/dev/null &&
+      "$check" "$work/window.xwd" "$1" "${every[@]}" > /dev/null 2>&1 && return 0
+  done
+  "$check" "$work/window.xwd" "$1" "${every[@]}"
+}
+
 ended() {  # waits up to ten seconds for the game to end
   for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
   ! kill -0 "$game" 2>/dev/null || { echo "the game did not end"; exit 1; }
@@ -56,12 +80,33 @@ ended() {  # waits up to ten seconds for the game to end
 
 case $case in
 kill)
+  # A second program meanwhile plays without the journal, and leaves it alone.
+  "$chess" > "$work/second.out" 2>&1 &
+  second=$!
+  for _ in $(seq 100); do grep -q 'another chess is running' "$work/second.out" && break; sleep 0.1; done
+  grep -q 'another chess is running' "$work/second.out" ||
+    { echo "the second program took the journal:"; cat "$work/second.out"; exit 1; }
+  kill -TERM "$second"; wait "$second" 2>/dev/null || true
   kill -9 "$game"
   ended
   ;;
 close)
   wmctrl -c Chess
   ended
+  ;;
+full)
+  said=$(grep -c 'the game goes on without its journal' "$work/chess.out" || true)
+  [ "$said" -eq 1 ] || { echo "said $said times:"; cat "$work/chess.out"; exit 1; }
+  kill -9 "$game"
+  ended
+  # What was kept comes back, 1. e4: the journal ends in a cut line, left
+  # out with one warning.
+  printf 'left 6 4\nright 4 4\nshot one\n' > "$work/one"
+  "$replay" --data "$data" --shot-dir "$work" "$work/one" > /dev/null
+  start_game
+  comes_back_to "$work/one.png"
+  grep -q 'is cut short and left out' "$work/chess.out" || { cat "$work/chess.out"; exit 1; }
+  exit 0
   ;;
 given-up)
   xdotool mousemove --window "$window" 10 10; sleep 0.2
@@ -82,19 +127,6 @@ given-up)
     { echo "the archived game replays to another board"; exit 1; }
   ;;
 esac
-
-# Waits until the window shows the squares, the pointer moved off the board
-# now and then: while the game is brought back the window takes no input, so
-# the pointer the window draws is where the player left it only once it is live.
-comes_back_to() {  # screenshot
-  for _ in $(seq 30); do
-    xdotool mousemove --window "$window" 10 10; sleep 0.1
-    xdotool mousemove --window "$window" 5 5; sleep 0.2
-    xwd -id "$window" -silent > "$work/window.xwd" 2>/dev/null &&
-      "$check" "$work/window.xwd" "$1" "${every[@]}" > /dev/null 2>&1 && return 0
-  done
-  "$check" "$work/window.xwd" "$1" "${every[@]}"
-}
 
 # The next start: the title, then the game as it stood (or a new one).
 start_game
