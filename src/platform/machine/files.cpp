@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/machine/find_file.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -42,37 +43,9 @@ std::string localName(const std::string& path)
     return path;
 }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// The exact name if it exists, else the first name in the directory that
-// differs from it only in letter case.
-std::optional<fs::path> findFile(const std::string& name)
-{
-    std::error_code error;
-    if (name.empty() || name.find('/') != std::string::npos)
-        return std::nullopt;
-    if (fs::is_regular_file(name, error))
-        return fs::path(name);
-    std::vector<std::string> matches;
-    for (const auto& entry : fs::directory_iterator(".", error)) {
-        const std::string candidate = entry.path().filename().string();
-        if (sameIgnoringCase(candidate, name) && entry.is_regular_file(error))
-            matches.push_back(candidate);
-    }
-    if (matches.empty())
-        return std::nullopt;
-    return fs::path(*std::min_element(matches.begin(), matches.end()));
-}
-
 std::vector<std::uint8_t> readWholeFile(const std::string& name)
 {
-    const auto found = findFile(name);
+    const auto found = findFile({}, name);
     if (!found)
         fatalError("File not found", name);
     std::ifstream in(*found, std::ios::binary | std::ios::ate);
@@ -211,7 +184,7 @@ int readWord(int channel)
     return bytes[0] | bytes[1] << 8;
 }
 
-bool fileExists(const std::string& path) { return findFile(localName(path)).has_value(); }
+bool fileExists(const std::string& path) { return findFile({}, localName(path)).has_value(); }
 
 void closeFile(int channel) { channels.erase(channel); }
 

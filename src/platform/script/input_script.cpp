@@ -2,11 +2,10 @@
 #include "platform/script/input_script.h"
 
 #include <cmath>
-#include <map>
 #include <memory>
 #include <sstream>
 
-#include "platform/machine/keyboard.h"
+#include "platform/machine/key_names.h"
 #include "shared/board_place.h"
 
 namespace {
@@ -107,50 +106,16 @@ int buttonsOf(const std::string& word)
 
 std::string scriptKey(const std::string& name)
 {
-    static const std::map<std::string, std::string> named = {
-        {"esc", "\x1b"},
-        {"enter", "\r"},
-        {"space", " "},
-        {"backspace", "\b"},
-        {"tab", "\t"},
-        {"up", extendedKey(scanCode::up)},
-        {"down", extendedKey(scanCode::down)},
-        {"left", extendedKey(scanCode::left)},
-        {"right", extendedKey(scanCode::right)},
-        {"home", extendedKey(scanCode::home)},
-        {"end", extendedKey(scanCode::end)},
-        {"pageup", extendedKey(scanCode::pageUp)},
-        {"pagedown", extendedKey(scanCode::pageDown)},
-        {"insert", extendedKey(scanCode::insert)},
-        {"delete", extendedKey(scanCode::del)},
-        {"hash", "#"},  // '#' starts a comment
-    };
     if (name.size() == 1)
         return name;
-    if (const auto found = named.find(name); found != named.end())
-        return found->second;
-    if (name.size() >= 2 && name[0] == 'f') {
-        const std::string digits = name.substr(1);
-        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 2) {
-            const int number = std::stoi(digits);
-            if (number >= 1 && number <= 10)
-                return extendedKey(static_cast<char>(scanCode::f1 + number - 1));
-        }
-    }
-    return {};
+    return namedKey(KeyNaming::script, name);
 }
 
 std::string scriptKeyName(const std::string& key)
 {
     if (key.size() == 1 && key[0] > ' ' && key[0] < 0x7F && key[0] != '#')
         return key;
-    for (const std::string name :
-         {"esc",  "enter", "space",  "backspace", "tab",    "up",     "down", "left", "right",
-          "home", "end",   "pageup", "pagedown",  "insert", "delete", "hash", "f1",   "f2",
-          "f3",   "f4",    "f5",     "f6",        "f7",     "f8",     "f9",   "f10"})
-        if (scriptKey(name) == key)
-            return name;
-    return {};
+    return keyName(KeyNaming::script, key);
 }
 
 namespace {

@@ -8,15 +8,15 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <string>
 #include <unistd.h>
 
 #include "platform/host.h"
+#include "platform/live/live_host.h"
 #include "platform/machine/control.h"
+#include "platform/machine/key_names.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/picture_rect.h"
@@ -43,9 +43,6 @@ EM_JS(void, webWake, (), { Module.chess.wake(); });
 
 namespace {
 
-// Grab and put run at the speed of the original machine's video memory, so
-// the board's slide is seen: about 6.7 MB/s gives one pass of it a frame.
-constexpr double videoBytesPerMillisecond = 6700;
 // A key poll with nothing pending sleeps until an event comes, but no longer
 // than this; after a second without input it sleeps longer. An event ends
 // the sleep at once, so input is not delayed.
@@ -68,7 +65,7 @@ struct Page {
     bool mustPlace = true;                        // the page's size changed
     Rect picture{0, 0, 320, 240};                 // the 4:3 picture in the page's screen area
     double lastPresent = -1e9;
-    double videoBusyUntil = 0;
+    VideoPace video;
     double lastInput = 0;
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
 
@@ -115,14 +112,11 @@ void present()
     page.lastPresent = now();
 }
 
-bool pointerMoved()
+bool presentDue()
 {
-    if (!mousePointerShown())
-        return page.shownPointerX != -1;
-    return page.shownPointerX != mouseDriver.x / 2 || page.shownPointerY != mouseDriver.y;
+    return screen.changed || page.mustPresent || page.mustPlace ||
+           pointerMoved(page.shownPointerX, page.shownPointerY);
 }
-
-bool presentDue() { return screen.changed || page.mustPresent || page.mustPlace || pointerMoved(); }
 
 void presentIfDue()
 {
@@ -197,32 +191,7 @@ std::string keyOf(const EmscriptenKeyboardEvent& event)
     const std::string key = event.key;
     if (key.size() == 1 && key[0] >= 0x20 && key[0] < 0x7F)
         return event.ctrlKey || event.metaKey ? std::string() : key;
-    static const std::array<std::pair<const char*, std::string>, 14> named = {{
-        {"Escape", "\x1b"},
-        {"Enter", "\r"},
-        {"Backspace", "\b"},
-        {"Tab", "\t"},
-        {"ArrowUp", extendedKey(scanCode::up)},
-        {"ArrowDown", extendedKey(scanCode::down)},
-        {"ArrowLeft", extendedKey(scanCode::left)},
-        {"ArrowRight", extendedKey(scanCode::right)},
-        {"Home", extendedKey(scanCode::home)},
-        {"End", extendedKey(scanCode::end)},
-        {"PageUp", extendedKey(scanCode::pageUp)},
-        {"PageDown", extendedKey(scanCode::pageDown)},
-        {"Insert", extendedKey(scanCode::insert)},
-        {"Delete", extendedKey(scanCode::del)},
-    }};
-    for (const auto& [name, text] : named)
-        if (key == name)
-            return text;
-    if (key.size() >= 2 && key.size() <= 3 && key[0] == 'F' &&
-        key.find_first_not_of("0123456789", 1) == std::string::npos) {
-        const int number = std::stoi(key.substr(1));
-        if (number >= 1 && number <= 10)
-            return extendedKey(static_cast<char>(scanCode::f1 + number - 1));
-    }
-    return {};
+    return namedKey(KeyNaming::page, key);
 }
 
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*)
@@ -266,22 +235,7 @@ void listen()
 
 }  // namespace
 
-void hostPrintTextScreen(std::string_view text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
-void hostVideoTransfer(std::size_t bytes)
-{
-    const double t = now();
-    page.videoBusyUntil = std::max(t, page.videoBusyUntil) + bytes / videoBytesPerMillisecond;
-    // Short transfers run ahead; a long run of them waits for the video memory.
-    if (page.videoBusyUntil - t > 8) {
-        while (now() < page.videoBusyUntil)
-            waitFor(page.videoBusyUntil - now());
-    }
-}
+void hostVideoTransfer(std::size_t bytes) { page.video.transfer(bytes, now, waitFor); }
 
 // Events come in while the program sleeps; the pointer read that follows the
 // key poll in the same cycle sees what they left in the mouse driver.
@@ -301,17 +255,6 @@ void hostPollInput(InputPoll what)
 }
 
 void hostWaitForKey() { waitFor(50); }
-
-std::int64_t hostClockMilliseconds()
-{
-    const auto t = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(t);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count() % 1000;
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000LL + ms;
-}
 
 void hostPauseOrKey(int milliseconds)
 {

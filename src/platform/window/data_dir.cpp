@@ -1,8 +1,7 @@
 // The search for the data directory.
 #include "platform/window/data_dir.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/machine/find_file.h"
 
 namespace fs = std::filesystem;
 
@@ -11,20 +10,7 @@ namespace {
 constexpr const char* setupFile = "chessdat.dat";
 
 // The game looks its files up ignoring letter case, and so does the search.
-bool holdsSetupFile(const fs::path& dir)
-{
-    std::error_code error;
-    if (fs::is_regular_file(dir / setupFile, error))
-        return true;
-    for (const auto& entry : fs::directory_iterator(dir, error)) {
-        std::string name = entry.path().filename().string();
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (name == setupFile && entry.is_regular_file(error))
-            return true;
-    }
-    return false;
-}
+bool holdsSetupFile(const fs::path& dir) { return findFile(dir, setupFile).has_value(); }
 
 }  // namespace
 

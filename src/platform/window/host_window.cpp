@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/live/live_host.h"
 #include "platform/machine/control.h"
+#include "platform/machine/key_names.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/picture_rect.h"
@@ -37,9 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Grab and put run at the speed of the original machine's video memory, so
-// the board's slide is seen: about 6.7 MB/s gives one pass of it a frame.
-constexpr double videoBytesPerMillisecond = 6700;
 // A key poll with nothing pending sleeps until an event comes, but no longer
 // than this; after a second without input it sleeps longer (nothing the
 // player sees changes while nothing happens). An event ends the sleep at
@@ -58,7 +57,7 @@ struct Window {
     Clock::duration refreshInterval = std::chrono::microseconds(16667);
     Clock::time_point lastPresent{};
     Clock::time_point lastScreenPresent{};  // the last present of a changed screen
-    Clock::time_point videoBusyUntil{};
+    VideoPace video;
     bool mustPresent = true;                     // the window needs drawing whatever the screen did
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
     bool fullscreen = false;
@@ -160,14 +159,10 @@ void present()
     win.mustPresent = false;
 }
 
-bool pointerMoved()
+bool presentDue()
 {
-    if (!mousePointerShown())
-        return win.shownPointerX != -1;
-    return win.shownPointerX != mouseDriver.x / 2 || win.shownPointerY != mouseDriver.y;
+    return screen.changed || win.mustPresent || pointerMoved(win.shownPointerX, win.shownPointerY);
 }
-
-bool presentDue() { return screen.changed || win.mustPresent || pointerMoved(); }
 
 // When the next present may come: once per display refresh, but a changed
 // screen waits only for the last present of a changed screen, so that a click
@@ -262,43 +257,8 @@ int buttonBit(Uint8 button)
 // and the scan code for an extended key.
 std::string keyOf(const SDL_KeyboardEvent& key)
 {
-    const SDL_Keycode code = key.keysym.sym;
-    switch (code) {
-    case SDLK_ESCAPE:
-        return "\x1b";
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return "\r";
-    case SDLK_BACKSPACE:
-        return "\b";
-    case SDLK_TAB:
-        return "\t";
-    case SDLK_UP:
-        return extendedKey(scanCode::up);
-    case SDLK_DOWN:
-        return extendedKey(scanCode::down);
-    case SDLK_LEFT:
-        return extendedKey(scanCode::left);
-    case SDLK_RIGHT:
-        return extendedKey(scanCode::right);
-    case SDLK_HOME:
-        return extendedKey(scanCode::home);
-    case SDLK_END:
-        return extendedKey(scanCode::end);
-    case SDLK_PAGEUP:
-        return extendedKey(scanCode::pageUp);
-    case SDLK_PAGEDOWN:
-        return extendedKey(scanCode::pageDown);
-    case SDLK_INSERT:
-        return extendedKey(scanCode::insert);
-    case SDLK_DELETE:
-        return extendedKey(scanCode::del);
-    default:
-        break;
-    }
-    if (code >= SDLK_F1 && code <= SDLK_F10)
-        return extendedKey(static_cast<char>(scanCode::f1 + (code - SDLK_F1)));
-    return {};
+    const SDL_Keycode code = key.keysym.sym == SDLK_KP_ENTER ? SDLK_RETURN : key.keysym.sym;
+    return namedKey(KeyNaming::window, SDL_GetKeyName(code));
 }
 
 void handle(const SDL_Event& event)
@@ -504,24 +464,16 @@ void closeWindow()
 
 }  // namespace
 
-void hostPrintTextScreen(std::string_view text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
 void hostVideoTransfer(std::size_t bytes)
 {
-    const auto now = Clock::now();
-    const auto cost = std::chrono::duration<double, std::milli>(bytes / videoBytesPerMillisecond);
-    win.videoBusyUntil =
-        std::max(now, win.videoBusyUntil) + std::chrono::duration_cast<Clock::duration>(cost);
-    // Short transfers run ahead; a long run of them waits for the video memory.
-    if (win.videoBusyUntil - now > std::chrono::milliseconds(8)) {
+    const auto now = [] {
+        return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+    };
+    win.video.transfer(bytes, now, [](double milliseconds) {
         handlePending();
-        while (Clock::now() < win.videoBusyUntil)
-            waitFor(win.videoBusyUntil - Clock::now());
-    }
+        waitFor(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double, std::milli>(milliseconds)));
+    });
 }
 
 // Events are taken in at the key poll, once a cycle (the wait returns at once
@@ -546,18 +498,6 @@ void hostWaitForKey()
     if (!recordStart)
         recordStart = Clock::now();
     waitFor(std::chrono::milliseconds(50));
-}
-
-std::int64_t hostClockMilliseconds()
-{
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
-        1000;
-    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000LL + ms;
 }
 
 // The pause counts from when the screen as it is now is in the window.

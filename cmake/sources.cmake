@@ -1,0 +1,45 @@
+# The program's source files, for the desktop build (CMakeLists.txt) and the
+# web build (web/CMakeLists.txt), which both include this list.
+set(chess_top ${CMAKE_CURRENT_LIST_DIR}/..)
+
+# The game itself: every subsystem above the platform.
+set(chess_game_sources
+  ${chess_top}/src/game/startup.cpp
+  ${chess_top}/src/game/new_game.cpp
+  ${chess_top}/src/game/main_loop.cpp
+  ${chess_top}/src/game/turn_controller.cpp
+  ${chess_top}/src/game/game_end.cpp
+  ${chess_top}/src/rules/board.cpp
+  ${chess_top}/src/rules/setup_file.cpp
+  ${chess_top}/src/rules/move_validation.cpp
+  ${chess_top}/src/rules/piece_rules.cpp
+  ${chess_top}/src/rules/king_rule.cpp
+  ${chess_top}/src/rules/check.cpp
+  ${chess_top}/src/rules/invariants.cpp
+  ${chess_top}/src/input/mouse.cpp
+  ${chess_top}/src/game/input_step.cpp
+  ${chess_top}/src/game/game_state.cpp
+  ${chess_top}/src/game/player_notices.cpp
+  ${chess_top}/src/display/pictures.cpp
+  ${chess_top}/src/display/palette.cpp
+  ${chess_top}/src/display/layout.cpp
+  ${chess_top}/src/display/title_pictures.cpp
+  ${chess_top}/src/display/gif_decoder.cpp
+  ${chess_top}/src/sound/fm.cpp)
+
+# The machine every host shares.
+set(chess_machine_sources
+  ${chess_top}/src/platform/machine/screen.cpp
+  ${chess_top}/src/platform/machine/font8x8.cpp
+  ${chess_top}/src/platform/machine/files.cpp
+  ${chess_top}/src/platform/machine/find_file.cpp
+  ${chess_top}/src/platform/machine/keyboard.cpp
+  ${chess_top}/src/platform/machine/key_names.cpp
+  ${chess_top}/src/platform/machine/ports.cpp
+  ${chess_top}/src/platform/machine/fm_chip.cpp
+  ${chess_top}/src/platform/machine/mouse_driver.cpp
+  ${chess_top}/src/platform/machine/control.cpp)
+
+# What the two hosts a person plays on, the window and the page, share.
+set(chess_live_sources
+  ${chess_top}/src/platform/live/live_host.cpp)

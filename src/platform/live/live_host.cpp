@@ -1,0 +1,51 @@
+// The local clock, the text screen on standard output, the pointer's check
+// and the video memory's pace, for the window and the page.
+#include "platform/live/live_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/host.h"
+#include "platform/machine/mouse_driver.h"
+
+namespace {
+
+// About 6.7 MB/s gives one pass of the board's slide a frame.
+constexpr double videoBytesPerMillisecond = 6700;
+// How far the transfers may run ahead of the video memory before they wait.
+constexpr double videoAheadMilliseconds = 8;
+
+}  // namespace
+
+bool pointerMoved(int shownX, int shownY)
+{
+    if (!mousePointerShown())
+        return shownX != -1;
+    return shownX != mouseDriver.x / 2 || shownY != mouseDriver.y;
+}
+
+bool VideoPace::mustWait(double now, std::size_t bytes)
+{
+    busyUntil = std::max(now, busyUntil) + static_cast<double>(bytes) / videoBytesPerMillisecond;
+    return busyUntil - now > videoAheadMilliseconds;
+}
+
+void hostPrintTextScreen(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+std::int64_t hostClockMilliseconds()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000LL + ms;
+}
