@@ -382,9 +382,10 @@ int main(int argc, char** argv)
         return Rect{x, y, std::min(40, attributes.width - x), std::min(40, attributes.height - y)};
     };
 
-    // Waiting for input, the pointer resting in the window.
+    // Waiting for input, the pointer resting in the window, nobody touching
+    // it for a while (the game closes its sound device after 2 s of silence).
     movePointer(targets[0][0], targets[0][1]);
-    sleepMs(500);
+    sleepMs(3000);
     const long long cpuBefore = cpuNanoseconds(pid);
     const long long serverBefore = o.serverPid ? cpuNanoseconds(o.serverPid) : 0;
     const auto idleStart = Clock::now();

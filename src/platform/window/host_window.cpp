@@ -40,12 +40,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A key poll with nothing pending sleeps until an event comes, but no longer
-// than this; after a second without input it sleeps longer (nothing the
-// player sees changes while nothing happens). An event ends the sleep at
-// once, so input is not delayed.
+// than this; after a second without input it sleeps until the time of day
+// the game shows changes, as nothing else the player sees changes while
+// nothing happens. An event ends the sleep at once, so input is not delayed.
 constexpr auto pollWait = std::chrono::milliseconds(2);
-constexpr auto idlePollWait = std::chrono::milliseconds(100);
 constexpr auto idleAfter = std::chrono::seconds(1);
+// After the time of day changed, the game takes these polls without a wait:
+// its message line goes once it has seen the new time three times.
+constexpr int pollsAfterTick = 4;
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -67,6 +69,7 @@ struct Window {
     bool exposed = false;      // the window has been drawn on the screen since it was shown
     bool swallowText = false;  // the text of an Alt+M key is not typed
     Clock::time_point lastInput{};
+    int quickPolls = 0;  // polls still to take without a wait
 };
 
 Window win;
@@ -264,6 +267,19 @@ std::string keyOf(const SDL_KeyboardEvent& key)
 void handle(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // A tone follows input, never comes by itself: the sound device,
+        // closed while nothing sounded, opens now, ahead of it.
+        audioWake();
+        break;
+    default:
+        break;
+    }
+    switch (event.type) {
     case SDL_QUIT:
         endProgram();
     case SDL_KEYDOWN:
@@ -301,9 +317,23 @@ void handle(const SDL_Event& event)
         buttonsAre(mouseDriver.buttons & ~buttonBit(event.button.button));
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SHOWN)
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
             win.exposed = true;
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            // The picture was spoilt or has another size. Focus, the pointer
+            // coming and going and moves of the window leave it as it is: a
+            // present for them would hold back the next changed screen.
+            win.mustPresent = true;
+            break;
+        default:
+            break;
+        }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const int width = event.window.data1, height = event.window.data2;
             if (width < smallestWindowWidth || height < smallestWindowHeight) {
@@ -316,7 +346,6 @@ void handle(const SDL_Event& event)
                 win.windowedHeight = height;
             }
         }
-        win.mustPresent = true;
         break;
     default:
         break;
@@ -419,7 +448,13 @@ void openWindow(const Options& options, const WindowSettings& settings)
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!win.window)
         fatalError("Cannot open the window", SDL_GetError());
-    win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
+    if (options.renderer == Options::Renderer::software) {
+        // Into the window's own pixels, without OpenGL behind them: a few
+        // megabytes where OpenGL (in software above all) takes a hundred.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
+    }
     if (!win.renderer)
         win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
     if (!win.renderer)
@@ -485,10 +520,26 @@ void hostPollInput(InputPoll what)
         recordStart = Clock::now();
     if (what == InputPoll::key) {
         const auto now = Clock::now();
-        if (keyWaiting())
+        const std::optional<Clock::time_point> audioCheck = audioIdle();
+        if (keyWaiting()) {
             win.lastInput = now;
-        else
-            waitFor(now - win.lastInput > idleAfter ? idlePollWait : pollWait);
+        } else if (win.quickPolls > 0) {
+            --win.quickPolls;
+            handlePending();
+        } else if (now - win.lastInput <= idleAfter) {
+            waitFor(pollWait);
+        } else {
+            // Until the shown time of day changes (it rounds to the nearest
+            // second), or the sound device is to close.
+            const std::int64_t shown = (hostClockMilliseconds() + 500) / 1000;
+            Clock::time_point until =
+                now + std::chrono::milliseconds(1000 - (hostClockMilliseconds() + 500) % 1000);
+            if (audioCheck)
+                until = std::min(until, *audioCheck);
+            waitFor(until - now);
+            if ((hostClockMilliseconds() + 500) / 1000 != shown)
+                win.quickPolls = pollsAfterTick;
+        }
     }
     presentIfDue();
 }

@@ -33,7 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int wantedRate = 48000;
-constexpr int wantedFrames = 512;  // a buffer of about 11 ms
+constexpr int wantedFrames = 256;  // a buffer of about 5 ms: the device runs only while it sounds
 // A burst of writes after a silence starts this far past the last sample the
 // device has taken, so that it sounds soon and none of it comes too late.
 constexpr std::int64_t leadMicroseconds = 1000;

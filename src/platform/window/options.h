@@ -15,6 +15,10 @@ struct Options {
     int scale = 0;                   // --scale N; 0: as last time
     bool mute = false;               // --mute
     std::string recordPath;          // --record FILE; empty: no recording
+    // --renderer: how the picture reaches the window. Drawn by the processor
+    // into the window's own pixels (the least memory, and fast enough at this
+    // size), or through the graphics card's OpenGL.
+    enum class Renderer { software, gpu } renderer = Renderer::software;
 };
 
 struct ParsedOptions {
