@@ -291,8 +291,8 @@ int main(int argc, char** argv)
     const bool bare = o.targets == "bare";
     int fixed[4] = {};
     if (!game && !bare &&
-        std::sscanf(o.targets.c_str(), "%d,%d,%d,%d", &fixed[0], &fixed[1], &fixed[2],
-                    &fixed[3]) != 4)
+        std::sscanf(o.targets.c_str(), "%d,%d,%d,%d", &fixed[0], &fixed[1], &fixed[2], &fixed[3]) !=
+            4)
         fail("bad --targets " + o.targets);
 
     Display* display = XOpenDisplay(nullptr);
@@ -393,8 +393,9 @@ int main(int argc, char** argv)
     const double idleNs = static_cast<double>((Clock::now() - idleStart).count());
     const double idleCpu = static_cast<double>(cpuNanoseconds(pid) - cpuBefore) / idleNs * 100.0;
     const double serverCpu =
-        o.serverPid ? static_cast<double>(cpuNanoseconds(o.serverPid) - serverBefore) / idleNs * 100.0
-                    : 0.0;
+        o.serverPid
+            ? static_cast<double>(cpuNanoseconds(o.serverPid) - serverBefore) / idleNs * 100.0
+            : 0.0;
 
     std::vector<double> quiet, afterMove;
     int unseen = 0;
@@ -419,9 +420,8 @@ int main(int argc, char** argv)
         sleepMs(50);
         button(1, false);
         if (std::getenv("BENCH_WINDOW_DEBUG"))
-            std::fprintf(stderr, "press %d at %d,%d in %dx%d: %.2f ms\n", which,
-                         targets[which][0], targets[which][1], attributes.width,
-                         attributes.height, ms);
+            std::fprintf(stderr, "press %d at %d,%d in %dx%d: %.2f ms\n", which, targets[which][0],
+                         targets[which][1], attributes.width, attributes.height, ms);
         return ms;
     };
     for (int i = 0; i < 2 * o.clicks; ++i) {

@@ -65,7 +65,9 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
         {{"--fullscreen", "--window"}, "help=0 version=0 data= fullscreen=0 scale=0 mute=0", ""},
         {{"--scale", "2", "--mute"}, "help=0 version=0 data= fullscreen=- scale=2 mute=1", ""},
         {{"--scale=16"}, "help=0 version=0 data= fullscreen=- scale=16 mute=0", ""},
-        {{"--renderer", "gpu"}, "help=0 version=0 data= fullscreen=- scale=0 mute=0 renderer=gpu", ""},
+        {{"--renderer", "gpu"},
+         "help=0 version=0 data= fullscreen=- scale=0 mute=0 renderer=gpu",
+         ""},
         {{"--renderer=gpu", "--renderer=software"}, describe(none), ""},
         {{"--renderer", "vulkan"}, "", "--renderer takes software or gpu, not 'vulkan'"},
         {{"--bogus"}, "", "unknown option '--bogus'"},
@@ -93,9 +95,8 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
 TEST(Options, TheHelpListsEveryOption)
 {
     const std::string help = optionsHelp("chess");
-    for (const char* option :
-         {"--help", "--version", "--data DIR", "--fullscreen", "--window", "--scale N", "--mute",
-          "--renderer NAME"})
+    for (const char* option : {"--help", "--version", "--data DIR", "--fullscreen", "--window",
+                               "--scale N", "--mute", "--renderer NAME"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

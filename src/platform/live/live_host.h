@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Whether the mouse driver's pointer is not where the picture last drew it
 // (shownX, shownY; -1 while it was hidden).
@@ -27,4 +28,20 @@ public:
 private:
     bool mustWait(double now, std::size_t bytes);
     double busyUntil = 0;
+};
+
+// A key poll once nobody has played for a while: it sleeps until the time of
+// day the game shows changes (nothing else on the screen changes while
+// nobody plays), then the game takes a few polls without a wait, as its
+// message line goes once it has seen the new time three times.
+class IdlePoll {
+public:
+    // Milliseconds this poll may sleep; 0 for one of the polls after a change.
+    double sleepFor();
+    // After the sleep: whether the shown time changed meanwhile.
+    void slept();
+
+private:
+    std::int64_t shownSecond = 0;
+    int quickPolls = 0;
 };

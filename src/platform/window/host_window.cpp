@@ -40,14 +40,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A key poll with nothing pending sleeps until an event comes, but no longer
-// than this; after a second without input it sleeps until the time of day
-// the game shows changes, as nothing else the player sees changes while
-// nothing happens. An event ends the sleep at once, so input is not delayed.
+// than this; after a second without input it sleeps as IdlePoll says. An
+// event ends the sleep at once, so input is not delayed.
 constexpr auto pollWait = std::chrono::milliseconds(2);
 constexpr auto idleAfter = std::chrono::seconds(1);
-// After the time of day changed, the game takes these polls without a wait:
-// its message line goes once it has seen the new time three times.
-constexpr int pollsAfterTick = 4;
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -69,7 +65,7 @@ struct Window {
     bool exposed = false;      // the window has been drawn on the screen since it was shown
     bool swallowText = false;  // the text of an Alt+M key is not typed
     Clock::time_point lastInput{};
-    int quickPolls = 0;  // polls still to take without a wait
+    IdlePoll idle;
 };
 
 Window win;
@@ -523,22 +519,18 @@ void hostPollInput(InputPoll what)
         const std::optional<Clock::time_point> audioCheck = audioIdle();
         if (keyWaiting()) {
             win.lastInput = now;
-        } else if (win.quickPolls > 0) {
-            --win.quickPolls;
-            handlePending();
         } else if (now - win.lastInput <= idleAfter) {
             waitFor(pollWait);
+        } else if (const double sleep = win.idle.sleepFor(); sleep <= 0) {
+            handlePending();
         } else {
-            // Until the shown time of day changes (it rounds to the nearest
-            // second), or the sound device is to close.
-            const std::int64_t shown = (hostClockMilliseconds() + 500) / 1000;
-            Clock::time_point until =
-                now + std::chrono::milliseconds(1000 - (hostClockMilliseconds() + 500) % 1000);
+            // ... or until the sound device is to close.
+            Clock::time_point until = now + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double, std::milli>(sleep));
             if (audioCheck)
                 until = std::min(until, *audioCheck);
             waitFor(until - now);
-            if ((hostClockMilliseconds() + 500) / 1000 != shown)
-                win.quickPolls = pollsAfterTick;
+            win.idle.slept();
         }
     }
     presentIfDue();

@@ -189,8 +189,7 @@ void printStats()
                  static_cast<long long>(s.bursts),
                  s.writes ? ms(s.queuedToApplied) / static_cast<double>(s.writes) : 0.0,
                  ms(s.longestQueuedToApplied), static_cast<long long>(s.late),
-                 static_cast<long long>(s.reopens),
-                 static_cast<long long>(s.callbacks),
+                 static_cast<long long>(s.reopens), static_cast<long long>(s.callbacks),
                  s.callbacks ? ms(s.rendering) / static_cast<double>(s.callbacks) : 0.0,
                  ms(s.longestRendering));
 }
@@ -205,8 +204,9 @@ bool openDevice(std::string& error)
     wanted.samples = wantedFrames;
     wanted.callback = fillBuffer;
     SDL_AudioSpec got{};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
-        nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (!device) {
         error = SDL_GetError();
         return false;
