@@ -38,7 +38,17 @@ set(chess_machine_sources
   ${chess_top}/src/platform/machine/ports.cpp
   ${chess_top}/src/platform/machine/fm_chip.cpp
   ${chess_top}/src/platform/machine/mouse_driver.cpp
-  ${chess_top}/src/platform/machine/control.cpp)
+  ${chess_top}/src/platform/machine/control.cpp
+  ${chess_top}/src/platform/machine/file_writer.cpp
+  ${chess_top}/src/platform/machine/picture_check.cpp)
+
+# Scripts of input: read, recorded, played on the scripted clock, and the
+# journal a game left in progress comes back from.
+set(chess_script_sources
+  ${chess_top}/src/platform/script/input_script.cpp
+  ${chess_top}/src/platform/script/input_record.cpp
+  ${chess_top}/src/platform/script/script_player.cpp
+  ${chess_top}/src/platform/script/journal.cpp)
 
 # What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources

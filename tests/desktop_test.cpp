@@ -181,9 +181,10 @@ TEST(Settings, MissingOrBrokenFilesGiveTheDefaultsAndWrittenOnesAreReadBack)
 
     fs::remove_all(scratch.path / "config");
     const WindowSettings written{1024, 768, true};
-    ASSERT_TRUE(writeSettings(file, written));  // the directory is made
+    ASSERT_EQ(writeSettings(file, written), "");  // the directory is made
     EXPECT_EQ(readSettings(file), written);
-    EXPECT_FALSE(fs::exists(file.string() + ".new"));
-    EXPECT_FALSE(
-        writeSettings(scratch.path / "config" / "chess" / "settings" / "below-a-file", written));
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), {}), 1);  // no temporary
+    EXPECT_NE(
+        writeSettings(scratch.path / "config" / "chess" / "settings" / "below-a-file", written),
+        "");
 }

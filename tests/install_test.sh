@@ -10,7 +10,7 @@ set -euo pipefail
 kind=$1 build=$2 replay=$3 check=$4 data=$5
 work=$(mktemp -d)
 trap 'clean_up "${game:-}"' EXIT
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/share
 source "$(dirname "$0")/window_lib.sh"
 
 fail() { echo "$*"; exit 1; }

@@ -14,7 +14,7 @@ set -euo pipefail
 case=$1 chess=$2 replay=$3 check=$4 data=$5 wm=${6:-}
 work=$(mktemp -d)
 trap 'clean_up "${game:-}" "${manager:-}"' EXIT
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/share
 source "$(dirname "$0")/window_lib.sh"
 if [ "$wm" = wm ]; then
   openbox > /dev/null 2>&1 &
@@ -164,16 +164,26 @@ signals)
   for _ in $(seq 20); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
   ! kill -0 "$game" 2>/dev/null || { echo "SIGTERM did not end the message box"; exit 1; }
   game=""
+  # Nothing outlives it: not the process that showed the box, nor the box.
+  for _ in $(seq 50); do
+    [ "$(xwininfo -root -children | grep -c '"Chess"')" -eq 0 ] && break
+    sleep 0.1
+  done
+  [ "$(xwininfo -root -children | grep -c '"Chess"')" -eq 0 ] ||
+    { echo "a window outlived the game:"; xwininfo -root -children | grep '"Chess"'; exit 1; }
   ;;
 nodisplay)
   started=$(now_ms)
   status=0
-  env -u DISPLAY -u WAYLAND_DISPLAY "$chess" > "$work/out" 2> "$work/err" || status=$?
+  echo "an old recording" > "$work/old.txt"
+  env -u DISPLAY -u WAYLAND_DISPLAY "$chess" --record "$work/old.txt" > "$work/out" 2> "$work/err" ||
+    status=$?
   took=$(($(now_ms) - started))
   cat "$work/err"
   [ "$status" -eq 1 ] || { echo "exit status $status, not 1"; exit 1; }
   [ "$(wc -l < "$work/err")" -eq 1 ] || { echo "not one line"; exit 1; }
   grep -q '^chess: no display' "$work/err"
+  [ "$(cat "$work/old.txt")" = "an old recording" ] || { echo "--record touched its file"; exit 1; }
   [ "$took" -lt 1000 ] || { echo "took $took ms"; exit 1; }
   ;;
 *)

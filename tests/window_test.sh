@@ -7,7 +7,7 @@ set -euo pipefail
 chess=$1 replay=$2 check=$3 data=$4
 work=$(mktemp -d)
 trap 'clean_up "${game:-}"' EXIT
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/share
 source "$(dirname "$0")/window_lib.sh"
 
 # What the squares must show, from headless runs of the same moves.

@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "pgn.h"
+#include "platform/machine/file_reader.h"
+#include "platform/machine/file_writer.h"
 
 extern char** environ;
 
@@ -192,8 +194,10 @@ std::string moveNumber(std::size_t ply)
 
 PgnGame readPgnGame(const std::string& path, int number)
 {
-    if (!std::ifstream(path))
-        throw PgnError{"cannot read " + path};
+    // Only a regular file of a sane size goes to pgn-extract: a FIFO would
+    // hang it, a device or a huge file would have it eat the memory.
+    if (const std::string problem = fileProblem(path, pgnFileLimit); !problem.empty())
+        throw PgnError{"cannot read " + path + ": " + problem};
     // A file name that begins with '-' is no option of pgn-extract's.
     const std::string file = path.rfind('-', 0) == 0 ? "./" + path : path;
     ScratchDirectory scratch;
@@ -259,14 +263,26 @@ PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>&
         in << uciMoves[i] << (i % 8 == 7 ? "\n" : " ");
     in << result << "\n";
     in.close();
+    if (!in)
+        throw PgnError{"cannot write " + (scratch / "moves.pgn").string()};
     const Output out = pgnExtract(
         {"-s", "--keepbroken", "-Wsan", "-7", (scratch / "moves.pgn").string()}, scratch);
     const Diagnosis diagnosis = diagnose(out.diagnostics);
-    std::ofstream file(path, std::ios::binary);
-    file << out.text;
-    file.close();
-    if (!file)
-        throw PgnError{"cannot write " + path};
+    // pgn-extract ends a game with its result; without it, its output was cut
+    // (a full scratch directory), and a cut game is not written.
+    if (out.text.find("[Event ") == std::string::npos)
+        throw PgnError{"pgn-extract gave no game (" +
+                       (diagnosis.complaints.empty() ? std::string("no output")
+                                                     : diagnosis.complaints.front()) +
+                       "); " + path + " is left as it was"};
+    const auto last = out.text.find_last_not_of(" \r\n");
+    if (diagnosis.failedMove.empty() &&
+        (last == std::string::npos || last + 1 < result.size() ||
+         out.text.compare(last + 1 - result.size(), result.size(), result) != 0))
+        throw PgnError{"pgn-extract's output is cut short; is there room in " +
+                       fs::temp_directory_path().string() + "?"};
+    if (const std::string error = writeWholeFile(path, out.text); !error.empty())
+        throw PgnError{error};
     PgnWritten written;
     written.moves = uciMoves.size();
     if (!diagnosis.failedMove.empty()) {
@@ -276,10 +292,6 @@ PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>&
         const bool black = failed.find("...") != std::string::npos;
         written.moves = moveNumber >= 1 ? 2 * (moveNumber - 1) + (black ? 1 : 0) : 0;
         written.problem = failed + ": " + diagnosis.failedReason;
-    } else if (out.text.find("[Event ") == std::string::npos) {
-        // Warnings alone (a mate with the result "*") still give the game.
-        written.moves = 0;
-        written.problem = diagnosis.complaints.empty() ? "no output" : diagnosis.complaints.front();
     }
     return written;
 }

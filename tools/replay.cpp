@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/opl_record.h"
 #include "platform/machine/control.h"
+#include "platform/machine/file_reader.h"
 #include "platform/tools/png_writer.h"
 #include "replay.h"
 
@@ -60,6 +62,8 @@ std::string gameDate(const std::string& firstLine)
 
 int main(int argc, char** argv)
 {
+    // A file over the size limit is a write that fails, not the end of the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string dataDir = ".", shotDir = ".", titleShot, scriptPath;
     std::string oplPath, wavPath;  // the FM chip's register writes and their sound
     std::string pgnPath, pgnOutPath;
@@ -113,9 +117,13 @@ int main(int argc, char** argv)
         script = std::make_unique<std::istringstream>(
             std::string(std::istreambuf_iterator<char>(std::cin), {}));
     } else if (!pgn) {
-        script = std::make_unique<std::ifstream>(scriptPath);
-        if (!*script) {
-            std::cerr << "chess-replay: cannot read " << scriptPath << "\n";
+        // A FIFO or a device is refused before it is opened for the stream.
+        const std::string problem = fileProblem(scriptPath, 0);
+        if (problem.empty())
+            script = std::make_unique<std::ifstream>(scriptPath);
+        if (!problem.empty() || !*script) {
+            std::cerr << "chess-replay: cannot read " << scriptPath
+                      << (problem.empty() ? "" : ": " + problem) << "\n";
             return 2;
         }
     }
@@ -162,13 +170,16 @@ int main(int argc, char** argv)
             pgn->check(rightPresses);
     };
     std::error_code error;
+    bool shotFailed = false;
     const fs::path shots = fs::absolute(shotDir, error);
     const auto shoot = [&](const std::string& name) {
         if (int rightPresses = 0; watching && isWatchPoint(name, rightPresses))
             return watch(rightPresses);
         const fs::path file = shots / (name + ".png");
-        if (!writeScreenPng(file.string()))
-            std::cerr << "chess-replay: cannot write " << file.string() << "\n";
+        if (const std::string error = writeScreenPng(file.string()); !error.empty()) {
+            std::cerr << "chess-replay: " << error << "\n";
+            shotFailed = true;
+        }
     };
     headlessOnShot(shoot);
     if (!titleShot.empty())
@@ -224,14 +235,15 @@ int main(int argc, char** argv)
             std::cerr << "chess-replay: a change of the board that is no single move: " << puzzle
                       << "\n";
     }
-    if (!oplPath.empty() && !writeOplLog(oplPath)) {
-        std::cerr << "chess-replay: cannot write " << oplPath << "\n";
-        status = 1;
-    }
-    if (!wavPath.empty() && !writeOplWav(wavPath)) {
-        std::cerr << "chess-replay: cannot write " << wavPath << "\n";
-        status = 1;
-    }
+    using Writer = std::string (*)(const std::string&);
+    for (const auto& [path, write] :
+         {std::pair<std::string, Writer>{oplPath, writeOplLog}, {wavPath, writeOplWav}})
+        if (const std::string failed = path.empty() ? "" : write(path); !failed.empty()) {
+            std::cerr << "chess-replay: " << failed << "\n";
+            status = status ? status : 1;
+        }
+    if (shotFailed)
+        status = status ? status : 1;
     std::cerr << headlessTextScreen();
     std::string moves;
     if (watching)
@@ -240,6 +252,10 @@ int main(int argc, char** argv)
                 ",\n";
     if (!refusal.empty())
         moves += "  \"refused\": " + jsonQuoted(refusal) + ",\n";
-    std::cout << replayReport(ended, moves);
+    std::cout << replayReport(ended, moves) << std::flush;
+    if (!std::cout) {
+        std::cerr << "chess-replay: cannot write the report to the standard output\n";
+        return status ? status : 1;
+    }
     return status;
 }

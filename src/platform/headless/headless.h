@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/script/input_script.h"
+#include "platform/script/script_player.h"
 
 // Thrown by an input poll once the script is used up and the program waits.
 struct HostStop {};
@@ -18,9 +19,7 @@ struct HostStop {};
 // driver's start state, the clock at noon, no script.
 void headlessReset();
 void headlessLoadScript(std::vector<ScriptAction> script);
-// The script's actions one at a time, in time order, as they are needed:
-// memory stays flat however long the script. nullopt when it has no more.
-using ScriptSource = std::function<std::optional<ScriptAction>()>;
+// The script's actions as they are needed (script_player.h).
 void headlessStreamScript(ScriptSource source);
 void headlessOnShot(std::function<void(const std::string& name)> hook);
 // Called at every look at the pointer, that is once each cycle of the
@@ -39,4 +38,4 @@ void headlessAdvanceClock(std::int64_t milliseconds);
 // cannot tell, and a test can compare.
 void headlessShortenIdle(bool on);
 // Clock time each key or pointer poll takes.
-constexpr int headlessPollMilliseconds = 1;
+constexpr int headlessPollMilliseconds = scriptPollMilliseconds;

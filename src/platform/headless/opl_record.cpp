@@ -3,7 +3,8 @@
 #include "platform/headless/opl_record.h"
 
 #include <cstdio>
-#include <fstream>
+
+#include "platform/machine/file_writer.h"
 
 #include "platform/host.h"
 #include "platform/machine/fm_chip.h"
@@ -13,11 +14,14 @@ namespace {
 std::vector<OplWrite> recorded;
 bool recordEverything = false;
 
-void putLittleEndian(std::ofstream& out, std::uint32_t value, int bytes)
+void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
+
+// Pieces of this size go to the file as they fill.
+constexpr std::size_t pieceBytes = 1 << 16;
 
 }  // namespace
 
@@ -42,37 +46,51 @@ void oplRecordEverything() { recordEverything = true; }
 
 const std::vector<OplWrite>& recordedOplWrites() { return recorded; }
 
-bool writeOplLog(const std::string& path)
+std::string writeOplLog(const std::string& path)
 {
-    std::ofstream out(path);
+    FileWriter out(path);
+    std::string piece;
     for (const OplWrite& w : recorded) {
         char line[48];
         std::snprintf(line, sizeof line, "%lld %02x %02x\n", static_cast<long long>(w.microseconds),
                       w.reg, w.value);
-        out << line;
+        piece += line;
+        if (piece.size() >= pieceBytes) {
+            out.write(piece);
+            piece.clear();
+        }
     }
-    return static_cast<bool>(out.flush());
+    out.write(piece);
+    out.commit();
+    return out.error();
 }
 
-bool writeOplWav(const std::string& path)
+std::string writeOplWav(const std::string& path)
 {
     const std::vector<std::int16_t> samples =
         renderOplWrites(recorded, oplWavSampleRate, oplWavTailMicroseconds);
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::ofstream out(path, std::ios::binary);
-    out.write("RIFF", 4);
-    putLittleEndian(out, 36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    putLittleEndian(out, 16, 4);  // the size of the format block
-    putLittleEndian(out, 1, 2);   // PCM
-    putLittleEndian(out, 1, 2);   // mono
-    putLittleEndian(out, oplWavSampleRate, 4);
-    putLittleEndian(out, oplWavSampleRate * 2, 4);  // bytes a second
-    putLittleEndian(out, 2, 2);                     // bytes a frame
-    putLittleEndian(out, 16, 2);                    // bits a sample
-    out.write("data", 4);
-    putLittleEndian(out, dataBytes, 4);
-    for (const std::int16_t s : samples)
-        putLittleEndian(out, static_cast<std::uint16_t>(s), 2);
-    return static_cast<bool>(out.flush());
+    FileWriter out(path);
+    std::string piece = "RIFF";
+    putLittleEndian(piece, 36 + dataBytes, 4);
+    piece += "WAVEfmt ";
+    putLittleEndian(piece, 16, 4);  // the size of the format block
+    putLittleEndian(piece, 1, 2);   // PCM
+    putLittleEndian(piece, 1, 2);   // mono
+    putLittleEndian(piece, oplWavSampleRate, 4);
+    putLittleEndian(piece, oplWavSampleRate * 2, 4);  // bytes a second
+    putLittleEndian(piece, 2, 2);                     // bytes a frame
+    putLittleEndian(piece, 16, 2);                    // bits a sample
+    piece += "data";
+    putLittleEndian(piece, dataBytes, 4);
+    for (const std::int16_t s : samples) {
+        putLittleEndian(piece, static_cast<std::uint16_t>(s), 2);
+        if (piece.size() >= pieceBytes) {
+            out.write(piece);
+            piece.clear();
+        }
+    }
+    out.write(piece);
+    out.commit();
+    return out.error();
 }

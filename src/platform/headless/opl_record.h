@@ -23,8 +23,9 @@ void oplRecordEverything();
 const std::vector<OplWrite>& recordedOplWrites();
 
 // One line a write: chip time in microseconds, register and value in hex
-// ("123456 a0 0f"). False when the file cannot be written.
-bool writeOplLog(const std::string& path);
+// ("123456 a0 0f"). Written whole or not at all: the error naming the file,
+// empty on success.
+std::string writeOplLog(const std::string& path);
 // The recording's sound as 16-bit mono PCM, from chip time 0 to the last
-// write and the tail. False when the file cannot be written.
-bool writeOplWav(const std::string& path);
+// write and the tail. Written whole or not at all, as the log.
+std::string writeOplWav(const std::string& path);

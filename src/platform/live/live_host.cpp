@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "platform/host.h"
 #include "platform/machine/mouse_driver.h"
@@ -43,7 +44,41 @@ void hostPrintTextScreen(std::string_view text)
     std::fflush(stdout);
 }
 
-std::int64_t hostClockMilliseconds()
+namespace {
+
+std::optional<ScriptPlayer> replay;
+
+}  // namespace
+
+void replayStart(ScriptSource events)
+{
+    replay.emplace(std::move(events), localClockMilliseconds());
+}
+
+bool replaying() { return replay.has_value(); }
+
+bool replayPollEnds(InputPoll what)
+{
+    replay->poll();
+    if (what != InputPoll::pointer || !replay->waitsAfterPointerPoll())
+        return false;
+    replay.reset();
+    return true;
+}
+
+bool replayWaitEnds()
+{
+    if (!replay->waitsForKey())
+        return false;
+    replay.reset();
+    return true;
+}
+
+void replayPause(int milliseconds) { replay->pause(milliseconds); }
+
+std::int64_t hostClockMilliseconds() { return replay ? replay->clock() : localClockMilliseconds(); }
+
+std::int64_t localClockMilliseconds()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/host.h"
+#include "platform/script/script_player.h"
+
 // Whether the mouse driver's pointer is not where the picture last drew it
 // (shownX, shownY; -1 while it was hidden).
 bool pointerMoved(int shownX, int shownY);
@@ -45,3 +48,20 @@ private:
     std::int64_t shownSecond = 0;
     int quickPolls = 0;
 };
+// The local time of day in milliseconds since midnight. hostClockMilliseconds
+// gives it, or the replay's clock while a game is brought back.
+std::int64_t localClockMilliseconds();
+
+// A game brought back from the journal (platform/script/journal.h): its
+// events played through the game on the script player, on its own clock and
+// without waiting, before the host goes live. While it plays the host takes
+// no input, shows nothing but the title's pause and plays no sound.
+void replayStart(ScriptSource events);
+bool replaying();
+// At an input poll while replaying: what is due happens. True when the
+// journal's game is used up: the replay is over and the host goes live now.
+bool replayPollEnds(InputPoll what);
+// At a key wait while replaying: the same.
+bool replayWaitEnds();
+// The title's pause while replaying, on the replay's clock.
+void replayPause(int milliseconds);

@@ -3,13 +3,35 @@
 
 #include "platform/platform.h"
 
+namespace {
+
+std::function<void(Jump)> jumpWatcher;
+
+void announce(Jump jump)
+{
+    if (jumpWatcher)
+        jumpWatcher(jump);
+}
+
+}  // namespace
+
+void watchProgramJumps(std::function<void(Jump)> watcher) { jumpWatcher = std::move(watcher); }
+
 void restartProgram()
 {
+    announce(Jump::restart);
     closeFiles();
     throw ProgramJump{Jump::restart};
 }
 
 void endProgram()
+{
+    announce(Jump::end);
+    closeFiles();
+    throw ProgramJump{Jump::end};
+}
+
+void leaveProgram()
 {
     closeFiles();
     throw ProgramJump{Jump::end};

@@ -3,6 +3,7 @@
 // program's entry.
 #pragma once
 
+#include <functional>
 #include <string>
 
 enum class Jump { newGame, restart, end };
@@ -14,3 +15,10 @@ struct ProgramJump {
 struct FatalError {
     std::string message;  // the message and the file or operation involved
 };
+
+// The end the game did not ask for (the window closed, a signal): like
+// endProgram, but the game in progress is kept to be brought back.
+[[noreturn]] void leaveProgram();
+// Called as the game restarts the program (Jump::restart) or ends it
+// (Jump::end) itself, before the jump: the journal marks it.
+void watchProgramJumps(std::function<void(Jump)> watcher);

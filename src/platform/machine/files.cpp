@@ -2,16 +2,20 @@
 // files, raw bytes and words, and the picture files. Names are looked up in
 // the current directory, taking a name that differs only in letter case when
 // the exact one is absent.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 
+#include "platform/machine/file_reader.h"
 #include "platform/machine/find_file.h"
 #include "platform/platform.h"
 
@@ -43,22 +47,53 @@ std::string localName(const std::string& path)
     return path;
 }
 
+// What a file of this kind is, for its message.
+std::string kindProblem(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return "Is a directory";
+    if (S_ISFIFO(mode))
+        return "Is a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "Is a device";
+    return "Not a regular file";
+}
+
+// Opened without blocking (a FIFO would wait for a writer), then checked.
+int openChecked(const std::string& path, std::size_t limit, std::string& problem, off_t& size)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file < 0) {
+        problem = errno == ENOENT || errno == ENOTDIR ? "File not found" : "Cannot open file";
+        return -1;
+    }
+    struct stat about {};
+    if (::fstat(file, &about) != 0)
+        problem = "Cannot open file";
+    else
+        problem = kindProblem(about.st_mode);
+    if (problem.empty() && limit > 0 && static_cast<std::size_t>(about.st_size) > limit)
+        problem = "File too large";
+    if (!problem.empty()) {
+        ::close(file);
+        return -1;
+    }
+    size = about.st_size;
+    return file;
+}
+
 std::vector<std::uint8_t> readWholeFile(const std::string& name)
 {
     const auto found = findFile({}, name);
     if (!found)
         fatalError("File not found", name);
-    std::ifstream in(*found, std::ios::binary | std::ios::ate);
-    if (!in)
-        fatalError("File not found", name);
-    const std::streamoff size = in.tellg();
-    if (size < 0)
-        fatalError("File not found", name);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        fatalError("File not found", name);
-    return bytes;
+    std::string bytes;
+    if (const std::string problem = readBoundedFile(found->string(), dataFileLimit, bytes);
+        !problem.empty())
+        fatalError(problem, name);
+    return {bytes.begin(), bytes.end()};
 }
 
 void openFile(int channel, const std::string& path, FileMode mode)
@@ -107,6 +142,48 @@ void skipSeparator(OpenFile& file)
 }
 
 }  // namespace
+
+std::string fileProblem(const std::string& path, std::size_t limit)
+{
+    std::string problem;
+    off_t size = 0;
+    const int file = openChecked(path, limit, problem, size);
+    if (file >= 0)
+        ::close(file);
+    return problem;
+}
+
+std::string readBoundedFile(const std::string& path, std::size_t limit, std::string& bytes)
+{
+    std::string problem;
+    off_t size = 0;
+    const int file = openChecked(path, limit, problem, size);
+    if (file < 0)
+        return problem;
+    // Never more than the cap, should the file grow while it is read.
+    const std::size_t most = limit > 0 ? limit : static_cast<std::size_t>(-1);
+    bytes.clear();
+    bytes.reserve(std::min(static_cast<std::size_t>(size), most));
+    std::vector<char> chunk(65536);
+    for (;;) {
+        const ssize_t n = ::read(file, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            problem = "Cannot read file";
+            break;
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + static_cast<std::size_t>(n) > most) {
+            problem = "File too large";
+            break;
+        }
+        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    ::close(file);
+    return problem;
+}
 
 std::string currentDirectory()
 {

@@ -68,7 +68,9 @@ std::optional<fs::path> findFile(const fs::path& dir, const std::string& name)
     std::error_code error;
     if (name.empty() || name.find('/') != std::string::npos)
         return std::nullopt;
-    if (fs::is_regular_file(dir / name, error))
+    // A name that is there but is no regular file is taken as it is, so that
+    // its reader names what it is (a directory, a FIFO, a device).
+    if (fs::exists(fs::status(dir / name, error)))
         return dir / name;
     if (const std::vector<std::string>* names = namesLike(dir, name))
         for (const std::string& candidate : *names)

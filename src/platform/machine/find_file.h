@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-// The regular file `name` in `dir` (the current directory when `dir` is
-// empty), else the first in name order that differs from it only in letter
-// case; nothing when there is none, or when `name` is not a plain file name.
+// The file `name` in `dir` (the current directory when `dir` is empty),
+// whatever its kind, else the first regular file in name order that differs
+// from it only in letter case; nothing when there is none, or when `name` is not a plain file name.
 std::optional<std::filesystem::path> findFile(const std::filesystem::path& dir,
                                               const std::string& name);

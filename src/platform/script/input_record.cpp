@@ -1,42 +1,40 @@
-// The input recorder: one write a line, so a killed program leaves whole lines.
+// The input recorder: one line at a time to the host's sink, whole.
 #include "platform/script/input_record.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/script/input_script.h"
 
-InputRecorder::~InputRecorder()
+bool InputRecorder::start(Sink newSink, const std::string& comment, std::function<void()> failure)
 {
-    if (file >= 0)
-        ::close(file);
-}
-
-bool InputRecorder::open(const std::string& path, const std::string& comment)
-{
-    file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0)
+    sink = std::move(newSink);
+    onFailure = std::move(failure);
+    lastX = lastY = -1;
+    lastButtons = 0;
+    latest = 0;
+    if (!sink)
         return false;
-    const std::string text = "# " + comment + "\n";
-    return ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (!sink("# " + comment + "\n", true)) {
+        sink = nullptr;
+        return false;
+    }
+    return true;
 }
 
-void InputRecorder::line(std::int64_t milliseconds, const std::string& event)
+void InputRecorder::line(std::int64_t milliseconds, const std::string& event, bool settle)
 {
-    if (file < 0)
+    if (!sink)
         return;
     // Events are kept in the order they came, the clock never going back.
-    lastTime = std::max(lastTime, milliseconds);
+    latest = std::max(latest, milliseconds);
     char time[32];
-    std::snprintf(time, sizeof time, "at %lld.%03lld ", static_cast<long long>(lastTime / 1000),
-                  static_cast<long long>(lastTime % 1000));
-    const std::string text = time + event + "\n";
-    if (::write(file, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-        ::close(file);  // a full disk ends the recording, not the game
-        file = -1;
+    std::snprintf(time, sizeof time, "at %lld.%03lld ", static_cast<long long>(latest / 1000),
+                  static_cast<long long>(latest % 1000));
+    if (!sink(time + event + "\n", settle)) {
+        sink = nullptr;  // a full disk ends the recording, not the game
+        if (onFailure)
+            onFailure();
     }
 }
 
@@ -46,7 +44,7 @@ void InputRecorder::pointer(std::int64_t milliseconds, int x, int y)
         return;
     lastX = x;
     lastY = y;
-    line(milliseconds, "pointer " + std::to_string(x) + " " + std::to_string(y));
+    line(milliseconds, "pointer " + std::to_string(x) + " " + std::to_string(y), false);
 }
 
 void InputRecorder::buttons(std::int64_t milliseconds, int buttons)
@@ -54,12 +52,25 @@ void InputRecorder::buttons(std::int64_t milliseconds, int buttons)
     if (buttons == lastButtons)
         return;
     lastButtons = buttons;
-    line(milliseconds, "buttons " + std::to_string(buttons));
+    line(milliseconds, "buttons " + std::to_string(buttons), true);
 }
 
 void InputRecorder::key(std::int64_t milliseconds, const std::string& key)
 {
     const std::string name = scriptKeyName(key);
     if (!name.empty())
-        line(milliseconds, "key " + name);
+        line(milliseconds, "key " + name, true);
 }
+
+void InputRecorder::programStart(std::int64_t milliseconds, const std::string& date, int x, int y,
+                                 int buttons)
+{
+    line(milliseconds, startMark + date, true);
+    // As they are, so that a replay from here needs nothing before it.
+    lastX = lastY = -1;
+    pointer(milliseconds, x, y);
+    lastButtons = -1;
+    this->buttons(milliseconds, buttons);
+}
+
+void InputRecorder::gameOver(std::int64_t milliseconds) { line(milliseconds, overMark, true); }

@@ -1,30 +1,49 @@
 // Recording a session's input as a replay script: every change of the mouse
 // driver's pointer and buttons and every key, each on its own line with its
-// time ("at 12.345 buttons 1"), written at once so that a recording cut
-// short is a valid script up to its last full line.
+// time ("at 12.345 buttons 1"), handed whole to the host's sink as it happens,
+// so that a recording cut short is a valid script up to its last full line.
+// Marks, comments to the replay tool, say where the program starts afresh
+// and where a game was given up and answered: the journal's game boundaries.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class InputRecorder {
 public:
-    InputRecorder() = default;
-    ~InputRecorder();
-    InputRecorder(const InputRecorder&) = delete;
-    InputRecorder& operator=(const InputRecorder&) = delete;
+    // Takes one whole line; `settle` is true for lines a host should have on
+    // the disk at once (buttons, keys, marks: a pointer line before them is
+    // settled with them). False when the line could not be kept.
+    using Sink = std::function<bool(const std::string& line, bool settle)>;
 
-    // Starts the file with a comment line; false when it cannot be written.
-    bool open(const std::string& path, const std::string& comment);
-    bool recording() const { return file >= 0; }
+    // Starts with the comment line; a sink that fails ends the recording,
+    // and `onFailure` is called once.
+    bool start(Sink sink, const std::string& comment, std::function<void()> onFailure = {});
+    bool recording() const { return static_cast<bool>(sink); }
     // Times count milliseconds from the start of the script.
     void pointer(std::int64_t milliseconds, int x, int y);
     void buttons(std::int64_t milliseconds, int buttons);
     void key(std::int64_t milliseconds, const std::string& key);
+    // The program starts afresh (the session's start, or a restart), the
+    // mouse driver's pointer and buttons as they are; `date` as
+    // "2026.12.31 13:40:05".
+    void programStart(std::int64_t milliseconds, const std::string& date, int x, int y,
+                      int buttons);
+    // The game was given up and answered: nothing to bring back.
+    void gameOver(std::int64_t milliseconds);
+    std::int64_t lastTime() const { return latest; }
 
 private:
-    void line(std::int64_t milliseconds, const std::string& event);
-    int file = -1;
+    void line(std::int64_t milliseconds, const std::string& event, bool settle);
+    Sink sink;
+    std::function<void()> onFailure;
     int lastX = -1, lastY = -1, lastButtons = 0;
-    std::int64_t lastTime = 0;
+    std::int64_t latest = 0;
 };
+
+// The marks as the recorder writes them after "at T ".
+inline constexpr const char* startMark = "# start ";
+inline constexpr const char* overMark = "# over";
+// The first line of a recording begins so; the date follows.
+inline constexpr const char* recordingHeader = "# chess --record, ";

@@ -5,7 +5,9 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/machine/file_reader.h"
 #include "platform/machine/key_names.h"
+#include "platform/script/input_record.h"
 #include "shared/board_place.h"
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 constexpr int moveMilliseconds = 20;    // time a pointer move takes
 constexpr int pressMilliseconds = 100;  // how long a click holds the button
 constexpr int keyMilliseconds = 20;
+constexpr double longestScriptSeconds = 9e12;
 
 // Board squares as the game lays them out in play.
 constexpr int boardLeft = boardPlace::leftInPlay, boardTop = boardPlace::top,
@@ -69,7 +72,7 @@ public:
     // The clock set to a time from the start; never back past an action.
     bool at(std::int64_t milliseconds)
     {
-        if (!actions.empty() && milliseconds < actions.back().atMilliseconds)
+        if (milliseconds < latest)
             return false;
         time = milliseconds;
         return true;
@@ -84,10 +87,12 @@ private:
     {
         actions.push_back(
             {.atMilliseconds = time, .kind = kind, .x = x, .y = y, .buttons = 0, .text = {}});
+        latest = time;
         return actions.back();
     }
 
     std::int64_t time = 0;
+    std::int64_t latest = 0;  // the time of the last action, kept when the actions are taken
     int pointerX = 320, pointerY = 100;  // where the mouse driver starts
 };
 
@@ -141,8 +146,10 @@ void planLine(Planner& plan, std::string line, int number)
     };
     if (word == "at") {
         // "at S": what follows on the line happens S seconds from the start.
+        // A session has no length limit; only a time the clock cannot hold
+        // (about 290 million years) is refused.
         double seconds = 0;
-        if (!(words >> seconds) || !(seconds >= 0 && seconds <= 86400) ||
+        if (!(words >> seconds) || !(seconds >= 0 && seconds <= longestScriptSeconds) ||
             !plan.at(static_cast<std::int64_t>(std::llround(seconds * 1000))))
             fail();
         if (!(words >> word))
@@ -176,7 +183,8 @@ void planLine(Planner& plan, std::string line, int number)
     } else if (word == "wait") {
         double seconds = 0;
         std::string rest;
-        if (!(words >> seconds) || (words >> rest) || !(seconds >= 0 && seconds <= 86400))
+        if (!(words >> seconds) || (words >> rest) ||
+            !(seconds >= 0 && seconds <= longestScriptSeconds))
             fail();
         plan.wait(seconds);
     } else if (word == "shot") {
@@ -195,33 +203,86 @@ void planLine(Planner& plan, std::string line, int number)
 
 }  // namespace
 
-std::vector<ScriptAction> parseInputScript(const std::string& text)
+bool readScriptLine(std::istream& in, std::string& line, bool& ended, int number)
 {
-    Planner plan;
-    std::istringstream lines(text);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
-        planLine(plan, line, number);
-    return plan.actions;
+    line.clear();
+    ended = false;
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer || !in.good())
+        return false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n') {
+            ended = true;
+            return true;
+        }
+        if (line.size() >= scriptLineLimit)
+            throw ScriptError{"script line " + std::to_string(number) + " is longer than " +
+                              std::to_string(scriptLineLimit) + " characters"};
+        line += static_cast<char>(c);
+    }
 }
 
-std::function<std::optional<ScriptAction>()> readInputScript(std::istream& in)
+std::vector<ScriptAction> parseInputScript(const std::string& text)
+{
+    std::istringstream lines(text);
+    const auto read = readInputScript(lines);
+    std::vector<ScriptAction> actions;
+    while (auto action = read())
+        actions.push_back(std::move(*action));
+    return actions;
+}
+
+std::function<std::optional<ScriptAction>()>
+readInputScript(std::istream& in, std::function<void(const std::string&)> onCutLine,
+                std::size_t lineCount)
 {
     struct Reading {
         Planner plan;
         std::size_t taken = 0;
         int number = 0;
+        bool recording = false;  // its every line ends: a last one without an end was cut
     };
     auto reading = std::make_shared<Reading>();
-    return [&in, reading]() -> std::optional<ScriptAction> {
+    return [&in, reading, onCutLine = std::move(onCutLine),
+            lineCount]() -> std::optional<ScriptAction> {
         auto& r = *reading;
         while (r.taken == r.plan.actions.size()) {
             r.plan.actions.clear();
             r.taken = 0;
             std::string line;
-            if (!std::getline(in, line))
+            bool ended = false;
+            if (static_cast<std::size_t>(r.number) >= lineCount ||
+                !readScriptLine(in, line, ended, r.number + 1))
                 return std::nullopt;
-            planLine(r.plan, line, ++r.number);
+            ++r.number;
+            if (r.number == 1)
+                r.recording = line.rfind(recordingHeader, 0) == 0;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (ended) {
+                planLine(r.plan, line, r.number);
+                continue;
+            }
+            // The last line, without its end.
+            const auto cut = [&] {
+                if (onCutLine)
+                    onCutLine("script line " + std::to_string(r.number) +
+                              " is cut short and left out");
+                r.plan.actions.clear();
+                return std::nullopt;
+            };
+            if (r.recording)
+                return cut();
+            try {
+                planLine(r.plan, line, r.number);
+            } catch (const ScriptError&) {
+                return cut();
+            }
         }
         return std::move(r.plan.actions[r.taken++]);
     };

@@ -28,8 +28,21 @@ struct ScriptError {
 std::vector<ScriptAction> parseInputScript(const std::string& text);
 // The same actions, read from `in` a line at a time as they are asked for
 // (nullopt after the last), so that a long script takes no more memory than
-// a short one; `in` must outlive the reader.
-std::function<std::optional<ScriptAction>()> readInputScript(std::istream& in);
+// a short one; `in` must outlive the reader. A line longer than
+// scriptLineLimit throws ScriptError.
+//
+// A last line without its line end was cut short (a full disk, a killed
+// recorder): it is left out, with `onCutLine` told once, when it cannot be
+// read or the script is a recording, whose every line ends. At most
+// `lineCount` lines are read.
+std::function<std::optional<ScriptAction>()>
+readInputScript(std::istream& in, std::function<void(const std::string& warning)> onCutLine = {},
+                std::size_t lineCount = static_cast<std::size_t>(-1));
+
+// One line of `in` into `line`, without its end; false at the end of the
+// input. `ended`: whether it had its line end. Throws ScriptError for a line
+// longer than scriptLineLimit (`number` names it).
+bool readScriptLine(std::istream& in, std::string& line, bool& ended, int number);
 
 // The key the keyboard delivers for a script key name ("n", "esc", "f1", ...);
 // empty when the name is unknown.

@@ -1,30 +1,40 @@
 // Writing the screen as an indexed-colour PNG.
 #include "platform/tools/png_writer.h"
 
-#include <cstdio>
-#include <memory>
 #include <png.h>
 
+#include "platform/machine/file_writer.h"
 #include "platform/machine/screen.h"
 #include "shared/palettes.h"
 
-bool writeScreenPng(const std::string& path)
+namespace {
+
+void writeToFile(png_structp png, png_bytep data, png_size_t length)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                               std::fclose);
-    if (!file)
-        return false;
+    auto* out = static_cast<FileWriter*>(png_get_io_ptr(png));
+    out->write({reinterpret_cast<const char*>(data), length});
+}
+
+void flushNothing(png_structp) {}
+
+}  // namespace
+
+std::string writeScreenPng(const std::string& path)
+{
+    FileWriter out(path);
+    if (!out.ok())
+        return out.error();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        return false;
+        return "cannot write " + path + ": out of memory";
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        return false;
+        return out.ok() ? "cannot write " + path : out.error();
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &out, writeToFile, flushNothing);
     png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
@@ -39,5 +49,6 @@ bool writeScreenPng(const std::string& path)
         png_write_row(png, screen.pixels.data() + 320 * y);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return true;
+    out.commit();
+    return out.error();
 }

@@ -4,5 +4,5 @@
 
 #include <string>
 
-// False when the file cannot be written.
-bool writeScreenPng(const std::string& path);
+// Written whole or not at all; the error naming the file, empty on success.
+std::string writeScreenPng(const std::string& path);

@@ -2,15 +2,24 @@
 // keyboard, the system mouse behind the mouse driver, the local clock and the
 // pacing that keeps the game from burning a core while it waits.
 #include <SDL.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,15 +27,20 @@
 #include "platform/host.h"
 #include "platform/live/live_host.h"
 #include "platform/machine/control.h"
+#include "platform/machine/file_reader.h"
+#include "platform/machine/file_writer.h"
 #include "platform/machine/key_names.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/machine/picture_check.h"
 #include "platform/machine/picture_rect.h"
 #include "platform/machine/screen.h"
 #include "platform/machine/screen_picture.h"
 #include "platform/platform.h"
 #include "platform/program.h"
 #include "platform/script/input_record.h"
+#include "platform/script/journal.h"
+#include "platform/script/script_player.h"
 #include "platform/window/data_dir.h"
 #include "platform/window/opl_audio.h"
 #include "platform/window/options.h"
@@ -70,6 +84,17 @@ struct Window {
 
 Window win;
 
+// The local date and time as a recording's first line gives it.
+std::string localDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y.%m.%d %H:%M:%S", &local);
+    return text;
+}
+
 // SIGTERM or SIGINT: the program ends at the next look at its input.
 volatile std::sig_atomic_t stopSignal = 0;
 // While the fatal message box is up, a signal ends the program at once.
@@ -84,10 +109,21 @@ extern "C" void onStopSignal(int signal)
     stopSignal = signal;
 }
 
+// SDL shows its message box from a process of its own: made while the box is
+// up, that process ends when this one does, whatever ends it.
+extern "C" void inForkedChild()
+{
+    if (messageBoxUp) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1)
+            _exit(1);
+    }
+}
+
 void endOnStopSignal()
 {
     if (stopSignal)
-        endProgram();
+        leaveProgram();
 }
 
 // The window's 4:3 picture, as an SDL rectangle.
@@ -205,33 +241,64 @@ void setFullscreen(bool on)
     win.mustPresent = true;
 }
 
-// --record: the session's input as a script for the replay tool, timed
-// from the first input poll, as the headless host times its scripts.
-InputRecorder recorder;
+// The journal and --record: the session's input as a script for the replay
+// tool, timed from the first input poll, as the headless host times its
+// scripts. A game brought back from the journal goes on from its last time.
+struct Recording {
+    InputRecorder recorder;
+    std::unique_ptr<FileWriter> file;
+    std::string what;    // "the journal", "the recording"
+    bool settle = true;  // synced line by line (not while a replayed game is copied in)
+};
+Recording journal, recording;
 std::optional<Clock::time_point> recordStart;
+std::int64_t recordOffset = 0;
 
 std::int64_t recordTime()
 {
     if (!recordStart)
-        return 0;
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *recordStart)
-        .count();
+        return recordOffset;
+    return recordOffset +
+           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *recordStart)
+               .count();
 }
+
+template <typename Event> void recordEvent(Event event)
+{
+    for (Recording* r : {&journal, &recording})
+        if (r->recorder.recording())
+            event(r->recorder, recordTime());
+}
+
+// A game brought back from the journal: its events played through the game on
+// the script player, without waiting and with nothing shown but the title,
+// until they are used up; then the window goes live.
+struct Resume {
+    std::ifstream journal;  // the journal as the last session left it
+    int pollsSinceEvents = 0;
+};
+Resume resume;
 
 void typed(const std::string& key)
 {
+    if (replaying())
+        return;
     pushKey(key);
-    recorder.key(recordTime(), key);
+    recordEvent([&](InputRecorder& r, std::int64_t t) { r.key(t, key); });
 }
 
 void buttonsAre(int buttons)
 {
+    if (replaying())
+        return;
     mouseButtonsAre(buttons);
-    recorder.buttons(recordTime(), mouseDriver.buttons);
+    recordEvent([&](InputRecorder& r, std::int64_t t) { r.buttons(t, mouseDriver.buttons); });
 }
 
 void pointerAt(int windowX, int windowY)
 {
+    if (replaying())
+        return;
     int width = 0, height = 0;
     SDL_GetWindowSize(win.window, &width, &height);
     const SDL_Rect rect = windowPictureRect(width, height);
@@ -240,7 +307,8 @@ void pointerAt(int windowX, int windowY)
     const int x = (windowX - rect.x) * 640 / rect.w;
     const int y = (windowY - rect.y) * 200 / rect.h;
     mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
-    recorder.pointer(recordTime(), mouseDriver.x, mouseDriver.y);
+    recordEvent(
+        [](InputRecorder& r, std::int64_t t) { r.pointer(t, mouseDriver.x, mouseDriver.y); });
 }
 
 int buttonBit(Uint8 button)
@@ -277,7 +345,7 @@ void handle(const SDL_Event& event)
     }
     switch (event.type) {
     case SDL_QUIT:
-        endProgram();
+        leaveProgram();  // the game in progress is kept in the journal
     case SDL_KEYDOWN:
         win.swallowText = false;
         if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT)) {
@@ -486,8 +554,40 @@ void closeWindow()
 
 }  // namespace
 
+namespace {
+
+// Only the window's own events while a game is brought back: the close
+// button and a signal end the program, input is not taken.
+void serviceWindowWhileReplaying()
+{
+    if (++resume.pollsSinceEvents < 256)
+        return;
+    resume.pollsSinceEvents = 0;
+    handlePending();
+}
+
+// The journal's game is used up: from here the player plays.
+void goLive()
+{
+    resume.journal.close();
+    audioSkip(false);
+    recordOffset = std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
+    recordStart = Clock::now();
+    win.lastInput = Clock::now();
+    win.mustPresent = true;
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);  // nothing typed meanwhile counts
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    pointerAt(x, y);
+    present();
+}
+
+}  // namespace
+
 void hostVideoTransfer(std::size_t bytes)
 {
+    if (replaying())
+        return;
     const auto now = [] {
         return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
     };
@@ -503,6 +603,12 @@ void hostVideoTransfer(std::size_t bytes)
 // sees what they left in the mouse driver.
 void hostPollInput(InputPoll what)
 {
+    if (replaying()) {
+        serviceWindowWhileReplaying();
+        if (!replayPollEnds(what))
+            return;
+        goLive();
+    }
     if (!recordStart)
         recordStart = Clock::now();
     if (what == InputPoll::key) {
@@ -529,21 +635,148 @@ void hostPollInput(InputPoll what)
 
 void hostWaitForKey()
 {
+    if (replaying()) {
+        serviceWindowWhileReplaying();
+        if (!replayWaitEnds())
+            return;
+        goLive();
+    }
     if (!recordStart)
         recordStart = Clock::now();
     waitFor(std::chrono::milliseconds(50));
 }
 
-// The pause counts from when the screen as it is now is in the window.
+// The pause counts from when the screen as it is now is in the window. While
+// a game is brought back it is the title's pause, shown as it is, with the
+// player's keys left out.
 void hostPauseOrKey(int milliseconds)
 {
     handlePending();
     waitUntilExposed();
     present();
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    if (replaying()) {
+        while (Clock::now() < deadline)
+            waitFor(deadline - Clock::now());
+        replayPause(milliseconds);
+        return;
+    }
     while (!keyWaiting() && Clock::now() < deadline)
         waitFor(deadline - Clock::now());
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+InputRecorder::Sink fileSink(Recording& r)
+{
+    return [&r](const std::string& line, bool settle) {
+        return r.file->write(line) && (!settle || !r.settle || r.file->sync());
+    };
+}
+
+// Said once; the game goes on.
+void recordingFailed(Recording& r)
+{
+    std::fprintf(stderr, "chess: %s; the game goes on without %s\n", r.file->error().c_str(),
+                 r.what.c_str());
+}
+
+// A recording into a temporary file beside `path`, begun with its first line;
+// it takes the file's name once its first lines are on the disk.
+bool startRecording(Recording& r, const std::string& path, const std::string& date)
+{
+    r.file = std::make_unique<FileWriter>(path);
+    if (!r.file->ok())
+        return false;
+    const std::string header = recordingHeader;
+    return r.recorder.start(fileSink(r), header.substr(2) + date, [&r] { recordingFailed(r); });
+}
+
+// The start mark and, for a game brought back, its events so far; then the
+// file takes its name, the old one replaced.
+bool beginRecording(Recording& r, const GameInProgress& game, const std::string& date)
+{
+    r.settle = false;
+    r.recorder.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
+                            mouseDriver.buttons);
+    if (game.found)
+        recordGameInProgress(r.recorder, resume.journal, game);
+    r.settle = true;
+    if (r.recorder.recording() && r.file->commit(true))
+        return true;
+    if (r.recorder.recording())
+        recordingFailed(r);
+    r.recorder = InputRecorder{};
+    return false;
+}
+
+int journalLock = -1;
+
+void withoutJournal(const std::string& why)
+{
+    std::fprintf(stderr, "chess: %s; the game goes on without its journal\n", why.c_str());
+}
+
+// The journal of this session, in the state directory, and the game the last
+// session left in progress there (found when there is one and it is wanted).
+GameInProgress startJournal(bool fresh, const std::string& date)
+{
+    const std::string directory =
+        journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME"));
+    if (directory.empty()) {
+        withoutJournal("no place for the journal (neither XDG_STATE_HOME nor HOME is set)");
+        return {};
+    }
+    std::error_code error;
+    fs::create_directories(directory, error);
+    // One program at a time keeps the journal; another plays without it.
+    const std::string lockPath = directory + "/lock";
+    journalLock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (journalLock < 0) {
+        withoutJournal("cannot write " + lockPath + ": " + std::strerror(errno));
+        return {};
+    }
+    if (::flock(journalLock, LOCK_EX | LOCK_NB) != 0) {
+        withoutJournal("another chess is running and keeps the journal in " + directory);
+        return {};
+    }
+    const std::string path = directory + "/journal";
+    GameInProgress game;
+    if (!fresh) {
+        const std::string problem = fileProblem(path, 0);
+        if (problem.empty()) {
+            resume.journal.open(path, std::ios::binary);
+            game = findGameInProgress(resume.journal);
+            if (!game.warning.empty())
+                std::fprintf(stderr, "chess: %s: %s\n", path.c_str(), game.warning.c_str());
+        } else if (problem != "File not found") {
+            std::fprintf(stderr, "chess: %s: %s; a new game begins\n", path.c_str(),
+                         problem.c_str());
+        }
+    }
+    journal.what = "its journal";
+    if (!startRecording(journal, path, game.found ? game.started : date)) {
+        // The game still comes back; this session is not kept.
+        withoutJournal(journal.file->error());
+        journal.recorder = InputRecorder{};
+    }
+    return game;
+}
+
+// The game's own restarts and ends, marked in the journal and the recording.
+void markJump(Jump jump)
+{
+    recordEvent([&](InputRecorder& r, std::int64_t t) {
+        if (jump == Jump::restart)
+            r.programStart(t, localDate(), mouseDriver.x, mouseDriver.y, mouseDriver.buttons);
+        else
+            r.gameOver(t);
+    });
+}
+
+}  // namespace
 
 namespace {
 
@@ -610,20 +843,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (!recordPath.empty()) {
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        char started[32];
-        std::strftime(started, sizeof started, "%Y.%m.%d %H:%M:%S", &local);
-        if (!recorder.open(recordPath, std::string("chess --record, ") + started)) {
-            std::fprintf(stderr, "chess: cannot write %s\n", recordPath.c_str());
-            return 1;
-        }
-    }
-
-    std::signal(SIGTERM, onStopSignal);
-    std::signal(SIGINT, onStopSignal);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(signal, onStopSignal);
+    // A file over the size limit is a write that fails, not the end of the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+    pthread_atfork(nullptr, nullptr, inForkedChild);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool started = false;
     {
@@ -659,7 +883,32 @@ int main(int argc, char** argv)
         }
     };
     try {
-        openWindow(options, readSettings(settingsFile));
+        std::string settingsProblem;
+        const WindowSettings settings = readSettings(settingsFile, &settingsProblem);
+        if (!settingsProblem.empty())
+            std::fprintf(stderr, "chess: settings %s; the defaults are taken\n",
+                         settingsProblem.c_str());
+        openWindow(options, settings);
+        checkSetupPictures();
+        // Only now, when the game can run, are the journal and the recording begun.
+        const std::string date = localDate();
+        const GameInProgress game = startJournal(options.newGame, date);
+        if (journal.recorder.recording())
+            beginRecording(journal, game, date);
+        if (!recordPath.empty()) {
+            recording.what = "the recording";
+            if (!startRecording(recording, recordPath, game.found ? game.started : date) ||
+                !beginRecording(recording, game, date)) {
+                std::fprintf(stderr, "chess: %s\n", recording.file->error().c_str());
+                closeWindow();
+                return 1;
+            }
+        }
+        watchProgramJumps(markJump);
+        if (game.found) {
+            replayStart(gameInProgressEvents(resume.journal, game));
+            audioSkip(true);
+        }
         audioOpen(options.mute);
         runProgram();
     } catch (const FatalError& fatal) {
@@ -671,7 +920,10 @@ int main(int argc, char** argv)
         // the window was closed, or a signal came, before the game began
     }
     if (win.window && status == 0)
-        writeSettings(settingsFile, windowSettings());
+        if (const std::string failed = writeSettings(settingsFile, windowSettings());
+            !failed.empty() && !settingsFile.empty())
+            std::fprintf(stderr, "chess: %s; the window's size is not remembered\n",
+                         failed.c_str());
     audioClose();
     closeWindow();
     return endStatus(status);

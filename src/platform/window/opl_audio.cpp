@@ -306,8 +306,22 @@ std::optional<Clock::time_point> audioIdle()
     return std::nullopt;
 }
 
+namespace {
+
+bool skipping = false;
+
+}  // namespace
+
+void audioSkip(bool on)
+{
+    skipping = on;
+    audio.anchored = false;  // the sound after it starts afresh
+}
+
 void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 {
+    if (skipping)
+        return;
     audioWake();  // a sound that no input brought
     audio.lastWrite = Clock::now();
     const PlayClock clock = playClock();
@@ -336,6 +350,8 @@ void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 
 void hostFmClock(std::int64_t chipMicroseconds)
 {
+    if (skipping)
+        return;
     if (!audio.anchored || chipMicroseconds <= audio.freeUntil)
         return;
     for (;;) {

@@ -19,3 +19,6 @@ void audioWake();
 // Closes the device once nothing has sounded for a while. Returns when to
 // look again while it stays open, nothing once it is closed.
 std::optional<std::chrono::steady_clock::time_point> audioIdle();
+// While a game is brought back from the journal its sounds are not played
+// and nothing waits for them; the chip's registers are its own.
+void audioSkip(bool on);

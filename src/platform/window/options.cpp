@@ -66,6 +66,8 @@ const std::vector<OptionRow>& optionTable()
                  return "--renderer takes software or gpu, not '" + v + "'";
              return std::string();
          }},
+        {"--new", nullptr, "start a new game, not the one left in progress",
+         [](Options& o, const std::string&) { return setFlag(o.newGame); }},
         {"--record", "FILE", "write the session's input to FILE as a script for chess-replay",
          [](Options& o, const std::string& v) {
              o.recordPath = v;

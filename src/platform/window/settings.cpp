@@ -3,8 +3,11 @@
 #include "platform/window/settings.h"
 
 #include <charconv>
-#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "platform/machine/file_reader.h"
+#include "platform/machine/file_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -28,12 +31,17 @@ fs::path settingsPath(const char* xdgConfigHome, const char* home)
     return {};
 }
 
-WindowSettings readSettings(const fs::path& file)
+WindowSettings readSettings(const fs::path& file, std::string* problem)
 {
     WindowSettings settings;
     if (file.empty())
         return settings;
-    std::ifstream in(file);
+    std::string text;
+    const std::string why = readBoundedFile(file.string(), settingsFileLimit, text);
+    // A missing file is the first start; anything else odd is worth a word.
+    if (problem && !why.empty() && why != "File not found")
+        *problem = why + ": " + file.string();
+    std::istringstream in(why.empty() ? text : std::string());
     int width = 0, height = 0;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -60,28 +68,16 @@ WindowSettings readSettings(const fs::path& file)
     return settings;
 }
 
-bool writeSettings(const fs::path& file, const WindowSettings& settings)
+std::string writeSettings(const fs::path& file, const WindowSettings& settings)
 {
     if (file.empty())
-        return false;
+        return "no place for the settings (neither XDG_CONFIG_HOME nor HOME is set)";
     std::error_code error;
     fs::create_directories(file.parent_path(), error);
-    // Written beside it and renamed, so that a crash never leaves half a file.
-    const fs::path temporary = file.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << "# The chess window as it was last left.\n"
-            << "width=" << settings.width << "\n"
-            << "height=" << settings.height << "\n"
-            << "fullscreen=" << (settings.fullscreen ? 1 : 0) << "\n";
-        if (!out.flush())
-            return false;
-    }
-    fs::rename(temporary, file, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    std::ostringstream text;
+    text << "# The chess window as it was last left.\n"
+         << "width=" << settings.width << "\n"
+         << "height=" << settings.height << "\n"
+         << "fullscreen=" << (settings.fullscreen ? 1 : 0) << "\n";
+    return writeWholeFile(file.string(), text.str());
 }

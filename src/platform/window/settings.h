@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 struct WindowSettings {
     int width = 0, height = 0;  // 0: the default size
@@ -14,9 +15,12 @@ struct WindowSettings {
 // when neither variable is set (arguments: their values, or nullptr).
 std::filesystem::path settingsPath(const char* xdgConfigHome, const char* home);
 
-WindowSettings readSettings(const std::filesystem::path& file);
-// Writes the file (and its directory); false when it cannot.
-bool writeSettings(const std::filesystem::path& file, const WindowSettings& settings);
+// `problem`, when given, is set for a file that is there but cannot be read
+// (a directory, a FIFO, a device, one too large), naming it.
+WindowSettings readSettings(const std::filesystem::path& file, std::string* problem = nullptr);
+// Writes the file (and its directory) whole or not at all; the error naming
+// the file, empty on success.
+std::string writeSettings(const std::filesystem::path& file, const WindowSettings& settings);
 
 // The sizes a remembered window may have.
 constexpr int smallestWindowWidth = 320, smallestWindowHeight = 240;

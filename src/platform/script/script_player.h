@@ -1,0 +1,62 @@
+// Timed actions played into the machine (the mouse driver and the key buffer)
+// on a scripted clock that moves only when the program looks at its input, so
+// that nothing waits. It is the headless host's input, and it brings a game
+// back from the journal in the window and web hosts before they go live.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/script/input_script.h"
+
+// The actions one at a time, in time order, as they are needed: memory stays
+// flat however long the script. nullopt when it has no more.
+using ScriptSource = std::function<std::optional<ScriptAction>()>;
+
+class ScriptPlayer {
+public:
+    // The clock starts at `clock` (milliseconds of the day); the script's
+    // times count from the first poll.
+    ScriptPlayer(ScriptSource source, std::int64_t clock);
+
+    std::int64_t clock() const { return now; }
+    void setClock(std::int64_t milliseconds) { now = milliseconds; }
+    // Clock time since the script began.
+    std::int64_t scriptMilliseconds() const { return origin ? now - *origin : 0; }
+    bool usedUp() const { return !next; }
+
+    // One look at the keyboard or pointer: the clock moves on by a poll and
+    // every action that is due happens.
+    void poll();
+    // After a pointer poll: true once the script is used up and two readings
+    // in a row saw no change and no key, that is the program waits for input
+    // the script does not have.
+    bool waitsAfterPointerPoll();
+    // Before a key wait: true when the script is used up and no key waits.
+    bool waitsForKey();
+    // A pause of the program, cut short by a waiting key.
+    void pause(int milliseconds);
+
+    // Whether long idle stretches are shortened (on by default); the
+    // program cannot tell.
+    bool shortenIdle = true;
+    std::function<void(const std::string& name)> onShot;
+
+private:
+    struct Reading {
+        int x, y, buttons;
+        std::size_t keysTaken;
+        bool operator==(const Reading&) const = default;
+    };
+    std::int64_t nextActionTime() const { return *origin + next->atMilliseconds; }
+    ScriptSource source;
+    std::optional<ScriptAction> next;  // the first action not yet made
+    std::int64_t now;
+    std::optional<std::int64_t> origin;  // clock time at which the script began
+    std::optional<Reading> lastReading;
+};
+
+// Clock time each key or pointer poll takes.
+constexpr int scriptPollMilliseconds = 1;
