@@ -381,14 +381,24 @@ void handle(const SDL_Event& event)
         buttonsAre(mouseDriver.buttons & ~buttonBit(event.button.button));
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SHOWN)
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
             win.exposed = true;
-        // A window manager offers the focus with every click: the picture
-        // stays as it is, and a present for it would hold back the click's.
-        if (event.window.event != SDL_WINDOWEVENT_TAKE_FOCUS &&
-            event.window.event != SDL_WINDOWEVENT_MOVED)
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            // The picture was spoilt or has another size. The focus a window
+            // manager offers with every click, the pointer coming and going
+            // and moves of the window leave it as it is: a present for them
+            // would hold back the next changed screen by a refresh.
             win.mustPresent = true;
+            break;
+        default:
+            break;
+        }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const int width = event.window.data1, height = event.window.data2;
             if (width < smallestWindowWidth || height < smallestWindowHeight) {
