@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/script/input_script.h"
+#include "platform/script/script_player.h"
 
 // A file the tool cannot use: unreadable, broken PGN, no such game.
 struct PgnError {
@@ -80,8 +81,9 @@ private:
 // Actions that the replay tool's shot hook sees as watch points rather
 // than screenshots; the number is how many right presses came before.
 bool isWatchPoint(const std::string& shotName, int& rightPressesBefore);
-// The script with a watch point before every press and every key.
-std::vector<ScriptAction> withWatchPoints(std::vector<ScriptAction> script);
+// The script with a watch point before every press and every key, as it is
+// read: a script of any length is watched in flat memory.
+ScriptSource withWatchPoints(ScriptSource script);
 // The clicks that play the moves, each as a player makes it: a left click
 // on the piece, the pointer moved, a right click on its target.
 std::vector<ScriptAction> clicksForMoves(const std::vector<PgnMove>& moves);

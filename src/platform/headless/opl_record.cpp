@@ -3,6 +3,7 @@
 #include "platform/headless/opl_record.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/machine/file_writer.h"
 
@@ -14,6 +15,14 @@ namespace {
 std::vector<OplWrite> recorded;
 bool recordEverything = false;
 
+// The register log written as the writes come.
+struct StreamedLog {
+    explicit StreamedLog(const std::string& path) : out(path) {}
+    FileWriter out;
+    std::string piece;
+};
+std::unique_ptr<StreamedLog> streamed;
+
 void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -23,12 +32,27 @@ void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
 // Pieces of this size go to the file as they fill.
 constexpr std::size_t pieceBytes = 1 << 16;
 
+void appendLogLine(std::string& piece, const OplWrite& w)
+{
+    char line[48];
+    std::snprintf(line, sizeof line, "%lld %02x %02x\n", static_cast<long long>(w.microseconds),
+                  w.reg, w.value);
+    piece += line;
+}
+
 }  // namespace
 
 void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 {
     if (recordEverything || recorded.size() < oplRecordBound)
         recorded.push_back({chipMicroseconds, reg, value});
+    if (streamed) {
+        appendLogLine(streamed->piece, {chipMicroseconds, reg, value});
+        if (streamed->piece.size() >= pieceBytes) {
+            streamed->out.write(streamed->piece);
+            streamed->piece.clear();
+        }
+    }
 }
 
 void hostFmClock(std::int64_t) {}
@@ -46,15 +70,24 @@ void oplRecordEverything() { recordEverything = true; }
 
 const std::vector<OplWrite>& recordedOplWrites() { return recorded; }
 
+void oplLogStart(const std::string& path) { streamed = std::make_unique<StreamedLog>(path); }
+
+std::string oplLogFinish()
+{
+    if (!streamed)
+        return {};
+    const std::unique_ptr<StreamedLog> log = std::move(streamed);
+    log->out.write(log->piece);
+    log->out.commit();
+    return log->out.error();
+}
+
 std::string writeOplLog(const std::string& path)
 {
     FileWriter out(path);
     std::string piece;
     for (const OplWrite& w : recorded) {
-        char line[48];
-        std::snprintf(line, sizeof line, "%lld %02x %02x\n", static_cast<long long>(w.microseconds),
-                      w.reg, w.value);
-        piece += line;
+        appendLogLine(piece, w);
         if (piece.size() >= pieceBytes) {
             out.write(piece);
             piece.clear();
