@@ -129,8 +129,18 @@ void MoveWatcher::observe()
         return;  // starting up: no game on the board yet
     const BoardCodes board = boardNow();
     const auto newGame = [&] {
-        if (!games.back().moves.empty() || games.back().result != "*")
-            games.emplace_back();
+        if (games.back().moves.empty() && games.back().result == "*")
+            return;
+        // Only the last game with a move is ever written: the others go, so
+        // that a script of many games is watched in flat memory.
+        std::vector<Game> kept;
+        for (auto game = games.rbegin(); game != games.rend(); ++game)
+            if (!game->moves.empty()) {
+                kept.push_back(std::move(*game));
+                break;
+            }
+        kept.emplace_back();
+        games = std::move(kept);
     };
     if (lastBoard && state.currentPlayer != lastPlayer) {
         const int mover = lastPlayer == "1" ? 1 : 2;
