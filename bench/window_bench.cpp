@@ -440,7 +440,7 @@ int main(int argc, char** argv)
     if (game && !o.monitor.empty()) {
         SoundWatch sound(o.monitor);
         const int empty[2] = {windowX(131 + 20 * 4 + 10), windowY(20 + 20 * 4 + 10)};
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 6; ++i) {
             const bool soon = i % 2 == 1;
             press(1, false);
             movePointer(empty[0], empty[1]);
