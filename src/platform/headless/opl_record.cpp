@@ -32,6 +32,15 @@ void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
 // Pieces of this size go to the file as they fill.
 constexpr std::size_t pieceBytes = 1 << 16;
 
+// A piece that has filled goes to the file.
+void writeWhenFull(FileWriter& out, std::string& piece)
+{
+    if (piece.size() >= pieceBytes) {
+        out.write(piece);
+        piece.clear();
+    }
+}
+
 void appendLogLine(std::string& piece, const OplWrite& w)
 {
     char line[48];
@@ -48,10 +57,7 @@ void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
         recorded.push_back({chipMicroseconds, reg, value});
     if (streamed) {
         appendLogLine(streamed->piece, {chipMicroseconds, reg, value});
-        if (streamed->piece.size() >= pieceBytes) {
-            streamed->out.write(streamed->piece);
-            streamed->piece.clear();
-        }
+        writeWhenFull(streamed->out, streamed->piece);
     }
 }
 
@@ -82,22 +88,6 @@ std::string oplLogFinish()
     return log->out.error();
 }
 
-std::string writeOplLog(const std::string& path)
-{
-    FileWriter out(path);
-    std::string piece;
-    for (const OplWrite& w : recorded) {
-        appendLogLine(piece, w);
-        if (piece.size() >= pieceBytes) {
-            out.write(piece);
-            piece.clear();
-        }
-    }
-    out.write(piece);
-    out.commit();
-    return out.error();
-}
-
 std::string writeOplWav(const std::string& path)
 {
     const std::vector<std::int16_t> samples =
@@ -118,10 +108,7 @@ std::string writeOplWav(const std::string& path)
     putLittleEndian(piece, dataBytes, 4);
     for (const std::int16_t s : samples) {
         putLittleEndian(piece, static_cast<std::uint16_t>(s), 2);
-        if (piece.size() >= pieceBytes) {
-            out.write(piece);
-            piece.clear();
-        }
+        writeWhenFull(out, piece);
     }
     out.write(piece);
     out.commit();

@@ -46,6 +46,7 @@
 #include "platform/window/options.h"
 #include "platform/window/quiet_stderr.h"
 #include "platform/window/settings.h"
+#include "platform/window/surface_picture.h"
 #include "platform/window/window_manager.h"
 #include "window_icon.inc"  // made from the art by makepics: windowIconSize, windowIcon
 
@@ -62,6 +63,9 @@ constexpr auto idleAfter = std::chrono::seconds(1);
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // --renderer software: drawn straight into the window's pixels, else
+    // through the renderer and its textures.
+    std::optional<SurfacePicture> surfacePicture;
     SDL_Texture* screenTexture = nullptr;  // 320x200, filled from the palette
     SDL_Texture* sharpTexture = nullptr;   // a whole multiple of it, scaled smoothly to the window
     int sharpScale = 0;
@@ -168,9 +172,24 @@ void outputSize(int& width, int& height)
     }
 }
 
+void presentThroughRenderer();
+
 void present()
 {
     pictureOfScreen(win.argb.data(), argbOf, win.shownPointerX, win.shownPointerY);
+    if (win.surfacePicture)
+        win.surfacePicture->present(win.window, win.argb.data(), win.mustPresent);
+    else
+        presentThroughRenderer();
+    win.lastPresent = Clock::now();
+    if (screen.changed || win.mustPresent)
+        win.lastScreenPresent = win.lastPresent;
+    screen.changed = false;
+    win.mustPresent = false;
+}
+
+void presentThroughRenderer()
+{
     SDL_UpdateTexture(win.screenTexture, nullptr, win.argb.data(), 320 * 4);
 
     int outputWidth = 0, outputHeight = 0;
@@ -187,11 +206,6 @@ void present()
     SDL_RenderCopy(win.renderer, win.sharpTexture ? win.sharpTexture : win.screenTexture, nullptr,
                    &rect);
     SDL_RenderPresent(win.renderer);
-    win.lastPresent = Clock::now();
-    if (screen.changed || win.mustPresent)
-        win.lastScreenPresent = win.lastPresent;
-    screen.changed = false;
-    win.mustPresent = false;
 }
 
 bool presentDue()
@@ -515,23 +529,28 @@ void openWindow(const Options& options, const WindowSettings& settings)
         fatalError("Cannot open the window", SDL_GetError());
     if (options.renderer == Options::Renderer::software) {
         // Into the window's own pixels, without OpenGL behind them: a few
-        // megabytes where OpenGL (in software above all) takes a hundred.
+        // megabytes where OpenGL (in software above all) takes a hundred,
+        // and only the rows that changed go to the display.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SurfacePicture picture; picture.usable(win.window))
+            win.surfacePicture = picture;
     } else {
         win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
     }
-    if (!win.renderer)
-        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!win.renderer)
-        fatalError("Cannot draw in the window", SDL_GetError());
+    if (!win.surfacePicture) {
+        if (!win.renderer)
+            win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!win.renderer)
+            fatalError("Cannot draw in the window", SDL_GetError());
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        win.screenTexture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, 320, 200);
+        if (!win.screenTexture)
+            fatalError("Cannot draw in the window", SDL_GetError());
+    }
     // After the renderer, which may have made the window anew without it.
     SDL_SetWindowMinimumSize(win.window, smallestWindowWidth, smallestWindowHeight);
     setWindowIcon();
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    win.screenTexture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, 320, 200);
-    if (!win.screenTexture)
-        fatalError("Cannot draw in the window", SDL_GetError());
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30)
         win.refreshInterval = std::chrono::microseconds(1000000 / mode.refresh_rate);
