@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -105,25 +106,51 @@ std::optional<pid_t> windowPid(Display* display, Window window)
     return pid;
 }
 
-// Nanoseconds the process has run on a core, all its threads together.
-long long cpuNanoseconds(pid_t pid)
+// Nanoseconds each thread of the process has run on a core.
+std::map<std::string, long long> threadNanoseconds(pid_t pid)
 {
-    long long total = 0;
+    std::map<std::string, long long> threads;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* dir = opendir(tasks.c_str());
     if (!dir)
-        return 0;
+        return threads;
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
         std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
         long long onCpu = 0;
         if (in >> onCpu)
-            total += onCpu;
+            threads[entry->d_name] = onCpu;
     }
     closedir(dir);
-    return total;
+    return threads;
 }
+
+// The CPU time of a process over a stretch of time, its threads looked at
+// every 100 ms: a thread that ends meanwhile (an audio thread, say) keeps
+// what it used until its last look.
+class CpuWatch {
+public:
+    explicit CpuWatch(pid_t pid) : pid(pid), start(threadNanoseconds(pid)) { look(); }
+    void look()
+    {
+        for (const auto& [thread, ns] : threadNanoseconds(pid))
+            seen[thread] = ns;
+    }
+    long long used() const
+    {
+        long long total = 0;
+        for (const auto& [thread, ns] : seen) {
+            const auto before = start.find(thread);
+            total += ns - (before == start.end() ? 0 : before->second);
+        }
+        return total;
+    }
+
+private:
+    pid_t pid;
+    std::map<std::string, long long> start, seen;
+};
 
 long peakKilobytes(pid_t pid)
 {
@@ -386,16 +413,17 @@ int main(int argc, char** argv)
     // it for a while (the game closes its sound device after 2 s of silence).
     movePointer(targets[0][0], targets[0][1]);
     sleepMs(3000);
-    const long long cpuBefore = cpuNanoseconds(pid);
-    const long long serverBefore = o.serverPid ? cpuNanoseconds(o.serverPid) : 0;
+    CpuWatch program(pid), server(o.serverPid ? o.serverPid : pid);
     const auto idleStart = Clock::now();
-    sleepMs(o.idleSeconds * 1000);
+    while (msSince(idleStart) < o.idleSeconds * 1000) {
+        sleepMs(std::min(100.0, o.idleSeconds * 1000 - msSince(idleStart)));
+        program.look();
+        server.look();
+    }
     const double idleNs = static_cast<double>((Clock::now() - idleStart).count());
-    const double idleCpu = static_cast<double>(cpuNanoseconds(pid) - cpuBefore) / idleNs * 100.0;
+    const double idleCpu = static_cast<double>(program.used()) / idleNs * 100.0;
     const double serverCpu =
-        o.serverPid
-            ? static_cast<double>(cpuNanoseconds(o.serverPid) - serverBefore) / idleNs * 100.0
-            : 0.0;
+        o.serverPid ? static_cast<double>(server.used()) / idleNs * 100.0 : 0.0;
 
     std::vector<double> quiet, afterMove;
     int unseen = 0;
