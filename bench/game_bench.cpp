@@ -104,7 +104,7 @@ void waitForInputCycleReadingFiles(benchmark::State& run)
     std::int64_t cycles = 0;
     for (auto _ : run) {
         for (int i = 0; i < cyclesPerWait; ++i) {
-            input.commandText = pollKey();
+            benchmark::DoNotOptimize(pollKey());
             readPointerStatus(input.buttonCode, input.pointerX, input.pointerY);
             drawSquareFromFiles(rules.fromRow, rules.fromCol);
             drawSquareFromFiles(rules.toRow, rules.toCol);
@@ -135,20 +135,23 @@ void drawBoardReadingFiles(benchmark::State& run)
 void validateMoveAndScanKings(benchmark::State& run)
 {
     toFirstWait();
-    const Board start = rules.board;
+    const chess::Position start = rules.position;
     for (auto _ : run) {
-        rules.fromRow = 6;
-        rules.fromCol = 4;
+        rules.pieceChosen = true;
+        rules.chosenPiece = piece::pawn1;
+        rules.chosenOwner = Player::one;
+        rules.chosenRow = rules.fromRow = 6;
+        rules.chosenCol = rules.fromCol = 4;
         rules.toRow = 4;
         rules.toCol = 4;
         input.buttonCode = 2;
         validateMove();
         scanKings();
-        benchmark::DoNotOptimize(rules.moveRefused);
+        benchmark::DoNotOptimize(rules.toRow);
     }
-    if (rules.moveRefused != 0)
+    if (rules.toRow != 4)
         run.SkipWithError("the move was refused");
-    rules.board = start;
+    rules.position = start;
 }
 
 void titleDecoder(benchmark::State& run, const char* name)

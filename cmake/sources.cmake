@@ -2,6 +2,11 @@
 # web build (web/CMakeLists.txt), which both include this list.
 set(chess_top ${CMAKE_CURRENT_LIST_DIR}/..)
 
+# The chess core, below the rules: positions and moves as values.
+set(chess_core_sources
+  ${chess_top}/src/chess/position.cpp
+  ${chess_top}/src/chess/moves.cpp)
+
 # The game itself: every subsystem above the platform.
 set(chess_game_sources
   ${chess_top}/src/game/startup.cpp
@@ -13,7 +18,6 @@ set(chess_game_sources
   ${chess_top}/src/rules/setup_file.cpp
   ${chess_top}/src/rules/move_validation.cpp
   ${chess_top}/src/rules/piece_rules.cpp
-  ${chess_top}/src/rules/king_rule.cpp
   ${chess_top}/src/rules/check.cpp
   ${chess_top}/src/rules/invariants.cpp
   ${chess_top}/src/input/mouse.cpp

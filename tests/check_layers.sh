@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layers of src/ run one way, bottom up: shared, platform, then rules and
-# sound (side by side), display, input, game. A file may include its own
+# The layers of src/ run one way, bottom up: the chess core and shared (each
+# on its own), platform, then rules and sound (side by side), display,
+# input, game. A file may include its own
 # folder and the folders below it, nothing above and nothing beside it.
 # Usage: check_layers.sh SRC_DIR; prints every include against the order.
 set -euo pipefail
@@ -8,13 +9,14 @@ src=${1:?usage: check_layers.sh SRC_DIR}
 
 # Each folder and what it may include besides itself.
 declare -A below=(
+  [chess]=""
   [shared]=""
   [platform]="shared"
-  [rules]="shared platform"
+  [rules]="chess shared platform"
   [sound]="shared platform"
-  [display]="shared platform rules sound"
-  [input]="shared platform rules sound display"
-  [game]="shared platform rules sound display input"
+  [display]="chess shared platform rules sound"
+  [input]="chess shared platform rules sound display"
+  [game]="chess shared platform rules sound display input"
 )
 
 faults=0

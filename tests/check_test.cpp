@@ -32,11 +32,11 @@ protected:
 
     static void place(const std::vector<Piece>& pieces) { placePieces(pieces); }
 
+    // Whether the chess core finds the square attacked by the other side of `owner`.
     static bool attacked(int row, int col, const char* owner)
     {
-        state.attackFound = 0;
-        testKing(row, col, owner, KingTestMode::Probe);
-        return state.attackFound == 1;
+        return chess::attacked(state.position, squareOf(row, col),
+                               colorOf(otherPlayer(*playerNamed(owner))));
     }
 
     // The player to move chooses the piece on the source and right-clicks
@@ -45,7 +45,7 @@ protected:
     {
         state.chosenPiece = state.board(fromRow, fromCol);
         state.chosenOwner = state.currentPlayer;
-        state.pieceChosen = 1;
+        state.pieceChosen = true;
         state.chosenRow = fromRow;
         state.chosenCol = fromCol;
         state.fromRow = fromRow;
@@ -53,7 +53,7 @@ protected:
         state.toRow = toRow;
         state.toCol = toCol;
         state.buttonCode = 2;
-        state.commandText = "";
+        state.command = Command::none;
         validateMove();
         turnController();
     }
@@ -61,7 +61,7 @@ protected:
     // Check on record for a player, its notice on the screen.
     static void checkShownFor(const char* player)
     {
-        state.playerInCheck = player;
+        state.playerInCheck = playerNamed(player);
         setTextColour(64);
         moveTextCursor(24, 5);
         printText("Check", false);
@@ -120,16 +120,8 @@ TEST_F(Check, WhichPiecesAttackAKingsSquare)
         SCOPED_TRACE(c.what);
         SetUp();
         placePieces(c.pieces);
-        const Board before = state.board;
         const Piece king = c.pieces.front();
         EXPECT_EQ(attacked(king.row, king.col, king.code == 11 ? "1" : "2"), c.attacked);
-        // A probe only reports.
-        EXPECT_EQ(state.playerInCheck, "");
-        EXPECT_EQ(notice(), "     ");
-        EXPECT_TRUE(recordedOplWrites().empty());
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col)
-                ASSERT_EQ(state.board(row, col), before(row, col));
     }
 }
 
@@ -155,14 +147,14 @@ TEST_F(Check, CheckIsAnnouncedOnceWithTheAlarmAndErasedWhenItEnds)
         place({{0, 4, 10}, {7, 0, 11}});
         if (c.attacked)
             place({{4, 4, 9}});
-        state.currentPlayer = "2";
+        state.currentPlayer = Player::two;
         state.chosenPiece = 9;
-        state.pieceChosen = 1;
-        state.playerInCheck = c.before;
+        state.pieceChosen = true;
+        state.playerInCheck = playerNamed(c.before);
         moveTextCursor(24, 5);
         printText("zzzzz", false);
         scanKings();
-        EXPECT_EQ(state.playerInCheck, c.after);
+        EXPECT_EQ(inCheckText(), c.after);
         EXPECT_EQ(notice(), c.shown);
         if (std::string(c.shown) == "Check") {
             EXPECT_EQ(textCellColour(24, 5), 64);
@@ -186,9 +178,9 @@ TEST_F(Check, AMoveThatLeavesTheOwnKingAttackedIsTakenBack)
     EXPECT_EQ(state.currentPlayer, "1");
     EXPECT_EQ(state.messageText, youCant);
     EXPECT_EQ(textCells(2, 15, 25), youCant);
-    EXPECT_EQ(state.pieceChosen, 0);
+    EXPECT_FALSE(state.pieceChosen);
     EXPECT_EQ(state.chosenName, "        ");
-    EXPECT_EQ(state.playerInCheck, "");
+    EXPECT_EQ(inCheckText(), "");
     EXPECT_EQ(notice(), "     ");
     EXPECT_EQ(recordedOplWrites().size(), refusalWrites);
     EXPECT_EQ(textCells(10, 2, 10), " Player  1");
@@ -199,8 +191,8 @@ TEST_F(Check, TheTakeBackRestoresEverythingTheMoveChangedAndRedrawsTheBoard)
     // Taking in passing empties row 3 between player 1's king and the rook;
     // player 2's pawn has just made its double step.
     place({{3, 0, 11}, {3, 3, 2}, {3, 4, 3}, {3, 7, 8}, {0, 7, 10}});
-    state.passedSquareSet = 1, state.passedSquareRow = 2, state.passedSquareCol = 3;
-    const Position before = state;
+    state.position.passedSquare = squareOf(2, 3);
+    const chess::Position before = state.position;
     drawBoard();
     const auto screenBefore = screen.pixels;
     play(3, 4, 2, 3);
@@ -208,11 +200,8 @@ TEST_F(Check, TheTakeBackRestoresEverythingTheMoveChangedAndRedrawsTheBoard)
     ASSERT_EQ(state.board(2, 3), 3);
     scanKings();
     EXPECT_EQ(state.currentPlayer, "1");
-    for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col)
-            ASSERT_EQ(state.board(row, col), before.board(row, col)) << row << ", " << col;
-    EXPECT_EQ(state.passedSquareSet, 1);
-    EXPECT_EQ(state.passedSquareRow, 2);
+    EXPECT_EQ(chess::fenOf(state.position), chess::fenOf(before));
+    EXPECT_TRUE(state.position == before);
     EXPECT_EQ(state.chosenPiece, 3);
     EXPECT_EQ(state.messageText, youCant);
     // Every square is drawn as it is again at once.
@@ -222,15 +211,14 @@ TEST_F(Check, TheTakeBackRestoresEverythingTheMoveChangedAndRedrawsTheBoard)
                 << x << ", " << y;
 }
 
-TEST_F(Check, AKingMoveTakenBackLeavesNoCountedMove)
+TEST_F(Check, AKingMoveTakenBackKeepsItsCastling)
 {
     place({{7, 4, 11}, {7, 7, 9}, {2, 3, 8}, {0, 0, 10}});
     play(7, 4, 7, 3);
-    ASSERT_EQ(state.king1Moves, 1);
+    ASSERT_EQ(state.position.castlingRights, 0);
     scanKings();
     EXPECT_EQ(state.board(7, 4), 11);
-    EXPECT_EQ(state.king1Moves, 0);
-    EXPECT_EQ(state.corner1Col7Moves, 0);
+    EXPECT_EQ(state.position.castlingRights, chess::castling::whiteShort);
 }
 
 TEST_F(Check, ATakenBackMoveOfTheCheckedPlayerKeepsTheCheckShownWithoutAnAlarm)
@@ -250,7 +238,7 @@ TEST_F(Check, ATakenBackMoveOfTheCheckedPlayerKeepsTheCheckShownWithoutAnAlarm)
         SCOPED_TRACE(c.player);
         SetUp();
         place(c.pieces);
-        state.currentPlayer = c.player;
+        state.currentPlayer = *playerNamed(c.player);
         checkShownFor(c.player);
         play(c.from.row, c.from.col, c.to.row, c.to.col);
         ASSERT_NE(state.currentPlayer, c.player);
@@ -258,7 +246,7 @@ TEST_F(Check, ATakenBackMoveOfTheCheckedPlayerKeepsTheCheckShownWithoutAnAlarm)
             scanKings();
             EXPECT_EQ(state.currentPlayer, c.player);
             EXPECT_EQ(state.board(c.from.row, c.from.col), c.pieces.back().code);
-            EXPECT_EQ(state.playerInCheck, c.player);
+            EXPECT_EQ(inCheckText(), c.player);
             EXPECT_EQ(notice(), "Check");
             EXPECT_EQ(textCellColour(24, 5), 64);
             EXPECT_EQ(recordedOplWrites().size(), refusalWrites);
@@ -287,13 +275,13 @@ TEST_F(Check, AMoveThatChecksButIsTakenBackAnnouncesNothing)
         SetUp();
         place(c.pieces);
         scanKings();
-        ASSERT_EQ(state.playerInCheck, "");
+        ASSERT_EQ(inCheckText(), "");
         play(c.from.row, c.from.col, c.to.row, c.to.col);
         scanKings();
         EXPECT_EQ(state.currentPlayer, "1");
         EXPECT_EQ(state.board(c.from.row, c.from.col), state.chosenPiece);
         EXPECT_EQ(state.board(c.to.row, c.to.col), state.shadeGrid[c.to.row][c.to.col]);
-        EXPECT_EQ(state.playerInCheck, "");
+        EXPECT_EQ(inCheckText(), "");
         EXPECT_EQ(notice(), "     ");
         EXPECT_EQ(state.messageText, youCant);
         EXPECT_EQ(recordedOplWrites().size(), refusalWrites);
@@ -316,7 +304,7 @@ TEST_F(Check, AKingMovedOntoAnAttackedSquareIsTakenBackWithoutASecondAlarm)
         SetUp();
         place({{0, 0, 10}, {2, c.rookCol, 8}, {7, 4, 11}});
         state.chosenPiece = 11;
-        state.pieceChosen = 1;
+        state.pieceChosen = true;
         scanKings();
         play(7, 4, 6, c.toCol);
         ASSERT_EQ(state.board(6, c.toCol), 11);
@@ -324,7 +312,7 @@ TEST_F(Check, AKingMovedOntoAnAttackedSquareIsTakenBackWithoutASecondAlarm)
         EXPECT_EQ(state.board(7, 4), 11);
         EXPECT_EQ(state.board(6, c.toCol), state.shadeGrid[6][c.toCol]);
         EXPECT_EQ(state.currentPlayer, "1");
-        EXPECT_EQ(state.playerInCheck, c.inCheck);
+        EXPECT_EQ(inCheckText(), c.inCheck);
         EXPECT_EQ(notice(), *c.inCheck ? "Check" : "     ");
         EXPECT_EQ(recordedOplWrites().size(), c.writes);
     }
@@ -358,7 +346,7 @@ TEST_F(CheckInPlay, ACheckIsAnnouncedAnsweredAndItsWrongAnswerTakenBack)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(runGame(c.script), "waiting");
-        EXPECT_EQ(state.playerInCheck, c.inCheck);
+        EXPECT_EQ(inCheckText(), c.inCheck);
         EXPECT_EQ(notice(), *c.inCheck ? "Check" : "     ");
         EXPECT_EQ(state.currentPlayer, c.player);
         EXPECT_EQ(recordedOplWrites().size(), c.writes);

@@ -2,7 +2,10 @@
 // the settings file that remembers the window.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "platform/window/data_dir.h"

@@ -30,22 +30,22 @@ protected:
 TEST_F(GameEnd, TheDialogueNamesTheWinnerOfARecordedCheck)
 {
     const struct {
-        const char* inCheck;
+        std::optional<Player> inCheck;
         const char* winnerLine;
         int colour;
     } cases[] = {
-        {"2", "Check Mate - Player 1 Wins", 7},
-        {"1", "Check Mate - Player 2 Wins", 4},
-        {"", "                          ", 98},
+        {Player::two, "Check Mate - Player 1 Wins", 7},
+        {Player::one, "Check Mate - Player 2 Wins", 4},
+        {std::nullopt, "                          ", 98},
     };
     for (const auto& c : cases) {
         SetUp();
         state.playerInCheck = c.inCheck;
         pushKey("n");
         gameOverDialogue();
-        EXPECT_EQ(textCells(2, 15, 26), c.winnerLine) << c.inCheck;
+        EXPECT_EQ(textCells(2, 15, 26), c.winnerLine) << c.winnerLine;
         EXPECT_EQ(textCells(24, 18, 20), "PLAY AGAIN Y / N ?  ");
-        EXPECT_EQ(textCellColour(24, 18), c.colour) << c.inCheck;  // the colour set last
+        EXPECT_EQ(textCellColour(24, 18), c.colour) << c.winnerLine;  // the colour set last
         EXPECT_EQ(state.playAgainAnswer, "n");
     }
 }

@@ -83,7 +83,7 @@ TEST_F(Turns, WhatTheTurnControllerMovesAndWhatItLeaves)
          3, 1, "2"},
         {"both buttons neither choose nor place", "both 6 4\nright 4 4\n", 1, 3, "1"},
         {"the second choose counts", "left 6 3\nleft 6 4\nright 4 4\n", 3, 1, "2"},
-        {"a left click off the board chooses the last square again",
+        {"a left click off the board leaves the choice as it stands",
          "left 6 4\nleftxy 20 100\nright 4 4\n", 3, 1, "2"},
         {"a right click off the board places nothing", "left 6 4\nrightxy 300 100\n", 1, 3, "1"},
     };
@@ -97,7 +97,8 @@ TEST_F(Turns, WhatTheTurnControllerMovesAndWhatItLeaves)
 
 // The move is always the chosen piece's, from the square where it was
 // chosen: clicks between the choose and the place change nothing, and a
-// right click without an own piece chosen is refused before any rule runs.
+// right click without an own piece chosen is refused, silently, before any
+// rule runs.
 TEST_F(Turns, APlaceMovesTheChosenPieceFromItsChosenSquareOrIsRefused)
 {
     const struct {
@@ -105,7 +106,7 @@ TEST_F(Turns, APlaceMovesTheChosenPieceFromItsChosenSquareOrIsRefused)
         const char* script;
         std::vector<Piece> moved;  // cells that differ from the start position
         const char* player;
-        bool refused;
+        bool shown;  // "You can't do that!" on the message line
     } cases[] = {
         {"an opponent's piece left-clicked between",
          "left 6 4\nleft 1 3\nright 2 3\n",
@@ -132,13 +133,14 @@ TEST_F(Turns, APlaceMovesTheChosenPieceFromItsChosenSquareOrIsRefused)
          {},
          "1",
          true},
-        {"nothing chosen", "right 5 4\n", {}, "1", true},
-        {"an empty square chosen", "left 6 4\nleft 5 4\nright 4 4\n", {}, "1", true},
+        // Refused silently: the player to move has no piece chosen.
+        {"nothing chosen", "right 5 4\n", {}, "1", false},
+        {"an empty square chosen", "left 6 4\nleft 5 4\nright 4 4\n", {}, "1", false},
         {"the choice used up by the last move",
          "left 6 4\nright 4 4\nright 3 4\n",
          {{6, 4, 1}, {4, 4, 3}},
          "2",
-         true},
+         false},
         {"the choice cleared by a refusal",
          "left 6 4\nright 3 4\nmove 50 50\nright 4 4\n",
          {},
@@ -158,7 +160,7 @@ TEST_F(Turns, APlaceMovesTheChosenPieceFromItsChosenSquareOrIsRefused)
             for (int col = 0; col < 8; ++col)
                 ASSERT_EQ(state.board(row, col), expected(row, col)) << row << ", " << col;
         EXPECT_EQ(state.currentPlayer, c.player);
-        EXPECT_EQ(state.messageText, c.refused ? "   You can't do that!    " : blankMessage);
+        EXPECT_EQ(state.messageText, c.shown ? "   You can't do that!    " : blankMessage);
     }
 }
 
@@ -172,12 +174,12 @@ TEST_F(Turns, TheNewGameKeyInEitherCaseAlsoBetweenAChooseAndAPlace)
         EXPECT_EQ(state.board(6, 4), 3) << key;
         EXPECT_EQ(state.board(1, 4), 2) << key;
         EXPECT_EQ(state.currentPlayer, "1") << key;
-        EXPECT_EQ(state.pieceChosen, 0) << key;
-        EXPECT_EQ(state.king1Moves + state.king2Moves, 0) << key;
+        EXPECT_FALSE(state.pieceChosen) << key;
+        EXPECT_EQ(state.position.castlingRights, chess::castling::all) << key;
     }
 }
 
-TEST_F(Turns, KingMovesAndMovesAtTheRookCornersAreCounted)
+TEST_F(Turns, KingMovesAndMovesFromTheRookCornersEndCastling)
 {
     // Pawns out of the way, then the rooks and kings step.
     ASSERT_EQ(runGame("left 6 7\nright 4 7\nleft 1 0\nright 3 0\n"
@@ -185,14 +187,9 @@ TEST_F(Turns, KingMovesAndMovesAtTheRookCornersAreCounted)
                       "left 5 7\nright 5 3\nleft 1 4\nright 2 4\n"
                       "left 5 3\nright 5 1\nleft 0 4\nright 1 4\n"),
               "waiting");
-    // From (7, 7) and (0, 0) only: a rook's moves elsewhere in the corner
-    // columns are not counted.
-    EXPECT_EQ(state.corner1Col7Moves, 1);
-    EXPECT_EQ(state.corner1Col0Moves, 0);
-    EXPECT_EQ(state.corner2Col0Moves, 1);
-    EXPECT_EQ(state.corner2Col7Moves, 0);
-    EXPECT_EQ(state.king2Moves, 1);
-    EXPECT_EQ(state.king1Moves, 0);
+    // Player 1's rook left (7, 7), player 2's left (0, 0) and player 2's king
+    // stepped: only player 1's long castling is left.
+    EXPECT_EQ(state.position.castlingRights, chess::castling::whiteLong);
     EXPECT_EQ(state.board(5, 1), 9);
 }
 
@@ -211,14 +208,14 @@ TEST_F(Turns, OneClickIsOneEvent)
     runActions({at(0, Kind::pointer, x, y6), at(20, Kind::buttons, 0, 0, 1), at(120, Kind::buttons),
                 at(200, Kind::buttons, 0, 0, 2), at(300, Kind::buttons)});
     EXPECT_EQ(state.messageText, blankMessage);
-    EXPECT_EQ(state.pieceChosen, 1);
+    EXPECT_TRUE(state.pieceChosen);
 
     // After a move of the pointer the same press counts: a move onto itself.
     runActions({at(0, Kind::pointer, x, y6), at(20, Kind::buttons, 0, 0, 1), at(120, Kind::buttons),
                 at(150, Kind::pointer, x + 1, y6), at(200, Kind::buttons, 0, 0, 2),
                 at(300, Kind::buttons)});
     EXPECT_EQ(state.messageText, "   You can't do that!    ");
-    EXPECT_EQ(state.pieceChosen, 0);
+    EXPECT_FALSE(state.pieceChosen);
 
     // A key typed before the pointer moves is thrown away.
     ASSERT_EQ(runGame("left 6 4\nright 4 4\nkey n\n"), "waiting");
@@ -227,7 +224,7 @@ TEST_F(Turns, OneClickIsOneEvent)
     // A tap shorter than one poll still counts.
     runActions(
         {at(0, Kind::pointer, x, y6), at(20, Kind::buttons, 0, 0, 1), at(20, Kind::buttons)});
-    EXPECT_EQ(state.pieceChosen, 1);
+    EXPECT_TRUE(state.pieceChosen);
     EXPECT_EQ(state.chosenPiece, 3);
 }
 

@@ -39,7 +39,7 @@ TEST_F(Layout, TheStatusPanelShowsWhoIsToMoveInTheirColour)
         int colour;
     } cases[] = {{"1", 9, "rook    ", 7}, {"2", 12, "queen   ", 4}, {"1", 1, "       ", 7}};
     for (const auto& c : cases) {
-        state.currentPlayer = c.player;
+        state.currentPlayer = std::string(c.player) == "1" ? Player::one : Player::two;
         state.chosenPiece = c.chosen;
         state.chosenName = "rook    ";
         if (c.chosen == 12)

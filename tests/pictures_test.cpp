@@ -34,12 +34,12 @@ TEST_F(Pictures, ASquareIsDrawnFromItsCodeAndShade)
         PieceCode code;
         int shade;
         const char* picture;
-    } cases[] = {{12, 0, "queen20"}, {13, 1, "queen11"}, {1, 0, "wsq"},
-                 {0, 1, "bsq"},      {3, 0, "pawn10"},   {10, 1, "king21"}};
+    } cases[] = {{12, 0, "queen20"}, {13, 1, "queen11"}, {1, 1, "wsq"},
+                 {0, 0, "bsq"},      {3, 0, "pawn10"},   {10, 1, "king21"}};
     for (const auto& c : cases) {
         state.drawRow = 2;
         state.drawCol = 3;
-        state.board(2, 3) = c.code;
+        putCode(2, 3, c.code);
         state.shadeGrid[2][3] = c.shade;
         drawSquare();
         EXPECT_EQ(state.pictureName, c.picture);
@@ -52,18 +52,18 @@ TEST_F(Pictures, NamingDuringAChooseSetsTheChosenNameAndOwner)
         PieceCode code;
         const char* command;
         const char* name;
-        const char* owner;
+        std::optional<Player> owner;
     } cases[] = {
-        {5, "choose", "knight  ", "1"},
-        {0, "choose", "bs      ", "q"},
-        {12, "choose", "queen   ", "2"},
-        {7, "place", "earlier ", "x"},  // outside a choose: only padded
+        {5, "choose", "knight  ", Player::one},
+        {0, "choose", "bs      ", std::nullopt},
+        {12, "choose", "queen   ", Player::two},
+        {7, "place", "earlier ", Player::one},  // outside a choose: only padded
     };
     for (const auto& c : cases) {
         state.chosenName = "earlier";
-        state.chosenOwner = "x";
-        state.commandText = c.command;
-        state.board(4, 4) = c.code;
+        state.chosenOwner = Player::one;
+        state.command = std::string(c.command) == "choose" ? Command::choose : Command::place;
+        putCode(4, 4, c.code);
         state.drawRow = state.drawCol = 4;
         // The turn controller names a choose's picture as the chosen one.
         if (std::string(c.command) == "choose")
@@ -82,7 +82,7 @@ TEST_F(Pictures, TheBoardIsThePicturesPixelForPixel)
         int shade;
     } squares[] = {{2, 0}, {9, 1}, {0, 0}, {1, 1}};
     for (int i = 0; i < 4; ++i) {
-        state.board(0, i) = squares[i].code;
+        putCode(0, i, squares[i].code);
         state.shadeGrid[0][i] = squares[i].shade;
     }
     drawBoard();
@@ -132,30 +132,25 @@ TEST_F(Pictures, BrokenPictureFilesEndTheProgramWithTheirMessage)
         state.loadedPictures.clear();
         data.write("wsq.tpc", c.description);
         data.writeBytes("wsq.PIC", c.picture);
-        state.board(7, 7) = 1;
+        state.shadeGrid[7][7] = 1;
+        putCode(7, 7, 1);
         state.drawRow = state.drawCol = 7;
         EXPECT_EQ(fatalMessageOf(drawSquare), c.message) << c.what;
     }
     state.loadedPictures.clear();
     data.remove("wsq.tpc");
     EXPECT_EQ(fatalMessageOf(drawSquare), "File not found: wsq.tpc");
-    // Values of the setup file that name no picture leave a name nobody
-    // supplies: the message says which value to mend.
-    state.board(7, 7) = 14;  // only the shade digit is left of the name
-    state.shadeGrid[7][7] = 1;
-    EXPECT_EQ(
-        fatalMessageOf(drawSquare),
-        "File not found: 1.tpc: the start value 14 for row 7, column 7 (from 0 at the top left) "
-        "in chessdat.dat names no picture");
-    state.board(7, 7) = 3;
+    // A shade of the setup file that names no picture leaves a name nobody
+    // supplies: the message says which value to mend. (A start value outside
+    // 0..13 never reaches the board: the setup file is refused.)
+    putCode(7, 7, 3);
     state.shadeGrid[7][7] = 2;
     EXPECT_EQ(
         fatalMessageOf(drawSquare),
         "File not found: pawn1.tpc: the shade value 2 for row 7, column 7 (from 0 at the top left) "
         "in chessdat.dat names no picture");
-    data.write("1.tpc", pictureDescription(101));  // a picture supplied under that name is drawn
-    data.writeBytes("1.PIC", pictureFile(storedPicture(20, 20, 9)));
-    state.board(7, 7) = 14;
-    state.shadeGrid[7][7] = 1;
+    data.write("pawn1.tpc",
+               pictureDescription(101));  // a picture supplied under that name is drawn
+    data.writeBytes("pawn1.PIC", pictureFile(storedPicture(20, 20, 9)));
     EXPECT_EQ(fatalMessageOf(drawSquare), "");
 }

@@ -154,6 +154,7 @@ TEST(Journal, TheGameInProgressBeginsAtTheLastProgramStartUnlessItWasGivenUp)
     const std::string header = "# chess --record, 2026.12.31 10:00:00\n";
     const std::string first = "at 0.000 # start 2026.12.31 10:00:00\n"
                               "at 0.000 pointer 320 100\nat 0.000 buttons 0\n"
+                              "at 0.000 # clock 36000250\n"
                               "at 5.000 pointer 300 120\nat 5.100 buttons 1\n";
     const std::string restart = "at 9.000 key y\nat 9.500 # start 2026.12.31 10:00:09\n"
                                 "at 9.500 pointer 300 120\nat 9.500 buttons 0\n"
@@ -166,16 +167,19 @@ TEST(Journal, TheGameInProgressBeginsAtTheLastProgramStartUnlessItWasGivenUp)
         std::int64_t firstActionTime;  // of the events, counted from the start
         std::size_t events;
         std::string started;
+        std::int64_t clockAtBegin;  // the time of day at the start, from the clock mark
         bool warned;
     } cases[] = {
-        {"one start", header + first, true, 0, 4, "2026.12.31 10:00:00", false},
-        {"a restart", header + first + restart, true, 0, 3, "2026.12.31 10:00:09", false},
-        {"given up and answered", header + first + restart + over, false, 0, 0, "", false},
+        {"one start", header + first, true, 0, 4, "2026.12.31 10:00:00", 36000250, false},
+        {"a restart", header + first + restart, true, 0, 3, "2026.12.31 10:00:09", 36009750, false},
+        {"given up and answered", header + first + restart + over, false, 0, 0, "", -1, false},
         {"cut in its last line", header + first + "at 6.000 butt", true, 0, 4,
-         "2026.12.31 10:00:00", true},
-        {"empty", "", false, 0, 0, "", false},
+         "2026.12.31 10:00:00", 36000250, true},
+        {"empty", "", false, 0, 0, "", -1, false},
         {"no start mark (a recording of an older program)", header + "at 1.000 key n\n", false, 0,
-         0, "", false},
+         0, "", -1, false},
+        {"no clock mark", header + "at 0.000 # start 2026.12.31 10:00:00\nat 1.000 key n\n", true,
+         1000, 1, "2026.12.31 10:00:00", -1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +190,7 @@ TEST(Journal, TheGameInProgressBeginsAtTheLastProgramStartUnlessItWasGivenUp)
         if (!c.found)
             continue;
         EXPECT_EQ(game.started, c.started);
+        EXPECT_EQ(game.clockAtBegin, c.clockAtBegin);
         const ScriptSource events = gameInProgressEvents(in, game);
         std::vector<ScriptAction> actions;
         while (auto action = events())

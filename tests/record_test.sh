@@ -24,17 +24,7 @@ wait_for_window
 xdotool mousemove --window "$window" 5 5
 shows "$work/start.png" 0,0 6,4 4,4 7,7
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
-pw=$WIDTH ph=$((WIDTH * 3 / 4))
-if [ "$ph" -gt "$HEIGHT" ]; then ph=$HEIGHT pw=$((HEIGHT * 4 / 3)); fi
-left=$(((WIDTH - pw) / 2)) top=$(((HEIGHT - ph) / 2))
-at() { echo $((left + ($1 * pw + pw / 2) / 320)) $((top + ($2 * ph + ph / 2) / 200)); }
-click() {  # button, row, column
-  local x=$((131 + 20 * $3 + 10)) y=$((20 + 20 * $2 + 10))
-  xdotool mousemove --window "$window" $(at $((x - 3)) "$y"); sleep 0.1
-  xdotool mousemove --window "$window" $(at "$x" "$y"); sleep 0.1
-  xdotool mousedown "$1"; sleep 0.1; xdotool mouseup "$1"; sleep 0.2
-}
+measure_picture
 click 1 6 4; click 3 4 4
 click 1 1 3; click 3 3 3
 click 1 4 4; click 3 3 3

@@ -2,9 +2,13 @@
 # A game left in progress comes back: three moves made with real clicks in
 # the window, the program ended, and the next start must show, after the
 # title, the same 64 squares with the same player to move. One case a run:
-#   kill      the program killed with SIGKILL
+#   kill      the program killed with SIGKILL (a second one started meanwhile
+#             plays without the journal)
 #   close     the window's close button (under a window manager)
-#   given-up  Esc and N: the next start is a new game
+#   full      the journal runs out of disk (prlimit --fsize): the game says so
+#             once and plays on; the next start brings back what was kept
+#   given-up  Esc and N: the game is in the archive, where pgn-extract and
+#             chess-replay --pgn read it, and the next start is a new game
 # Usage: resume_test.sh CASE CHESS REPLAY WINDOW_CHECK DATA_DIR
 set -euo pipefail
 case=$1 chess=$2 replay=$3 check=$4 data=$5
@@ -26,6 +30,7 @@ printf 'left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 4 4\nright 3 3\nshot expe
 "$replay" --data "$data" --shot-dir "$work" "$work/moves" > "$work/expected.json"
 grep -q '"currentPlayer": "2"' "$work/expected.json" || { cat "$work/expected.json"; exit 1; }
 cd /
+board() { sed -n '/"board"/,/\]$/p' "$1"; }
 
 start_game() {  # options...
   "$chess" "$@" >> "$work/chess.out" 2>&1 &
@@ -33,20 +38,18 @@ start_game() {  # options...
   wait_for_window
 }
 
-start_game
+if [ "$case" = full ]; then
+  # Room for the journal's first lines and a few events, not three moves.
+  limit=(prlimit --fsize=450)
+  "${limit[@]}" "$chess" >> "$work/chess.out" 2>&1 &
+  game=$!
+  wait_for_window
+else
+  start_game
+fi
 xdotool mousemove --window "$window" 5 5
 shows "$work/start.png" 0,0 6,4 4,4 7,7
-eval "$(xdotool getwindowgeometry --shell "$window")"
-pw=$WIDTH ph=$((WIDTH * 3 / 4))
-if [ "$ph" -gt "$HEIGHT" ]; then ph=$HEIGHT pw=$((HEIGHT * 4 / 3)); fi
-left=$(((WIDTH - pw) / 2)) top=$(((HEIGHT - ph) / 2))
-at() { echo $((left + ($1 * pw + pw / 2) / 320)) $((top + ($2 * ph + ph / 2) / 200)); }
-click() {  # button, row, column
-  local x=$((131 + 20 * $3 + 10)) y=$((20 + 20 * $2 + 10))
-  xdotool mousemove --window "$window" $(at $((x - 3)) "$y"); sleep 0.1
-  xdotool mousemove --window "$window" $(at "$x" "$y"); sleep 0.1
-  xdotool mousedown "$1"; sleep 0.1; xdotool mouseup "$1"; sleep 0.2
-}
+measure_picture
 click 1 6 4; click 3 4 4
 click 1 1 3; click 3 3 3
 click 1 4 4; click 3 3 3
@@ -54,31 +57,6 @@ xdotool mousemove --window "$window" 5 5
 every=()
 for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do every+=("$r,$c"); done; done
 shows "$work/expected.png" "${every[@]}"
-
-ended() {  # waits up to ten seconds for the game to end
-  for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-  ! kill -0 "$game" 2>/dev/null || { echo "the game did not end"; exit 1; }
-  wait "$game" 2>/dev/null || true
-  game=""
-}
-
-case $case in
-kill)
-  kill -9 "$game"
-  ended
-  ;;
-close)
-  wmctrl -c Chess
-  ended
-  ;;
-given-up)
-  xdotool mousemove --window "$window" 10 10; sleep 0.2
-  xdotool mousemove --window "$window" 5 5 key Escape; sleep 0.5
-  xdotool mousemove --window "$window" 10 10; sleep 0.2
-  xdotool mousemove --window "$window" 5 5 key n
-  ended
-  ;;
-esac
 
 # Waits until the window shows the squares, the pointer moved off the board
 # now and then: while the game is brought back the window takes no input, so
@@ -93,6 +71,63 @@ comes_back_to() {  # screenshot
   "$check" "$work/window.xwd" "$1" "${every[@]}"
 }
 
+ended() {  # waits up to ten seconds for the game to end
+  for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$game" 2>/dev/null || { echo "the game did not end"; exit 1; }
+  wait "$game" 2>/dev/null || true
+  game=""
+}
+
+case $case in
+kill)
+  # A second program meanwhile plays without the journal, and leaves it alone.
+  "$chess" > "$work/second.out" 2>&1 &
+  second=$!
+  for _ in $(seq 100); do grep -q 'another chess is running' "$work/second.out" && break; sleep 0.1; done
+  grep -q 'another chess is running' "$work/second.out" ||
+    { echo "the second program took the journal:"; cat "$work/second.out"; exit 1; }
+  kill -TERM "$second"; wait "$second" 2>/dev/null || true
+  kill -9 "$game"
+  ended
+  ;;
+close)
+  wmctrl -c Chess
+  ended
+  ;;
+full)
+  said=$(grep -c 'the game goes on without its journal' "$work/chess.out" || true)
+  [ "$said" -eq 1 ] || { echo "said $said times:"; cat "$work/chess.out"; exit 1; }
+  kill -9 "$game"
+  ended
+  # What was kept comes back, 1. e4: the journal ends in a cut line, left
+  # out with one warning.
+  printf 'left 6 4\nright 4 4\nshot one\n' > "$work/one"
+  "$replay" --data "$data" --shot-dir "$work" "$work/one" > /dev/null
+  start_game
+  comes_back_to "$work/one.png"
+  grep -q 'is cut short and left out' "$work/chess.out" || { cat "$work/chess.out"; exit 1; }
+  exit 0
+  ;;
+given-up)
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  xdotool mousemove --window "$window" 5 5 key Escape; sleep 0.5
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  xdotool mousemove --window "$window" 5 5 key n
+  ended
+  archived=("$work"/share/chess/games/*.pgn)
+  [ "${#archived[@]}" -eq 1 ] && [ -f "${archived[0]}" ] ||
+    { echo "not one game in the archive:"; ls -R "$work/share" || true; cat "$work/chess.out"; exit 1; }
+  PATH=$PATH:/usr/games pgn-extract -s -Wsan "${archived[0]}" > "$work/extracted.pgn" 2> "$work/extract.err" ||
+    { echo "pgn-extract cannot read the archive:"; cat "${archived[0]}" "$work/extract.err"; exit 1; }
+  grep -q '^1\. e4 d5 2\. exd5 \*' "$work/extracted.pgn" ||
+    { echo "another game in the archive:"; cat "${archived[0]}"; exit 1; }
+  grep -q "^\[Date \"$(date +%Y.%m.%d)\"\]" "${archived[0]}" || { cat "${archived[0]}"; exit 1; }
+  "$replay" --data "$data" --shot-dir "$work" --pgn "${archived[0]}" > "$work/archived.json"
+  [ "$(board "$work/archived.json")" = "$(board "$work/expected.json")" ] ||
+    { echo "the archived game replays to another board"; exit 1; }
+  ;;
+esac
+
 # The next start: the title, then the game as it stood (or a new one).
 start_game
 if [ "$case" = given-up ]; then
@@ -102,7 +137,7 @@ else
   # It goes on from there: player 2 answers 2... Nf6, as in a game never left.
   printf 'left 6 4\nright 4 4\nleft 1 3\nright 3 3\nleft 4 4\nright 3 3\nleft 0 6\nright 2 5\nshot next\n' > "$work/next"
   "$replay" --data "$data" --shot-dir "$work" "$work/next" > /dev/null
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  measure_picture
   click 1 0 6; click 3 2 5
   xdotool mousemove --window "$window" 5 5
   shows "$work/next.png" "${every[@]}"

@@ -1,12 +1,15 @@
-// The move rules: the owner test, the pawns with their captures, promotion
-// and taking in passing, the knight and the line pieces, the king's step and
-// castling, and the refusal report; then whole games that use them.
+// The move validation over the chess core: the choice and owner tests, the
+// core's verdict for the pawns with their captures, promotion and taking in
+// passing, the knight and the line pieces, the king's step and castling, the
+// refusal report and its gate, and the place that plays the move; then
+// whole games that use them.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <initializer_list>
 
 #include "game/game_state.h"
+#include "game/turn_controller.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/opl_record.h"
 #include "platform/machine/screen_text.h"
@@ -38,14 +41,14 @@ protected:
     static void tryMove(Square from, Square to)
     {
         state.chosenPiece = state.board(from.row, from.col);
-        state.pieceChosen = 1;
+        state.pieceChosen = true;
         state.chosenName = "piece   ";
         state.chosenRow = from.row;
         state.chosenCol = from.col;
         const int owner = ownerOf(state.chosenPiece);
-        state.chosenOwner = owner == 0 ? "q" : std::to_string(owner);
-        if (owner != 0)
-            state.currentPlayer = state.chosenOwner;
+        state.chosenOwner = owner == 0 ? std::nullopt : playerNamed(std::to_string(owner));
+        if (state.chosenOwner)
+            state.currentPlayer = *state.chosenOwner;
         state.fromRow = from.row;
         state.fromCol = from.col;
         state.toRow = to.row;
@@ -53,25 +56,32 @@ protected:
         validateMove();
     }
 
+    // The turn controller's place of the move just judged.
+    static void placeIt()
+    {
+        state.buttonCode = 2;
+        state.command = Command::none;
+        turnController();
+    }
+
     // Each case on a fresh board. A refused move leaves the target on the
-    // source and is reported; an accepted one keeps its target and its
-    // choice. Neither changes a cell of the board.
+    // source and is reported (shown and sounded only with a piece chosen);
+    // an accepted one keeps its target and its choice. Neither changes the
+    // position: only the place plays the move.
     void expectVerdicts(const std::vector<MoveCase>& cases)
     {
         for (const MoveCase& c : cases) {
             SCOPED_TRACE(c.what);
             SetUp();
             placePieces(c.pieces);
-            const Board before = state.board;
+            const chess::Position before = state.position;
+            const bool chosen = isPiece(state.board(c.from.row, c.from.col));
             tryMove(c.from, c.to);
             EXPECT_EQ(state.toRow, c.accepted ? c.to.row : c.from.row);
             EXPECT_EQ(state.toCol, c.accepted ? c.to.col : c.from.col);
-            EXPECT_EQ(state.moveRefused, 0);
-            EXPECT_EQ(state.pieceChosen, c.accepted ? 1 : 0);
-            EXPECT_EQ(state.messageText, c.accepted ? std::string(25, ' ') : youCant);
-            for (int row = 0; row < 8; ++row)
-                for (int col = 0; col < 8; ++col)
-                    ASSERT_EQ(state.board(row, col), before(row, col)) << row << ", " << col;
+            EXPECT_EQ(state.pieceChosen, c.accepted);
+            EXPECT_EQ(state.messageText, c.accepted || !chosen ? std::string(25, ' ') : youCant);
+            EXPECT_TRUE(state.position.squares == before.squares);
         }
     }
 
@@ -151,40 +161,54 @@ TEST_F(Rules, EachPieceGoesOnlyWhereItsRuleLetsIt)
     expectVerdicts(cases);
 }
 
-TEST_F(Rules, TheRefusalIsShownAndSoundedOnlyWithAPieceChosen)
+TEST_F(Rules, TheRefusalIsShownAndSoundedOnlyWithAPieceOfThePlayerToMoveChosen)
 {
+    // Player 1's pawn on (5, 4) asked to step back to (6, 4).
     const struct {
+        const char* what;
+        bool pieceChosen;
         PieceCode chosen;
+        Player owner;
         bool shown;
-    } cases[] = {{0, false}, {1, false}, {2, true}, {11, true}};
+    } cases[] = {
+        {"the pawn chosen", true, 3, Player::one, true},
+        {"an empty dark square chosen", true, 0, Player::one, false},
+        {"an empty light square chosen", true, 1, Player::one, false},
+        {"nothing chosen since a refusal", false, 3, Player::one, false},
+        {"the other player's choice", true, 2, Player::two, false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.chosen);
+        SCOPED_TRACE(c.what);
         SetUp();
         place({{5, 4, 3}});
         state.fromRow = 5, state.fromCol = 4, state.toRow = 6, state.toCol = 4;
+        state.chosenRow = 5, state.chosenCol = 4;
         state.chosenPiece = c.chosen;
-        state.pieceChosen = 1;
+        state.chosenOwner = c.owner;
+        state.pieceChosen = c.pieceChosen;
         validateMove();
         EXPECT_EQ(state.toRow, 5);  // refused all the same
-        EXPECT_EQ(state.pieceChosen, 0);
+        EXPECT_FALSE(state.pieceChosen);
         EXPECT_EQ(state.chosenName, "        ");
-        EXPECT_EQ(state.messageText, youCant);
+        EXPECT_EQ(state.messageText, c.shown ? youCant : std::string(25, ' '));
         EXPECT_EQ(textCells(2, 15, 25), c.shown ? youCant : std::string(25, ' '));
         EXPECT_EQ(recordedOplWrites().size(), c.shown ? 22u * 11 : 0u);
     }
 }
 
-TEST_F(Rules, PromotionWritesTheQueenAtOnce)
+TEST_F(Rules, APromotedPawnIsChosenAsAQueenAndPlacedAsOne)
 {
     const struct {
         MoveCase move;
         PieceCode chosenAfter;
-        std::vector<Piece> after;  // cells the rule wrote
+        std::vector<Piece> after;  // cells after the place
     } cases[] = {
         {{"pawn 1 steps onto row 0", {{1, 4, 3}}, {1, 4}, {0, 4}, true},
          13,
-         {{0, 4, 13}, {1, 4, 3}}},
-        {{"pawn 2 takes on row 7", {{6, 3, 2}, {7, 4, 9}}, {6, 3}, {7, 4}, true}, 12, {{7, 4, 12}}},
+         {{0, 4, 13}, {1, 4, 0}}},
+        {{"pawn 2 takes on row 7", {{6, 3, 2}, {7, 4, 9}}, {6, 3}, {7, 4}, true},
+         12,
+         {{7, 4, 12}, {6, 3, 0}}},
         {{"no promotion when blocked", {{1, 4, 3}, {0, 4, 8}}, {1, 4}, {0, 4}, false},
          3,
          {{0, 4, 8}}},
@@ -195,10 +219,11 @@ TEST_F(Rules, PromotionWritesTheQueenAtOnce)
         placePieces(c.move.pieces);
         tryMove(c.move.from, c.move.to);
         EXPECT_EQ(state.chosenPiece, c.chosenAfter);
+        EXPECT_EQ(state.toRow, c.move.accepted ? c.move.to.row : c.move.from.row);
+        EXPECT_EQ(state.pieceChosen, c.move.accepted);
+        placeIt();
         for (const Piece& p : c.after)
             EXPECT_EQ(state.board(p.row, p.col), p.code) << p.row << ", " << p.col;
-        EXPECT_EQ(state.toRow, c.move.accepted ? c.move.to.row : c.move.from.row);
-        EXPECT_EQ(state.pieceChosen, c.move.accepted ? 1 : 0);
     }
 }
 
@@ -222,21 +247,29 @@ TEST_F(Rules, TakingInPassingOnlyRightAfterTheDoubleStepAndFromBesideThePawn)
         SCOPED_TRACE(c.move.what);
         SetUp();
         placePieces(c.move.pieces);
-        state.passedSquareSet = c.passed.row >= 0 ? 1 : 0;
-        state.passedSquareRow = c.passed.row;
-        state.passedSquareCol = c.passed.col;
-        const Board before = state.board;
+        if (c.passed.row >= 0)
+            state.position.passedSquare = squareOf(c.passed.row, c.passed.col);
+        Board before;
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                before(row, col) = state.board(row, col);
         tryMove(c.move.from, c.move.to);
         EXPECT_EQ(state.toRow, c.move.accepted ? c.move.to.row : c.move.from.row);
-        EXPECT_EQ(state.pieceChosen, c.move.accepted ? 1 : 0);
-        // The passed pawn is gone, its cell holds its own shade; the moving
-        // pawn is left for the place. A refusal writes nothing.
+        EXPECT_EQ(state.pieceChosen, c.move.accepted);
+        placeIt();
+        // After the place the passed pawn is gone, its cell holds its own
+        // shade, and the pawn stands behind it. A refusal changes nothing.
         const int passedRow = c.move.from.row, passedCol = c.move.to.col;
         for (int row = 0; row < 8; ++row)
             for (int col = 0; col < 8; ++col) {
-                const bool taken = c.move.accepted && row == passedRow && col == passedCol;
-                EXPECT_EQ(state.board(row, col),
-                          taken ? state.shadeGrid[row][col] : before(row, col))
+                const bool taken =
+                    c.move.accepted && ((row == passedRow && col == passedCol) ||
+                                        (row == c.move.from.row && col == c.move.from.col));
+                const bool reached =
+                    c.move.accepted && row == c.move.to.row && col == c.move.to.col;
+                EXPECT_EQ(state.board(row, col), reached ? before(c.move.from.row, c.move.from.col)
+                                                 : taken ? state.shadeGrid[row][col]
+                                                         : before(row, col))
                     << row << ", " << col;
             }
     }
@@ -244,27 +277,30 @@ TEST_F(Rules, TakingInPassingOnlyRightAfterTheDoubleStepAndFromBesideThePawn)
 
 namespace {
 
-// A home row: the king on column 4 and rooks in both corners, the counters
-// at 0, nothing else on the board but the other king.
+// A home row: the king on column 4 and rooks in both corners, nothing else
+// on the board but the other king; the castling rights of the king and
+// rooks at home, less those an earlier move ended.
 struct CastlingCase {
     const char* what;
     const char* player;
     int toCol;
     std::vector<Piece> extra;
     bool accepted;
-    std::vector<Piece> after;  // the home row afterwards, where it matters
-    int kingMoves = 0, cornerCol0Moves = 0, cornerCol7Moves = 0, castled = 0;  // the player's
+    std::vector<Piece> after;  // the home row after the place, where it matters
+    // Earlier moves of the player's: of the king (or a castling), from or
+    // onto the long corner, from or onto the short corner.
+    int kingMoves = 0, cornerCol0Moves = 0, cornerCol7Moves = 0, castled = 0;
 };
 
 }  // namespace
 
-TEST_F(Rules, CastlingWalksTheKingProbesItsSquaresAndMovesTheRook)
+TEST_F(Rules, CastlingNeedsItsRightsAndSquaresFreeOfAttackAndMovesTheRook)
 {
     const CastlingCase cases[] = {
-        {"player 1 short", "1", 6, {}, true, {{7, 4, 11}, {7, 5, 9}, {7, 6, 0}, {7, 7, 1}}},
-        {"player 1 long", "1", 2, {}, true, {{7, 0, 0}, {7, 1, 1}, {7, 2, 0}, {7, 3, 9}}},
-        {"player 2 short", "2", 6, {}, true, {{0, 4, 10}, {0, 5, 8}, {0, 6, 1}, {0, 7, 0}}},
-        {"player 2 long", "2", 2, {}, true, {{0, 0, 1}, {0, 2, 1}, {0, 3, 8}, {0, 4, 10}}},
+        {"player 1 short", "1", 6, {}, true, {{7, 4, 0}, {7, 5, 9}, {7, 7, 1}}},
+        {"player 1 long", "1", 2, {}, true, {{7, 0, 0}, {7, 1, 1}, {7, 3, 9}, {7, 4, 0}}},
+        {"player 2 short", "2", 6, {}, true, {{0, 4, 1}, {0, 5, 8}, {0, 7, 0}}},
+        {"player 2 long", "2", 2, {}, true, {{0, 0, 1}, {0, 3, 8}, {0, 4, 1}}},
         {"passed square attacked", "1", 6, {{2, 5, 8}}, false, {{7, 4, 11}, {7, 5, 1}, {7, 7, 9}}},
         {"landing square attacked", "1", 6, {{5, 7, 4}}, false, {{7, 5, 1}, {7, 6, 0}, {7, 7, 9}}},
         {"the king in check", "1", 6, {{6, 3, 2}}, false, {{7, 4, 11}, {7, 7, 9}}},
@@ -294,34 +330,27 @@ TEST_F(Rules, CastlingWalksTheKingProbesItsSquaresAndMovesTheRook)
         const PieceCode king = player1 ? 11 : 10, rook = player1 ? 9 : 8;
         place({{h, 4, king}, {h, 0, rook}, {h, 7, rook}, {7 - h, 3, 21 - king}});
         placePieces(c.extra);
-        state.currentPlayer = c.player;
-        (player1 ? state.king1Moves : state.king2Moves) = c.kingMoves;
-        (player1 ? state.corner1Col0Moves : state.corner2Col0Moves) = c.cornerCol0Moves;
-        (player1 ? state.corner1Col7Moves : state.corner2Col7Moves) = c.cornerCol7Moves;
-        state.kingCastled[player1 ? 2 : 1] = c.castled;
+        state.currentPlayer = *playerNamed(c.player);
+        namespace castling = chess::castling;
+        const std::uint8_t longRight = player1 ? castling::whiteLong : castling::blackLong;
+        const std::uint8_t shortRight = player1 ? castling::whiteShort : castling::blackShort;
+        if (c.kingMoves || c.castled)
+            state.position.castlingRights &= static_cast<std::uint8_t>(~(longRight | shortRight));
+        if (c.cornerCol0Moves)
+            state.position.castlingRights &= static_cast<std::uint8_t>(~longRight);
+        if (c.cornerCol7Moves)
+            state.position.castlingRights &= static_cast<std::uint8_t>(~shortRight);
         tryMove({h, 4}, {h, c.toCol});
         EXPECT_EQ(state.toRow, h);
         EXPECT_EQ(state.toCol, c.accepted ? c.toCol : 4);
-        EXPECT_EQ(state.moveRefused, 0);
         EXPECT_EQ(state.messageText, c.accepted ? std::string(25, ' ') : youCant);
-        EXPECT_EQ(state.kingCastled[player1 ? 2 : 1], c.accepted || c.castled ? 1 : 0);
+        placeIt();
         for (const Piece& p : c.after)
             EXPECT_EQ(state.board(p.row, p.col), p.code) << p.row << ", " << p.col;
-        // The probes report only: no check notice, nothing recorded.
-        EXPECT_EQ(state.playerInCheck, "");
-        EXPECT_EQ(textCells(24, 5, 5), "     ");
+        EXPECT_EQ(state.board(h, c.toCol), c.accepted ? king : state.shadeGrid[h][c.toCol]);
+        EXPECT_EQ(state.position.castlingRights & (longRight | shortRight),
+                  c.accepted ? 0 : state.beforeMove.castlingRights & (longRight | shortRight));
     }
-}
-
-TEST_F(Rules, ARefusedCastlingLeavesEveryCellAsItWas)
-{
-    // The king's walk puts back what the cells it passed held.
-    place({{7, 4, 11}, {7, 7, 9}, {0, 0, 10}, {0, 6, 8}});
-    const Board before = state.board;
-    tryMove({7, 4}, {7, 6});
-    EXPECT_EQ(state.toCol, 4);  // refused: row 7, column 6 is attacked
-    for (int col = 0; col < 8; ++col)
-        EXPECT_EQ(state.board(7, col), before(7, col)) << col;
 }
 
 TEST_F(Rules, CastlingNeedsTheOwnKingOnItsHomeSquare)
@@ -346,14 +375,11 @@ TEST_F(Rules, CastlingNeedsTheOwnKingOnItsHomeSquare)
         SCOPED_TRACE(c.what);
         SetUp();
         place(c.pieces);
-        const Board before = state.board;
+        const chess::Position before = state.position;
         tryMove(c.from, c.to);
         EXPECT_EQ(state.toCol, c.from.col);
         EXPECT_EQ(state.messageText, youCant);
-        EXPECT_EQ(state.kingCastled[1] + state.kingCastled[2], 0);
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col)
-                ASSERT_EQ(state.board(row, col), before(row, col)) << row << ", " << col;
+        EXPECT_TRUE(state.position.squares == before.squares);
     }
 }
 
@@ -366,12 +392,15 @@ TEST_F(Rules, AOneSquareKingStepOntoTheCastlingColumnIsNoCastling)
         SCOPED_TRACE(c.fromCol);
         SetUp();
         place({{7, 0, 9}, {7, 7, 9}, {0, 4, 10}, {7, c.fromCol, 11}});
-        const Board before = state.board;
         tryMove({7, c.fromCol}, {7, c.toCol});
         EXPECT_EQ(state.toCol, c.toCol);  // the step stands
-        EXPECT_EQ(state.kingCastled[2], 0);
+        placeIt();
         for (int col = 0; col < 8; ++col)
-            EXPECT_EQ(state.board(7, col), before(7, col)) << col;
+            EXPECT_EQ(state.board(7, col), col == c.toCol         ? 11
+                                           : col == c.fromCol     ? state.shadeGrid[7][col]
+                                           : col == 0 || col == 7 ? 9
+                                                                  : state.shadeGrid[7][col])
+                << col;
     }
 }
 
@@ -424,8 +453,7 @@ TEST_F(Games, BothPlayersCastle)
               "waiting");
     expectRow(7, {9, 5, 7, 13, 0, 9, 11, 1});
     expectRow(0, {1, 0, 10, 8, 1, 6, 4, 8});
-    EXPECT_EQ(state.king1Moves, 1);
-    EXPECT_EQ(state.king2Moves, 1);
+    EXPECT_EQ(state.position.castlingRights, 0);
     EXPECT_EQ(state.currentPlayer, "1");
     EXPECT_EQ(state.messageText, std::string(25, ' '));
     expectSquarePicture(7, 5, "rook11");

@@ -153,6 +153,8 @@ TEST_F(Sound, TonesSoundOnlyWhileAPieceIsChosen)
             SCOPED_TRACE("chosenPiece " + std::to_string(c.chosenPiece));
             headlessReset();
             state.chosenPiece = c.chosenPiece;
+            state.pieceChosen = true;
+            state.chosenOwner = state.currentPlayer;
             play();
             if (c.sounds) {
                 EXPECT_FALSE(recordedOplWrites().empty());

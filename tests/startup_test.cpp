@@ -99,6 +99,8 @@ TEST(SetupFile, TheGameStartsWithTheStartValuesRoundedHalvesToEven)
                                        return "9,3.5";
                                    if (row == 0 && col == 4)
                                        return "11,10.5";
+                                   if (row == 7 && col == 4)
+                                       return "0,11";
                                    return emptyPair(row, col);
                                }) + "1,2,3\r\n");
     ASSERT_EQ(runGame(""), "waiting");
@@ -189,7 +191,7 @@ TEST(Restart, PlayingAgainClearsEveryVariableAndStartsOver)
     EXPECT_EQ(state.board(6, 4), 3);
     EXPECT_EQ(state.currentPlayer, "1");
     EXPECT_EQ(state.chosenPiece, 0);
-    EXPECT_EQ(state.pieceChosen, 0);
+    EXPECT_FALSE(state.pieceChosen);
     EXPECT_EQ(state.playAgainAnswer, "");
 }
 
@@ -200,9 +202,9 @@ std::string variables()
     const GameState& s = state;
     std::ostringstream out;
     out << replayReport("") << s.toRow << s.toCol << s.fromRow << s.fromCol << s.drawRow
-        << s.drawCol << s.savedToRow << s.savedToCol << s.savedToCode << s.savedFromCode << '|'
-        << s.chosenOwner << '|' << s.moveRefused << s.commandText << s.buttonCode << '|'
-        << s.messageTime << '|' << s.pictureName << s.attackFound << s.kingRow << s.kingCol
+        << s.drawCol << s.chosenRow << s.chosenCol << '|' << chess::fenOf(s.beforeMove) << '|'
+        << (s.chosenOwner ? textOf(*s.chosenOwner) : "none") << '|' << static_cast<int>(s.command)
+        << s.buttonCode << s.pointerOnBoard << '|' << s.messageTime << '|' << s.pictureName
         << s.playAgainAnswer << s.dataReadPosition;
     return out.str();
 }

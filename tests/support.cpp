@@ -123,19 +123,34 @@ void setUpEmptyBoard()
     state = {};
     setGraphicsMode();
     for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col) {
+        for (int col = 0; col < 8; ++col)
             state.shadeGrid[row][col] = (row + col) % 2 == 0 ? 1 : 0;
-            state.board(row, col) = state.shadeGrid[row][col];
-        }
     state.squareSize = 20;
     state.boardLeft = 131;
     state.boardTop = 20;
-    state.currentPlayer = "1";
+    state.currentPlayer = Player::one;
     state.messageText = std::string(25, ' ');
 }
 
 void placePieces(const std::vector<Piece>& pieces)
 {
     for (const Piece& p : pieces)
-        state.board(p.row, p.col) = p.code;
+        putCode(p.row, p.col, p.code);
+    // The castling rights of the kings and rooks at home, as a new game gives them.
+    Grid8 codes{};
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col)
+            codes[row][col] = state.board(row, col);
+    state.position = positionOfGrid(codes, state.currentPlayer);
 }
+
+std::optional<Player> playerNamed(const std::string& digit)
+{
+    if (digit == "1")
+        return Player::one;
+    if (digit == "2")
+        return Player::two;
+    return std::nullopt;
+}
+
+std::string inCheckText() { return state.playerInCheck ? textOf(*state.playerInCheck) : ""; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/board.h"
 #include "shared/palettes.h"
 
 // A fresh copy of the game's data files in a temporary directory, made the
@@ -53,6 +54,8 @@ struct Piece {
 // in play (light where row + column is even, at x 131, y 20), player 1 to
 // move and a blank message line.
 void setUpEmptyBoard();
+// The pieces put on the board (0 or 1 empties a square), and the castling
+// rights of every king and rook at home.
 void placePieces(const std::vector<Piece>& pieces);
 
 // The screen pixel at (x, y).
@@ -64,3 +67,8 @@ int textCellColour(int row, int column);
 
 // The message of the fatal error the action ends with, "" when it ends well.
 std::string fatalMessageOf(const std::function<void()>& action);
+
+// The player a digit names ("1" or "2"), none for "".
+std::optional<Player> playerNamed(const std::string& digit);
+// The player in check on record as its digit, "" for none.
+std::string inCheckText();

@@ -8,6 +8,7 @@
 #   remembered  size and full screen are kept in $XDG_CONFIG_HOME for the next
 #               start; the terminal hears nothing from the sound libraries
 #   signals     SIGINT in play and SIGTERM during a fatal message box end the program
+#   pictures    a missing square picture ends the program before the title
 #   nodisplay   no display: one line and exit status 1, at once
 # Usage: window_behaviour_test.sh CASE CHESS REPLAY WINDOW_CHECK DATA_DIR [wm]
 set -euo pipefail
@@ -73,12 +74,16 @@ title)
   # Looks for up to 30 s, however slowly a loaded machine takes them.
   give_up=$((before + 30000))
   while [ "$(now_ms)" -lt "$give_up" ]; do
+    # A look takes the picture somewhere between its start and its end (long
+    # on a loaded machine): a look that missed the title bounds it by its
+    # start, one that saw it gone by its end.
+    t0=$(now_ms)
     xwd -id "$window" -silent > "$work/w.xwd" 2>/dev/null || continue
     t=$(now_ms)
     if "$check" "$work/w.xwd" "$work/title.png" 0,0 3,3 7,7 > /dev/null 2>&1; then
       first=${first:-$t}
     elif [ -z "$first" ]; then
-      before=$t
+      before=$t0
     else
       after=$t; break
     fi
@@ -183,6 +188,25 @@ signals)
   done
   [ "$(xwininfo -root -children | grep -c '"Chess"')" -eq 0 ] ||
     { echo "a window outlived the game:"; xwininfo -root -children | grep '"Chess"'; exit 1; }
+  ;;
+pictures)
+  # king11.PIC is drawn only when a king reaches such a square; it is missed
+  # at the start, before the title is shown.
+  mkdir "$work/data"
+  cp "$data"/* "$work/data/"
+  rm "$work/data/king11.PIC"
+  "$chess" --data "$work/data" > "$work/chess.out" 2>&1 &
+  game=$!
+  for _ in $(seq 100); do
+    grep -q 'king11' "$work/chess.out" && break
+    sleep 0.1
+  done
+  grep -qx 'chess: File not found: king11.PIC' "$work/chess.out" ||
+    { echo "wrong message:"; cat "$work/chess.out"; exit 1; }
+  ! grep -q 'Mouse found' "$work/chess.out" || { echo "the title came first"; exit 1; }
+  kill -TERM "$game"
+  wait "$game" 2>/dev/null || true
+  game=""
   ;;
 nodisplay)
   started=$(now_ms)

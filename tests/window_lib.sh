@@ -72,3 +72,20 @@ clean_up() {  # process ids...
   done
   rm -rf "$work"
 }
+
+# Clicks on board squares as a player makes them: onto the square from beside
+# it, the button pressed and released. The window's picture is measured
+# first (it keeps its 4:3 shape within the window).
+measure_picture() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  pw=$WIDTH ph=$((WIDTH * 3 / 4))
+  if [ "$ph" -gt "$HEIGHT" ]; then ph=$HEIGHT pw=$((HEIGHT * 4 / 3)); fi
+  left=$(((WIDTH - pw) / 2)) top=$(((HEIGHT - ph) / 2))
+}
+at() { echo $((left + ($1 * pw + pw / 2) / 320)) $((top + ($2 * ph + ph / 2) / 200)); }
+click() {  # button (1 left, 3 right), row, column
+  local x=$((131 + 20 * $3 + 10)) y=$((20 + 20 * $2 + 10))
+  xdotool mousemove --window "$window" $(at $((x - 3)) "$y"); sleep 0.1
+  xdotool mousemove --window "$window" $(at "$x" "$y"); sleep 0.1
+  xdotool mousedown "$1"; sleep 0.1; xdotool mouseup "$1"; sleep 0.2
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/chess.h"
 #include "platform/script/input_script.h"
 #include "platform/script/script_player.h"
 
@@ -48,18 +49,24 @@ struct PgnWritten {
 PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>& uciMoves,
                         const std::string& result, const std::string& date);
 
-// The board part of a FEN for a board of piece codes (row 0 = rank 8).
-struct BoardCodes {
-    int cells[8][8];
-};
-std::string fenPlacement(const BoardCodes& board);
-
 // Watches a replay between input events and keeps the moves the game
 // accepted (as squares, "e1g1"), each game of the session apart, and the
 // result a winner line on the screen names.
 class MoveWatcher {
 public:
+    struct Game {
+        std::vector<std::string> moves;
+        std::string result = "*";
+        std::string started;  // the date of its program start, when the journal marks it
+        int number = 1;       // its number among the games since that start
+    };
     void observe();
+    // The program starts afresh (a journal's mark): the games from here on
+    // are counted from 1 and carry its date.
+    void programStarted(const std::string& date);
+    // Every game is kept for allGames(); else only the last with a move.
+    void keepEveryGame(bool keep) { keepAll = keep; }
+    const std::vector<Game>& allGames() const { return games; }
     // The moves of the last game in which one was made.
     const std::vector<std::string>& moves() const;
     std::string result() const;
@@ -67,12 +74,10 @@ public:
     const std::vector<std::string>& puzzles() const { return unreadable; }
 
 private:
-    struct Game {
-        std::vector<std::string> moves;
-        std::string result = "*";
-    };
     std::vector<Game> games{1};
-    std::optional<BoardCodes> lastBoard;
+    bool keepAll = false;
+    void beginGame(bool programStart);
+    std::optional<chess::Position> lastPosition;
     std::string lastPlayer;
     std::vector<std::string> unreadable;
     const Game& shown() const;

@@ -12,109 +12,28 @@ namespace {
 // A watch point's shot name starts with a character no script name has.
 constexpr char watchMark = '#';
 
-// Piece codes 2..13 in pairs, player 2's (black) even and player 1's
-// (white) odd: pawn, knight, bishop, rook, king, queen.
-constexpr const char* pieceLetters = "ppnnbbrrkkqq";
-
-char fenLetter(int code)
+// The board part of the position's FEN.
+std::string placementOf(const chess::Position& position)
 {
-    if (code < 2 || code > 13)
-        return 0;
-    const char letter = pieceLetters[code - 2];
-    return code % 2 == 1 ? static_cast<char>(std::toupper(letter)) : letter;
+    const std::string fen = chess::fenOf(position);
+    return fen.substr(0, fen.find(' '));
 }
 
-int owner(int code) { return code < 2 || code > 13 ? 0 : (code % 2 == 1 ? 1 : 2); }
-
-BoardCodes boardNow()
+bool isStartPosition(const chess::Position& position)
 {
-    BoardCodes board{};
-    for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col)
-            board.cells[row][col] = state.board(row, col);
-    return board;
+    return position.squares == positionOfGrid(state.startGrid, Player::one).squares;
 }
 
-std::string squareName(int row, int col)
+// The move the chess core lists that turned `before` into `after`.
+std::optional<std::string> moveBetween(const chess::Position& before, const chess::Position& after)
 {
-    return {static_cast<char>('a' + col), static_cast<char>('8' - row)};
-}
-
-bool isStartPosition(const BoardCodes& board)
-{
-    for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col) {
-            const int code = board.cells[row][col];
-            const int start = state.startGrid[row][col];
-            if ((code > 1 || start > 1) && code != start)
-                return false;
-        }
-    return true;
-}
-
-// The move that turned `before` into `after`, made by `mover`: the squares
-// the mover's pieces left and reached; for castling the king's. A pawn that
-// arrives as another piece was promoted.
-std::optional<std::string> moveBetween(const BoardCodes& before, const BoardCodes& after, int mover)
-{
-    struct Square {
-        int row, col;
-    };
-    std::vector<Square> left, reached;
-    for (int row = 0; row < 8; ++row)
-        for (int col = 0; col < 8; ++col) {
-            const int was = before.cells[row][col], is = after.cells[row][col];
-            if (owner(was) == owner(is) && fenLetter(was) == fenLetter(is))
-                continue;
-            if (owner(was) == mover && owner(is) == 0)
-                left.push_back({row, col});
-            else if (owner(is) == mover)
-                reached.push_back({row, col});
-        }
-    const auto king = [](int code) { return code == 10 || code == 11; };
-    if (left.size() == 2 && reached.size() == 2) {  // castling: keep the king's squares
-        std::erase_if(left, [&](const Square& s) { return !king(before.cells[s.row][s.col]); });
-        std::erase_if(reached, [&](const Square& s) { return !king(after.cells[s.row][s.col]); });
-    }
-    if (left.size() != 1 || reached.size() != 1)
-        return std::nullopt;
-    const int was = before.cells[left[0].row][left[0].col],
-              is = after.cells[reached[0].row][reached[0].col];
-    std::string move =
-        squareName(left[0].row, left[0].col) + squareName(reached[0].row, reached[0].col);
-    if (was != is) {
-        if (was != 2 && was != 3)
-            return std::nullopt;
-        move += static_cast<char>(std::tolower(fenLetter(is)));
-    }
-    return move;
+    for (const chess::Move& move : chess::legalMoves(before))
+        if (chess::play(before, move) == after)
+            return chess::uciOf(move);
+    return std::nullopt;
 }
 
 }  // namespace
-
-std::string fenPlacement(const BoardCodes& board)
-{
-    std::string fen;
-    for (int row = 0; row < 8; ++row) {
-        int empty = 0;
-        for (int col = 0; col < 8; ++col) {
-            const char letter = fenLetter(board.cells[row][col]);
-            if (!letter) {
-                ++empty;
-                continue;
-            }
-            if (empty)
-                fen += static_cast<char>('0' + empty);
-            empty = 0;
-            fen += letter;
-        }
-        if (empty)
-            fen += static_cast<char>('0' + empty);
-        if (row < 7)
-            fen += '/';
-    }
-    return fen;
-}
 
 void MoveWatcher::observe()
 {
@@ -125,36 +44,53 @@ void MoveWatcher::observe()
         if (row.find("Player 2 Wins") != std::string::npos)
             games.back().result = "0-1";
     }
-    if (state.currentPlayer != "1" && state.currentPlayer != "2")
+    const chess::Position& position = state.position;
+    if (position.kings[0] == chess::noSquare)
         return;  // starting up: no game on the board yet
-    const BoardCodes board = boardNow();
-    const auto newGame = [&] {
-        if (games.back().moves.empty() && games.back().result == "*")
-            return;
-        // Only the last game with a move is ever written: the others go, so
-        // that a script of many games is watched in flat memory.
+    const auto newGame = [&] { beginGame(false); };
+    if (lastPosition && state.currentPlayer != lastPlayer) {
+        if (const auto move = moveBetween(*lastPosition, position))
+            games.back().moves.push_back(*move);
+        else if (isStartPosition(position))
+            newGame();  // the new-game key or a restart, from the middle of a move pair
+        else
+            unreadable.push_back(placementOf(*lastPosition) + " to " + placementOf(position));
+    } else if (lastPosition && isStartPosition(position) && !isStartPosition(*lastPosition)) {
+        newGame();
+    }
+    lastPosition = position;
+    lastPlayer = state.currentPlayer.text();
+}
+
+void MoveWatcher::beginGame(bool programStart)
+{
+    const Game& last = games.back();
+    if (last.moves.empty() && last.result == "*") {
+        if (programStart)
+            games.back().number = 1;
+        return;
+    }
+    Game next;
+    next.started = last.started;
+    next.number = programStart ? 1 : last.number + 1;
+    if (!keepAll) {
+        // Only the last game with a move is written: the others go, so that
+        // a script of many games is watched in flat memory.
         std::vector<Game> kept;
         for (auto game = games.rbegin(); game != games.rend(); ++game)
             if (!game->moves.empty()) {
                 kept.push_back(std::move(*game));
                 break;
             }
-        kept.emplace_back();
         games = std::move(kept);
-    };
-    if (lastBoard && state.currentPlayer != lastPlayer) {
-        const int mover = lastPlayer == "1" ? 1 : 2;
-        if (const auto move = moveBetween(*lastBoard, board, mover))
-            games.back().moves.push_back(*move);
-        else if (isStartPosition(board))
-            newGame();  // the new-game key or a restart, from the middle of a move pair
-        else
-            unreadable.push_back(fenPlacement(*lastBoard) + " to " + fenPlacement(board));
-    } else if (lastBoard && isStartPosition(board) && !isStartPosition(*lastBoard)) {
-        newGame();
     }
-    lastBoard = board;
-    lastPlayer = state.currentPlayer;
+    games.push_back(next);
+}
+
+void MoveWatcher::programStarted(const std::string& date)
+{
+    beginGame(true);
+    games.back().started = date;
 }
 
 const MoveWatcher::Game& MoveWatcher::shown() const
@@ -261,7 +197,7 @@ void PgnPlayer::check(int tried)
             throw PgnRefusal{"move " + move.name() + " refused by the game" +
                              (said.empty() ? "" : ": " + said)};
         }
-        const std::string placement = fenPlacement(boardNow());
+        const std::string placement = placementOf(state.position);
         const std::string expected = move.fen.substr(0, move.fen.find(' '));
         if (placement != expected)
             throw PgnRefusal{"move " + move.name() + " played otherwise: the board is " +

@@ -23,6 +23,7 @@
 #include "platform/headless/opl_record.h"
 #include "platform/machine/control.h"
 #include "platform/machine/file_reader.h"
+#include "platform/script/journal.h"
 #include "platform/tools/png_writer.h"
 #include "replay.h"
 
@@ -33,7 +34,8 @@ namespace {
 int usage()
 {
     std::cerr << "usage: chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME]"
-                 " [--opl FILE] [--wav FILE] [--pgn-out FILE] (SCRIPT | --pgn FILE [--game N])\n";
+                 " [--opl FILE] [--wav FILE] [--pgn-out FILE] [--archive DIR]"
+                 " (SCRIPT | --pgn FILE [--game N])\n";
     return 2;
 }
 
@@ -58,6 +60,58 @@ std::string gameDate(const std::string& firstLine)
     return text;
 }
 
+// A file name made absolute; "-" (no file) for one that is empty or cannot be.
+std::string absolutePath(const std::string& name)
+{
+    std::error_code error;
+    const fs::path path = name.empty() ? fs::path() : fs::absolute(name, error);
+    return name.empty() || error ? "-" : path.string();
+}
+
+// "2026.12.31 13:40:05" as a file name's part, "2026-12-31_134005".
+std::string fileDate(const std::string& date)
+{
+    std::string name;
+    for (const char c : date)
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            name += c;
+        else if (c == ' ')
+            name += '_';
+        else if (c == '.' && name.size() < 8)
+            name += '-';
+    return name.empty() ? "game" : name;
+}
+
+// Every finished game of a journal that had a move, as DIR/DATE-N.pgn: DATE
+// the date of its program start, N its number since then. The last game is
+// finished only when it was given up and answered; one in progress is left
+// for the session that ends it. Written again, a game gets the same name.
+bool archiveGames(const std::string& directory, const MoveWatcher& watcher,
+                  const std::vector<JournalMark>& marks, const std::string& recorded)
+{
+    std::error_code error;
+    fs::create_directories(directory, error);
+    const bool lastGivenUp = !marks.empty() && !marks.back().start;
+    const auto& games = watcher.allGames();
+    bool good = true;
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        const auto& game = games[i];
+        if (game.moves.empty() || (i + 1 == games.size() && !lastGivenUp))
+            continue;
+        const std::string started = game.started.empty() ? recorded : game.started;
+        const std::string path =
+            (fs::path(directory) / (fileDate(started) + "-" + std::to_string(game.number) + ".pgn"))
+                .string();
+        try {
+            writePgnGame(path, game.moves, game.result, started.substr(0, 10));
+        } catch (const PgnError& failure) {
+            std::cerr << "chess-replay: " << failure.message << "\n";
+            good = false;
+        }
+    }
+    return good;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -67,6 +121,7 @@ int main(int argc, char** argv)
     std::string dataDir = ".", shotDir = ".", titleShot, scriptPath;
     std::string oplPath, wavPath;  // the FM chip's register writes and their sound
     std::string pgnPath, pgnOutPath;
+    std::string archiveDir;  // every finished game of a journal, a PGN file each
     int gameNumber = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -78,13 +133,15 @@ int main(int argc, char** argv)
         else if (arg == "--title-shot" && hasValue)
             titleShot = argv[++i];
         else if (arg == "--opl" && hasValue)
-            oplPath = fs::absolute(argv[++i]).string();
+            oplPath = absolutePath(argv[++i]);
         else if (arg == "--wav" && hasValue)
-            wavPath = fs::absolute(argv[++i]).string();
+            wavPath = absolutePath(argv[++i]);
         else if (arg == "--pgn" && hasValue)
             pgnPath = argv[++i];
         else if (arg == "--pgn-out" && hasValue)
-            pgnOutPath = fs::absolute(argv[++i]).string();
+            pgnOutPath = absolutePath(argv[++i]);
+        else if (arg == "--archive" && hasValue)
+            archiveDir = absolutePath(argv[++i]);
         else if (arg == "--game" && hasValue) {
             const std::string number = argv[++i];
             if (number.empty() || number.size() > 6 ||
@@ -97,7 +154,10 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    if (scriptPath.empty() == pgnPath.empty())
+    for (const std::string* path : {&oplPath, &wavPath, &pgnOutPath, &archiveDir})
+        if (*path == "-")
+            return usage();  // a value that was empty or is no path
+    if (scriptPath.empty() == pgnPath.empty() || (!archiveDir.empty() && scriptPath.empty()))
         return usage();
 
     std::optional<PgnPlayer> pgn;
@@ -128,15 +188,27 @@ int main(int argc, char** argv)
         }
     }
 
-    std::string firstLine;  // a recording's says when it was made
+    std::string firstLine;           // a recording's says when it was made
+    std::vector<JournalMark> marks;  // a journal's program starts and games given up
     if (script) {
-        std::getline(*script, firstLine);
+        // Its start only: a first line may be a gigabyte long.
+        for (char c = 0; firstLine.size() < 256 && script->get(c) && c != '\n';)
+            firstLine += c;
         script->clear();
         script->seekg(0);
+        if (!archiveDir.empty()) {
+            marks = journalMarks(*script);
+            script->clear();
+            script->seekg(0);
+        }
     }
 
+    // A recording cut in its last line plays up to it, with one warning.
+    const auto warn = [](const std::string& warning) {
+        std::cerr << "chess-replay: " << warning << "\n";
+    };
     headlessReset();
-    const bool watching = pgn || !pgnOutPath.empty();
+    const bool watching = pgn || !pgnOutPath.empty() || !archiveDir.empty();
     // The register log is written as the game makes it; the WAV file needs
     // the whole recording.
     if (!wavPath.empty())
@@ -149,12 +221,12 @@ int main(int argc, char** argv)
             };
         } else {
             // One pass for the script's errors, then it is played as it is read.
-            const auto check = readInputScript(*script);
+            const auto check = readInputScript(*script, warn);
             while (check()) {
             }
             script->clear();
             script->seekg(0);
-            actions = readInputScript(*script);
+            actions = readInputScript(*script);  // warned of in the first pass
         }
         headlessStreamScript(watching ? withWatchPoints(std::move(actions)) : std::move(actions));
     } catch (const ScriptError& error) {
@@ -162,8 +234,14 @@ int main(int argc, char** argv)
         return 2;
     }
     MoveWatcher watcher;
+    watcher.keepEveryGame(!archiveDir.empty());
+    std::size_t nextMark = 0;
     // Between input events: the moves so far, and each PGN move checked.
     const auto watch = [&](int rightPresses) {
+        for (; nextMark < marks.size() && marks[nextMark].time <= headlessScriptMilliseconds();
+             ++nextMark)
+            if (marks[nextMark].start)
+                watcher.programStarted(marks[nextMark].date);
         watcher.observe();
         if (pgn)
             pgn->check(rightPresses);
@@ -236,6 +314,8 @@ int main(int argc, char** argv)
             std::cerr << "chess-replay: a change of the board that is no single move: " << puzzle
                       << "\n";
     }
+    if (!archiveDir.empty() && !archiveGames(archiveDir, watcher, marks, gameDate(firstLine)))
+        status = status ? status : 1;
     for (const std::string& failed :
          {oplLogFinish(), wavPath.empty() ? std::string() : writeOplWav(wavPath)})
         if (!failed.empty()) {

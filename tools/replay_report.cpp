@@ -37,19 +37,15 @@ std::string replayReport(const std::string& ended, const std::string& moreFields
         out << "]";
     }
     out << "\n  ],\n";
-    out << "  \"currentPlayer\": " << jsonQuoted(state.currentPlayer) << ",\n";
-    out << "  \"playerInCheck\": " << jsonQuoted(state.playerInCheck) << ",\n";
+    out << "  \"currentPlayer\": " << jsonQuoted(state.currentPlayer.text()) << ",\n";
+    out << "  \"playerInCheck\": "
+        << jsonQuoted(state.playerInCheck ? textOf(*state.playerInCheck) : "") << ",\n";
     out << "  \"messageText\": " << jsonQuoted(state.messageText) << ",\n";
     out << "  \"chosenPiece\": " << state.chosenPiece << ",\n";
-    out << "  \"pieceChosen\": " << state.pieceChosen << ",\n";
+    out << "  \"pieceChosen\": " << (state.pieceChosen ? 1 : 0) << ",\n";
     out << "  \"chosenName\": " << jsonQuoted(state.chosenName) << ",\n";
-    out << "  \"kingCastled\": [" << state.kingCastled[1] << ", " << state.kingCastled[2] << "],\n";
-    out << "  \"king1Moves\": " << state.king1Moves << ",\n";
-    out << "  \"king2Moves\": " << state.king2Moves << ",\n";
-    out << "  \"corner1Col0Moves\": " << state.corner1Col0Moves << ",\n";
-    out << "  \"corner1Col7Moves\": " << state.corner1Col7Moves << ",\n";
-    out << "  \"corner2Col0Moves\": " << state.corner2Col0Moves << ",\n";
-    out << "  \"corner2Col7Moves\": " << state.corner2Col7Moves << ",\n";
+    // The whole position (castling rights and the square to take in passing too).
+    out << "  \"fen\": " << jsonQuoted(chess::fenOf(state.position)) << ",\n";
     out << "  \"screenText\": [";
     const auto rows = screenTextRows();
     for (std::size_t i = 0; i < rows.size(); ++i)

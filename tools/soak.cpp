@@ -110,16 +110,26 @@ private:
         time += 1 + below(40);
     }
 
-    // One of the player's own pieces chosen and placed on a square near it,
-    // where a move is likelier to be allowed than anywhere.
+    // One of the player's own pieces chosen and placed: half the time by a
+    // legal move the chess core lists, so that games go on long enough to
+    // reach castling, taking in passing and promotion; otherwise on a square
+    // near it, where a move is likelier to be allowed than anywhere.
     void tryMove()
     {
-        const int own = rules.currentPlayer == "2" ? 0 : 1;  // odd codes are player 1's
+        const chess::MoveList legal = chess::legalMoves(rules.position);
+        if (!legal.empty() && below(2) == 0) {
+            const chess::Move move =
+                legal[static_cast<std::size_t>(below(static_cast<int>(legal.size())))];
+            click(1, onSquare(chess::rowOf(move.from), chess::colOf(move.from)));
+            click(2, onSquare(chess::rowOf(move.to), chess::colOf(move.to)));
+            return;
+        }
+        const chess::Bitboard own =
+            rules.position.byColor[static_cast<std::size_t>(rules.position.sideToMove)];
         std::vector<std::pair<int, int>> pieces;
-        for (int row = 0; row < 8; ++row)
-            for (int col = 0; col < 8; ++col)
-                if (rules.board(row, col) > 1 && rules.board(row, col) % 2 == own)
-                    pieces.push_back({row, col});
+        for (chess::Square s = 0; s < 64; ++s)
+            if (own & (chess::Bitboard{1} << s))
+                pieces.push_back({chess::rowOf(s), chess::colOf(s)});
         if (pieces.empty())
             return;
         const auto [row, col] =
@@ -221,10 +231,9 @@ int main(int argc, char** argv)
     long turns = 0;
     std::string lastPlayer;
     headlessOnPointerPoll([&] {
-        if (rules.currentPlayer != lastPlayer && !lastPlayer.empty() &&
-            !rules.currentPlayer.empty())
+        if (rules.currentPlayer != lastPlayer && !lastPlayer.empty())
             ++turns;
-        lastPlayer = rules.currentPlayer;
+        lastPlayer = rules.currentPlayer.text();
     });
     const auto began = std::chrono::steady_clock::now();
     long starts = 0, memoryAtTenth = 0;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* creditLine = "A game for two";
 
-int playerColour() { return rules.currentPlayer == player1 ? 7 : 4; }
+int playerColour() { return rules.currentPlayer == Player::one ? 7 : 4; }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void drawStatusPanel()
     moveTextCursorColumn(2);
     printText(" Player  ", false);
     setTextColour(playerColour());
-    printText(rules.currentPlayer, true);
+    printText(rules.currentPlayer.text(), true);
     setTextColour(98);
     moveTextCursor(panel::ymText.row, panel::ymText.column);
     printText(panel::ymText.text, true);

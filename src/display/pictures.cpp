@@ -56,7 +56,11 @@ void nameChosenPicture()
     namePicture();
     if (!display.pictureName.empty()) {
         rules.chosenName = display.pictureName.substr(0, display.pictureName.size() - 1);
-        rules.chosenOwner = display.pictureName.substr(display.pictureName.size() - 1);
+        // The picture's last character, its player's digit ("q" of "bsq" names none).
+        const char digit = display.pictureName.back();
+        rules.chosenOwner = digit == '1'   ? std::optional(Player::one)
+                            : digit == '2' ? std::optional(Player::two)
+                                           : std::nullopt;
     }
     if (rules.chosenName.size() < 8)
         rules.chosenName.resize(8, ' ');

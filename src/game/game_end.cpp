@@ -18,12 +18,12 @@ bool isAnswer(const std::string& key)
 void gameOverDialogue()
 {
     do {
-        if (state.playerInCheck == player2) {
+        if (state.playerInCheck == Player::two) {
             moveTextCursor(2, 15);
             setTextColour(7);
             printText("Check Mate - Player 1 Wins", true);
         }
-        if (state.playerInCheck == player1) {
+        if (state.playerInCheck == Player::one) {
             moveTextCursor(2, 15);
             setTextColour(4);
             printText("Check Mate - Player 2 Wins", true);

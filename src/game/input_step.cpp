@@ -16,12 +16,12 @@
 
 namespace {
 
-std::string lowerCased(std::string text)
+// A key as a command: "" is none, N the new-game key with or without Shift.
+Command commandOfKey(const std::string& key)
 {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
+    if (key.empty())
+        return Command::none;
+    return key == "n" || key == "N" ? Command::newGameKey : Command::key;
 }
 
 void drawSquareAt(int row, int col)
@@ -38,9 +38,10 @@ void waitForInput()
     const std::int16_t snapX = state.pointerX, snapY = state.pointerY;
     const std::int16_t snapButtons = state.buttonCode;
     while (state.pointerX == snapX && state.pointerY == snapY && state.buttonCode == snapButtons &&
-           state.commandText.empty()) {
-        state.commandText = lowerCased(pollKey());
-        if (state.commandText == "\x1b") {
+           state.command == Command::none) {
+        const std::string key = pollKey();
+        state.command = commandOfKey(key);
+        if (key == "\x1b") {
             gameOverDialogue();
             return;
         }
@@ -57,9 +58,9 @@ void inputStep()
     // meanwhile) is used up, so one click is one event.
     for (;;) {
         const std::string key = pollKey();
-        if (key.empty() && state.commandText.empty() && state.buttonCode == 0)
+        if (key.empty() && state.command == Command::none && state.buttonCode == 0)
             break;
-        state.commandText = "";
+        state.command = Command::none;
         state.buttonCode = 0;
         waitForInput();
         checkPlayAgain();
@@ -70,12 +71,13 @@ void inputStep()
         waitForInput();
         checkPlayAgain();
         serviceMessageLine();
-    } while (state.buttonCode == 0 && state.commandText.empty());
+    } while (state.buttonCode == 0 && state.command == Command::none);
 
     const int px = state.pointerX / 2;
     const int dx = px - state.boardLeft;
     const int dy = state.pointerY - state.boardTop;
-    if (dx < 0 || dx > 159 || dy < 0 || dy > 159)
+    state.pointerOnBoard = dx >= 0 && dx <= 159 && dy >= 0 && dy <= 159;
+    if (!state.pointerOnBoard)
         return;
     state.toCol = dx / 20;
     state.toRow = dy / 20;

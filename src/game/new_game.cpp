@@ -22,32 +22,17 @@ void slideBoard()
         }
 }
 
-// What program start gives a game, so that a game begun with the new-game
-// key starts as fresh as the first one.
-void resetPerGameState()
-{
-    state.currentPlayer = player1;
-    state.king1Moves = state.king2Moves = 0;
-    state.corner1Col0Moves = state.corner1Col7Moves = 0;
-    state.corner2Col0Moves = state.corner2Col7Moves = 0;
-    state.passedSquareSet = 0;
-    state.pieceChosen = 0;
-    state.chosenPiece = 0;
-    state.chosenName.clear();
-    state.chosenOwner.clear();
-}
-
 }  // namespace
 
 void newGame()
 {
-    resetPerGameState();
     clearScreen();
     mouseSwitch("Off");
     state.messageText = std::string(25, ' ');
-    for (int row = 0; row <= 7; ++row)
-        for (int col = 0; col <= 7; ++col)
-            state.board(row, col) = state.startGrid[row][col];
+    // The start position with player 1 to move, nothing chosen, no check on
+    // record (the first scan announces a check the start holds): a game
+    // begun with the new-game key starts as fresh as the first one.
+    resetRules();
     state.boardLeft = (320 - 8 * state.squareSize) / 2;
     state.boardTop = (200 - 8 * state.squareSize) / 2;
     drawBoard();
@@ -55,9 +40,5 @@ void newGame()
     state.boardLeft = state.slideStopX + 1;
     drawFrame();
     mouseSwitch("On");
-    state.kingCastled[1] = 0;
-    state.kingCastled[2] = 0;
-    // Until the first move, a take-back goes back to the start position.
-    takeSnapshot();
     mainLoop();
 }

@@ -15,8 +15,12 @@ bool pieceTaken() { return isPiece(state.chosenPiece); }
 
 }  // namespace
 
+// A refusal is shown and sounded only while the player to move has a piece
+// chosen: a right click with nothing chosen is refused silently.
 void noticeRefusal()
 {
+    if (!ownPieceChosen())
+        return;
     state.messageText = "   You can't do that!    ";
     state.messageTime = timeOfDay();
     state.messageAge = 0;

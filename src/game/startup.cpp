@@ -14,7 +14,7 @@
 void startUp()
 {
     restoreDataLines();
-    state.currentPlayer = player1;
+    state.currentPlayer = Player::one;
     buildMouseCallRoutine();
     mouseSetup();
     if (mouseReset() != -1)

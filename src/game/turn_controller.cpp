@@ -1,25 +1,28 @@
-// The turn controller: choose, place, the new-game key, and the counters of
-// king and rook moves that castling depends on.
+// The turn controller: choose, place (the chess core plays the move), and
+// the new-game key.
 #include "game/turn_controller.h"
-
-#include <cstdlib>
 
 #include "display/pictures.h"
 #include "game/game_state.h"
 #include "game/startup.h"
 #include "platform/platform.h"
 #include "rules/board.h"
+#include "rules/move_validation.h"
 
 namespace {
 
 bool ownCode(PieceCode code)
 {
-    return (state.currentPlayer == player1 && ownerOf(code) == 1) ||
-           (state.currentPlayer == player2 && ownerOf(code) == 2);
+    return (state.currentPlayer == Player::one && ownerOf(code) == 1) ||
+           (state.currentPlayer == Player::two && ownerOf(code) == 2);
 }
 
+// Only a left click on the board chooses: one off the board leaves the choice
+// as it stands.
 void choose()
 {
+    if (!state.pointerOnBoard)
+        return;
     state.fromCol = state.toCol;
     state.fromRow = state.toRow;
     state.drawCol = state.toCol;
@@ -30,56 +33,27 @@ void choose()
         state.chosenRow = state.toRow;
         state.chosenCol = state.toCol;
         nameChosenPicture();
-        state.pieceChosen = 1;
+        state.pieceChosen = true;
     }
 }
 
-// A move from or onto a corner ends that side's castling for good: the rook
-// has left, or has been taken, or was gone already.
-void countCorners(int row, int& col0Moves, int& col7Moves)
-{
-    const auto touches = [&](int c) {
-        return (state.fromRow == row && state.fromCol == c) ||
-               (state.toRow == row && state.toCol == c);
-    };
-    if (touches(0))
-        ++col0Moves;
-    if (touches(7))
-        ++col7Moves;
-}
-
-void countMove()
-{
-    if (state.chosenPiece == piece::king2)
-        ++state.king2Moves;
-    if (state.chosenPiece == piece::king1)
-        ++state.king1Moves;
-    countCorners(7, state.corner1Col0Moves, state.corner1Col7Moves);
-    countCorners(0, state.corner2Col0Moves, state.corner2Col7Moves);
-}
-
-// After a pawn's double step the square it passed over may be taken in
-// passing, in the next move only.
-void notePassedSquare()
-{
-    const bool pawn = state.chosenPiece == piece::pawn2 || state.chosenPiece == piece::pawn1;
-    state.passedSquareSet = pawn && std::abs(state.toRow - state.fromRow) == 2 ? 1 : 0;
-    state.passedSquareRow = (state.fromRow + state.toRow) / 2;
-    state.passedSquareCol = state.toCol;
-}
-
+// The chess core plays the move the validation accepted: the piece goes to
+// the target (a pawn on the last row as a queen), a piece taken is gone, a
+// castling rook and a pawn taken in passing move with it, the castling rights
+// and the chance of taking in passing follow, and the turn passes. A move
+// that leaves the mover's king attacked is played too; the king scan takes
+// it back.
 void place()
 {
     if (state.fromCol == state.toCol && state.fromRow == state.toRow)
         return;
     if (!ownPieceChosen())
         return;
-    countMove();
-    notePassedSquare();
-    state.board(state.toRow, state.toCol) = state.chosenPiece;
-    state.board(state.fromRow, state.fromCol) = state.shadeGrid[state.fromRow][state.fromCol];
+    const chess::Move move = moveOfPlace();
+    if (chess::judgeMove(state.position, move) == chess::Verdict::againstThePieceRule)
+        return;
+    state.position = chess::play(state.position, move);
     drawBoard();
-    state.currentPlayer = otherPlayer(state.currentPlayer);
     state.chosenName = std::string(8, ' ');
 }
 
@@ -88,17 +62,24 @@ void place()
 void turnController()
 {
     if (state.buttonCode == 1)
-        state.commandText = "choose";
+        state.command = Command::choose;
     if (state.buttonCode == 2)
-        state.commandText = "place";
+        state.command = Command::place;
     if (state.buttonCode != 0) {
         state.pointerX = 100;
         state.pointerY = 100;
     }
-    if (state.commandText == "choose")
+    switch (state.command) {
+    case Command::choose:
         choose();
-    else if (state.commandText == "place")
+        break;
+    case Command::place:
         place();
-    else if (state.commandText == "n" || state.commandText == "N")
+        break;
+    case Command::newGameKey:
         jumpToNewGame();
+    case Command::none:
+    case Command::key:
+        break;
+    }
 }

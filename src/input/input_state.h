@@ -6,11 +6,17 @@
 #include <cstdint>
 #include <string>
 
+// The latest input event as a command: none yet, a key typed (the new-game
+// key N, in either case, on its own), a left click (choose) or a right click
+// (place).
+enum class Command : std::uint8_t { none, key, newGameKey, choose, place };
+
 struct InputState {
     // The latest input event
-    std::string commandText;      // "", a typed key in lower case, or "choose" / "place"
-    std::int16_t buttonCode = 0;  // 1 left, 2 right, 3 both, 0 none
+    Command command = Command::none;
+    std::int16_t buttonCode = 0;              // 1 left, 2 right, 3 both, 0 none
     std::int16_t pointerX = 0, pointerY = 0;  // the pointer in the driver's 640 x 200 space
+    bool pointerOnBoard = false;  // whether the latest event came with the pointer over the board
 
     // The mouse routines
     std::string mouseCallRoutine;                         // the mouse call routine's bytes

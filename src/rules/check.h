@@ -1,15 +1,13 @@
-// Check detection: both kings are looked at once per pass of the main loop,
-// and castling asks the same attack test about the squares a king crosses.
+// Check detection: both kings are looked at once per pass of the main loop.
 #pragma once
 
-#include <string>
+#include "rules/board.h"
 
-// Probe only reports an attack in attackFound; PlayerToMove announces or
-// erases check; LastMover takes back a move that left the mover's king attacked.
-enum class KingTestMode { Probe, PlayerToMove, LastMover };
+// PlayerToMove announces or erases check; LastMover takes back a move that
+// left the mover's own king attacked.
+enum class KingTestMode { PlayerToMove, LastMover };
 
-// Is the square (kingRow, kingCol) attacked by the other player's pieces of
-// kingOwner ("1" or "2"), and what follows from it in this mode. The square
-// itself is not read.
-void testKing(int kingRow, int kingCol, std::string kingOwner, KingTestMode mode);
+// Is the king of kingOwner attacked by the other player's pieces, and what
+// follows from it in this mode.
+void testKing(Player kingOwner, KingTestMode mode);
 void scanKings();

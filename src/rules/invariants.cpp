@@ -1,9 +1,6 @@
 // The one check of the game state's soundness.
 #include "rules/invariants.h"
 
-#include <array>
-#include <utility>
-
 #include "rules/board.h"
 
 namespace {
@@ -22,19 +19,17 @@ using Counts = std::array<int, 14>;
 
 std::string invariantFault()
 {
+    if (const std::string fault = chess::positionFault(rules.position); !fault.empty())
+        return "the position: " + fault;
     Counts now{}, start{};
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col) {
-            const PieceCode code = rules.board(row, col);
-            if (code < piece::darkSquare || code > piece::last)
-                return "code " + std::to_string(code) + at(row, col);
-            if (isEmpty(code) && code != rules.shadeGrid[row][col])
-                return "empty cell " + std::to_string(code) + " on a square of shade " +
-                       std::to_string(rules.shadeGrid[row][col]) + at(row, col);
-            ++now[code];
+            const chess::Piece piece = rules.position.at(squareOf(row, col));
+            if (piece.type != chess::PieceType::none)
+                ++now[static_cast<std::size_t>(codeOf(piece))];
             const PieceCode first = rules.startGrid[row][col];
             if (first >= piece::darkSquare && first <= piece::last)
-                ++start[first];
+                ++start[static_cast<std::size_t>(first)];
         }
     for (PieceCode king : {piece::king2, piece::king1})
         if (now[king] != 1)
@@ -50,10 +45,10 @@ std::string invariantFault()
         if (now[pawn] + now[queen] > start[pawn] + start[queen])
             return std::to_string(now[queen]) + " queens of code " + std::to_string(queen) +
                    " beside " + std::to_string(now[pawn]) + " pawns";
-    if (rules.currentPlayer != player1 && rules.currentPlayer != player2)
-        return "player to move \"" + rules.currentPlayer + "\"";
     if (!onBoard(rules.fromRow, rules.fromCol) || !onBoard(rules.toRow, rules.toCol))
         return "a move square off the board: from" + at(rules.fromRow, rules.fromCol) + ", to" +
                at(rules.toRow, rules.toCol);
+    if (rules.pieceChosen && !onBoard(rules.chosenRow, rules.chosenCol))
+        return "the chosen square off the board" + at(rules.chosenRow, rules.chosenCol);
     return "";
 }

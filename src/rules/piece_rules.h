@@ -1,25 +1,14 @@
-// The rules of the knight, bishop, rook and queen, and the column, row and
-// diagonal scans that the line pieces and the pawns share.
+// The rule of each kind of piece, run by validateMove for the piece on the
+// source square. Each asks the chess core, and refuses the move when the
+// piece may not go there.
 #pragma once
 
-#include "rules/board.h"
+#include "chess/chess.h"
 
-// A cell that stops a line: any piece, of either player, twins of the mover included.
-bool blockingCell(PieceCode code);
-
-// Whether the scan's end cell may block too (a pawn's step) or is passed over
-// (a line piece's target, read anew from toRow / toCol at every cell).
-enum class ScanTarget { blocks, passes };
-
-// Every cell of the column after row a (the source) up to row b; a blocking
-// cell refuses the move.
-void columnScan(int column, int a, int b, ScanTarget target);
-// The same along a row, from column a to column b.
-void rowScan(int row, int a, int b, ScanTarget target);
-// The cells between the source and the saved target along a diagonal.
-void diagonalScan();
-
-void knightRule();
-void bishopRule();
-void rookRule();
-void queenRule();
+// The pawn: its steps, its takes, taking in passing; a pawn that reaches the
+// last row becomes a queen, the game's only promotion.
+void pawnRule(const chess::Move& move);
+// The knight, the bishop, the rook and the queen.
+void pieceRule(const chess::Move& move);
+// The king: its step, and castling, never out of, through or into check.
+void kingRule(const chess::Move& move);

@@ -103,8 +103,37 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path data = argv[1], corpus = argv[2];
-    for (const char* target : {"setup", "picture", "title"})
+    for (const char* target :
+         {"setup", "picture", "title", "script", "settings", "chess-options", "replay-options"})
         fs::create_directories(corpus / target);
+
+    const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+    writeFile(corpus / "script" / "clicks",
+              text("left 6 4\nright 4 4\nmove 10 10\nkey n\nwait 1.5\nshot board\n"));
+    writeFile(corpus / "script" / "journal",
+              text("# chess --record, 2026.12.31 10:00:00\n"
+                   "at 0.000 # start 2026.12.31 10:00:00\nat 0.000 pointer 320 100\n"
+                   "at 0.000 buttons 0\nat 1.250 pointer 443 145\nat 1.300 buttons 1\n"
+                   "at 1.400 buttons 0\nat 2.000 key esc\nat 2.500 key y\n"
+                   "at 2.600 # start 2026.12.31 10:00:02\nat 2.600 pointer 443 145\n"
+                   "at 2.600 buttons 0\nat 9.000 key n\nat 9.000 # over\n# archived\n"));
+    writeFile(corpus / "settings" / "settings",
+              text("# The chess window as it was last left.\nwidth=960\nheight=720\n"
+                   "fullscreen=0\n"));
+    // Arguments between NUL bytes.
+    const auto arguments = [&](const std::string& t) {
+        Bytes b = text(t);
+        for (auto& c : b)
+            if (c == '|')
+                c = 0;
+        return b;
+    };
+    writeFile(corpus / "chess-options" / "all",
+              arguments("--data|DIR|--scale|3|--fullscreen|--window|--mute|--new|--record=a.txt"));
+    writeFile(corpus / "chess-options" / "help", arguments("--help|--version"));
+    writeFile(corpus / "replay-options" / "script",
+              arguments("--data|.|--shot-dir|.|--title-shot|t|--opl|o|--wav|w|--pgn-out|p|s"));
+    writeFile(corpus / "replay-options" / "pgn", arguments("--pgn|g.pgn|--game|2|--archive|a"));
 
     writeFile(corpus / "setup" / "chessdat.dat", readFile(data / "chessdat.dat"));
     for (const char* name : {"wsq", "bsq", "pawn10", "king21", "queen"}) {

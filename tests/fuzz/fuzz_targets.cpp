@@ -3,13 +3,17 @@
 // that the fuzzer's own paths keep meaning what they meant.
 #include "fuzz_targets.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "display/pictures.h"
 #include "display/title_pictures.h"
@@ -17,23 +21,47 @@
 #include "platform/headless/headless.h"
 #include "platform/machine/control.h"
 #include "platform/platform.h"
+#include "platform/script/input_script.h"
+#include "platform/script/journal.h"
+#include "platform/window/options.h"
+#include "platform/window/settings.h"
 #include "rules/board.h"
 #include "rules/setup_file.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The scratch directory: made by mkdtemp (a name nobody can have made
+// beforehand, only this user's), and removed once this process ends, however
+// it ends: a small shell waits for the end of a pipe only this process holds
+// open, which comes also when libFuzzer ends a run with _Exit on its time
+// limit, or a signal kills it.
 const fs::path& scratchDirectory()
 {
     static const fs::path directory = [] {
-        fs::path dir = fs::temp_directory_path() / ("chess-fuzz-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        std::atexit([] {
-            std::error_code error;
-            fs::remove_all(scratchDirectory(), error);
-        });
-        return dir;
+        std::string pattern = (fs::temp_directory_path() / "chess-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("chess fuzz: mkdtemp");
+            std::abort();
+        }
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            std::string script = "cat > /dev/null; rm -rf -- \"$0\"";
+            std::vector<char*> argv = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                                       script.data(), pattern.data(), nullptr};
+            pid_t cleaner = 0;
+            posix_spawn(&cleaner, "/bin/sh", &actions, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&actions);
+            close(ends[0]);  // ends[1] stays open, unseen by any program started later
+        }
+        return fs::path(pattern);
     }();
     return directory;
 }
@@ -62,6 +90,23 @@ int inScratch(const std::function<void()>& read)
     return 0;
 }
 
+}  // namespace
+
+int inScratchDirectory(const std::function<void()>& run)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratchDirectory());
+    run();
+    // Nothing a run wrote is kept for the next.
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(scratchDirectory(), error))
+        fs::remove_all(entry.path(), error);
+    fs::current_path(previous);
+    return 0;
+}
+
+namespace {
+
 int word(const std::uint8_t* at) { return static_cast<std::int16_t>(at[0] | at[1] << 8); }
 
 }  // namespace
@@ -85,7 +130,7 @@ int fuzzSquarePicture(const std::uint8_t* data, std::size_t size)
         display.squareSize = 20;
         display.boardLeft = 131;
         display.boardTop = 20;
-        rules.board(3, 3) = 1;
+        rules.shadeGrid[3][3] = 1;  // an empty light square: the picture wsq
         display.drawRow = display.drawCol = 3;
         drawSquare();
     });
@@ -99,4 +144,63 @@ int fuzzTitlePicture(const std::uint8_t* data, std::size_t size)
         writeFile("title.gif", data + 6, size - 6);
         showTitlePicture("title", word(data), word(data + 2), word(data + 4));
     });
+}
+
+int fuzzScript(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::istringstream in(text);
+    try {
+        const auto read = readInputScript(in, [](const std::string&) {});
+        while (read()) {
+        }
+    } catch (const ScriptError&) {
+    }
+    // And as a journal: the game in progress, its events, its marks.
+    std::istringstream journal(text);
+    const GameInProgress game = findGameInProgress(journal);
+    if (game.found) {
+        const ScriptSource events = gameInProgressEvents(journal, game);
+        std::int64_t last = 0;
+        while (const auto action = events()) {
+            if (action->atMilliseconds < last)
+                std::abort();  // a journal's events never go back in time
+            last = action->atMilliseconds;
+        }
+    }
+    journal.clear();
+    journal.seekg(0);
+    journalMarks(journal);
+    return 0;
+}
+
+int fuzzSettings(const std::uint8_t* data, std::size_t size)
+{
+    return inScratch([&] {
+        writeFile("settings", data, size);
+        const WindowSettings settings = readSettings("settings");
+        if (settings.width != 0 &&
+            (settings.width < smallestWindowWidth || settings.width > largestWindowSide ||
+             settings.height < smallestWindowHeight || settings.height > largestWindowSide))
+            std::abort();  // a size the window may not have
+    });
+}
+
+int fuzzWindowCommandLine(const std::uint8_t* data, std::size_t size)
+{
+    // The arguments, one between each pair of NUL bytes.
+    std::vector<std::string> arguments(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            arguments.emplace_back();
+        else
+            arguments.back() += static_cast<char>(data[i]);
+    }
+    const ParsedOptions parsed = parseOptions(arguments);
+    if (parsed.error.find('\n') != std::string::npos)
+        std::abort();  // the error is one line
+    if (parsed.error.empty() && parsed.options.scale != 0 &&
+        (parsed.options.scale < 1 || parsed.options.scale > largestScale))
+        std::abort();
+    return 0;
 }

@@ -29,16 +29,16 @@ void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
         out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-// Pieces of this size go to the file as they fill.
+// The bytes go to the file in pieces of this size as they fill, the rest
+// when `last`.
 constexpr std::size_t pieceBytes = 1 << 16;
 
-// A piece that has filled goes to the file.
-void writeWhenFull(FileWriter& out, std::string& piece)
+void writePiece(FileWriter& out, std::string& piece, bool last = false)
 {
-    if (piece.size() >= pieceBytes) {
-        out.write(piece);
-        piece.clear();
-    }
+    if (piece.size() < pieceBytes && !last)
+        return;
+    out.write(piece);
+    piece.clear();
 }
 
 void appendLogLine(std::string& piece, const OplWrite& w)
@@ -57,7 +57,7 @@ void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
         recorded.push_back({chipMicroseconds, reg, value});
     if (streamed) {
         appendLogLine(streamed->piece, {chipMicroseconds, reg, value});
-        writeWhenFull(streamed->out, streamed->piece);
+        writePiece(streamed->out, streamed->piece);
     }
 }
 
@@ -83,7 +83,7 @@ std::string oplLogFinish()
     if (!streamed)
         return {};
     const std::unique_ptr<StreamedLog> log = std::move(streamed);
-    log->out.write(log->piece);
+    writePiece(log->out, log->piece, true);
     log->out.commit();
     return log->out.error();
 }
@@ -108,9 +108,9 @@ std::string writeOplWav(const std::string& path)
     putLittleEndian(piece, dataBytes, 4);
     for (const std::int16_t s : samples) {
         putLittleEndian(piece, static_cast<std::uint16_t>(s), 2);
-        writeWhenFull(out, piece);
+        writePiece(out, piece);
     }
-    out.write(piece);
+    writePiece(out, piece, true);
     out.commit();
     return out.error();
 }

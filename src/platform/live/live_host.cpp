@@ -50,9 +50,10 @@ std::optional<ScriptPlayer> replay;
 
 }  // namespace
 
-void replayStart(ScriptSource events)
+void replayStart(ScriptSource events, std::int64_t clock)
 {
     replay.emplace(std::move(events), localClockMilliseconds());
+    replay->originClock = clock;
 }
 
 bool replaying() { return replay.has_value(); }

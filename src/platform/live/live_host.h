@@ -56,7 +56,9 @@ std::int64_t localClockMilliseconds();
 // events played through the game on the script player, on its own clock and
 // without waiting, before the host goes live. While it plays the host takes
 // no input, shows nothing but the title's pause and plays no sound.
-void replayStart(ScriptSource events);
+// The replay's clock shows `clock`, the time of day of the game's start, at
+// its first input poll, where the events' times begin.
+void replayStart(ScriptSource events, std::int64_t clock);
 bool replaying();
 // At an input poll while replaying: what is due happens. True when the
 // journal's game is used up: the replay is over and the host goes live now.

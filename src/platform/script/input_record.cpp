@@ -74,3 +74,8 @@ void InputRecorder::programStart(std::int64_t milliseconds, const std::string& d
 }
 
 void InputRecorder::gameOver(std::int64_t milliseconds) { line(milliseconds, overMark, true); }
+
+void InputRecorder::clock(std::int64_t milliseconds, std::int64_t timeOfDay)
+{
+    line(milliseconds, clockMark + std::to_string(timeOfDay), true);
+}

@@ -32,6 +32,9 @@ public:
                       int buttons);
     // The game was given up and answered: nothing to bring back.
     void gameOver(std::int64_t milliseconds);
+    // The time of day (milliseconds since midnight) at this time of the
+    // recording, so that a replay's clock shows the seconds the game saw.
+    void clock(std::int64_t milliseconds, std::int64_t timeOfDay);
     std::int64_t lastTime() const { return latest; }
 
 private:
@@ -45,5 +48,6 @@ private:
 // The marks as the recorder writes them after "at T ".
 inline constexpr const char* startMark = "# start ";
 inline constexpr const char* overMark = "# over";
+inline constexpr const char* clockMark = "# clock ";
 // The first line of a recording begins so; the date follows.
 inline constexpr const char* recordingHeader = "# chess --record, ";

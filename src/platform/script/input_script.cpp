@@ -69,12 +69,13 @@ public:
         time += moveMilliseconds;
     }
 
-    // The clock set to a time from the start; never back past an action.
+    // The clock set to a time from the start; never back past an action or
+    // an earlier "at" (a journal's marks are times too).
     bool at(std::int64_t milliseconds)
     {
         if (milliseconds < latest)
             return false;
-        time = milliseconds;
+        time = latest = milliseconds;
         return true;
     }
 
@@ -92,7 +93,7 @@ private:
     }
 
     std::int64_t time = 0;
-    std::int64_t latest = 0;  // the time of the last action, kept when the actions are taken
+    std::int64_t latest = 0;  // the last action's or "at" time, kept when the actions are taken
     int pointerX = 320, pointerY = 100;  // where the mouse driver starts
 };
 

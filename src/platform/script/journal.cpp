@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/script/input_record.h"
 
@@ -32,6 +34,8 @@ GameInProgress findGameInProgress(std::istream& journal)
     std::string line, rest;
     bool ended = false;
     std::streamoff offset = 0;
+    // The last clock mark: the time of day at a time of the journal.
+    std::optional<std::pair<std::int64_t, std::int64_t>> clock;
     try {
         for (int number = 1;; ++number) {
             const std::streamoff here = offset;
@@ -45,6 +49,7 @@ GameInProgress findGameInProgress(std::istream& journal)
             }
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            game.archived = line == archivedMark;
             std::int64_t time = 0;
             if (timeOf(line, time, rest) && rest.rfind(startMark, 0) == 0) {
                 game = GameInProgress{.found = true,
@@ -55,6 +60,12 @@ GameInProgress findGameInProgress(std::istream& journal)
                                       .warning = {}};
             } else if (timeOf(line, time, rest) && rest.rfind(overMark, 0) == 0) {
                 game.found = false;
+            } else if (timeOf(line, time, rest) && rest.rfind(clockMark, 0) == 0) {
+                char* end = nullptr;
+                const char* digits = rest.c_str() + std::string(clockMark).size();
+                const long long timeOfDay = std::strtoll(digits, &end, 10);
+                if (end != digits && timeOfDay >= 0 && timeOfDay < 9'000'000'000'000LL)
+                    clock.emplace(time, timeOfDay);
             }
             ++game.lines;
         }
@@ -62,27 +73,62 @@ GameInProgress findGameInProgress(std::istream& journal)
         // A line far too long is no journal's: what came before it stands.
         game.warning = error.message;
     }
+    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
+    if (game.found && clock)
+        game.clockAtBegin = ((clock->second + game.beginTime - clock->first) % day + day) % day;
     return game;
 }
 
-ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game)
+std::vector<JournalMark> journalMarks(std::istream& journal)
+{
+    std::vector<JournalMark> marks;
+    std::string line, rest;
+    bool ended = false;
+    try {
+        for (int number = 1; readScriptLine(journal, line, ended, number) && ended; ++number) {
+            std::int64_t time = 0;
+            if (!timeOf(line, time, rest))
+                continue;
+            if (rest.rfind(startMark, 0) == 0)
+                marks.push_back({time, true, rest.substr(std::string(startMark).size())});
+            else if (rest.rfind(overMark, 0) == 0)
+                marks.push_back({time, false, {}});
+        }
+    } catch (const ScriptError&) {
+        // what came before the far too long line stands
+    }
+    return marks;
+}
+
+ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game,
+                                  std::function<void(const std::string&)> onBadLine)
 {
     journal.clear();
     journal.seekg(game.begin);
     auto read = std::make_shared<ScriptSource>(readInputScript(journal, {}, game.lines));
     const std::int64_t begin = game.beginTime;
-    return [read, begin]() -> std::optional<ScriptAction> {
-        auto action = (*read)();
-        if (action)
-            action->atMilliseconds -= begin;
-        return action;
+    return [read, begin, onBadLine = std::move(onBadLine)]() -> std::optional<ScriptAction> {
+        if (!*read)
+            return std::nullopt;
+        try {
+            auto action = (*read)();
+            if (action)
+                action->atMilliseconds -= begin;
+            return action;
+        } catch (const ScriptError& error) {
+            *read = nullptr;  // the game comes back up to the line
+            if (onBadLine)
+                onBadLine(error.message);
+            return std::nullopt;
+        }
     };
 }
 
 void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
-                          const GameInProgress& game)
+                          const GameInProgress& game,
+                          std::function<void(const std::string&)> onBadLine)
 {
-    const ScriptSource events = gameInProgressEvents(journal, game);
+    const ScriptSource events = gameInProgressEvents(journal, game, std::move(onBadLine));
     while (const auto action = events()) {
         if (action->kind == ScriptAction::Kind::pointer)
             recorder.pointer(action->atMilliseconds, action->x, action->y);

@@ -29,8 +29,11 @@ ScriptPlayer::ScriptPlayer(ScriptSource source, std::int64_t clock)
 void ScriptPlayer::poll()
 {
     now += scriptPollMilliseconds;
-    if (!origin)
+    if (!origin) {
+        if (originClock)
+            now = *originClock;
         origin = now;
+    }
     while (next && nextActionTime() <= now) {
         const ScriptAction action = std::move(*next);
         next = source();

@@ -42,6 +42,9 @@ public:
     // Whether long idle stretches are shortened (on by default); the
     // program cannot tell.
     bool shortenIdle = true;
+    // When set, the clock shows this time of day at the first poll, where the
+    // script's times begin (a journal's game, at the time it was played).
+    std::optional<std::int64_t> originClock;
     std::function<void(const std::string& name)> onShot;
 
 private:

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -265,6 +267,7 @@ struct Recording {
     bool settle = true;  // synced line by line (not while a replayed game is copied in)
 };
 Recording journal, recording;
+std::string journalPath;  // the journal in the state directory
 std::optional<Clock::time_point> recordStart;
 std::int64_t recordOffset = 0;
 
@@ -288,7 +291,8 @@ template <typename Event> void recordEvent(Event event)
 // the script player, without waiting and with nothing shown but the title,
 // until they are used up; then the window goes live.
 struct Resume {
-    std::ifstream journal;  // the journal as the last session left it
+    std::ifstream journal;           // the journal as the last session left it
+    std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
     int pollsSinceEvents = 0;
 };
 Resume resume;
@@ -595,12 +599,31 @@ void serviceWindowWhileReplaying()
     handlePending();
 }
 
+// At the first input poll the recording's clock starts, the time of day
+// marked beside it.
+void startRecordClock()
+{
+    if (recordStart)
+        return;
+    recordStart = Clock::now();
+    const std::int64_t timeOfDay = localClockMilliseconds();
+    recordEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
+}
+
 // The journal's game is used up: from here the player plays.
 void goLive()
 {
     resume.journal.close();
     audioSkip(false);
-    recordOffset = std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
+    // The live events' times go on from the game's, matched to the time of
+    // day as the journal's clock mark has it.
+    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
+    const std::int64_t earliest =
+        std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
+    recordOffset = earliest;
+    if (resume.clockAtBegin >= 0)
+        recordOffset +=
+            ((localClockMilliseconds() - resume.clockAtBegin - earliest) % day + day) % day;
     recordStart = Clock::now();
     win.lastInput = Clock::now();
     win.mustPresent = true;
@@ -638,8 +661,7 @@ void hostPollInput(InputPoll what)
             return;
         goLive();
     }
-    if (!recordStart)
-        recordStart = Clock::now();
+    startRecordClock();
     if (what == InputPoll::key) {
         const auto now = Clock::now();
         const std::optional<Clock::time_point> audioCheck = audioIdle();
@@ -670,8 +692,7 @@ void hostWaitForKey()
             return;
         goLive();
     }
-    if (!recordStart)
-        recordStart = Clock::now();
+    startRecordClock();
     waitFor(std::chrono::milliseconds(50));
 }
 
@@ -693,6 +714,8 @@ void hostPauseOrKey(int milliseconds)
     while (!keyWaiting() && Clock::now() < deadline)
         waitFor(deadline - Clock::now());
 }
+
+extern char** environ;
 
 namespace {
 
@@ -730,8 +753,14 @@ bool beginRecording(Recording& r, const GameInProgress& game, const std::string&
     r.settle = false;
     r.recorder.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
                             mouseDriver.buttons);
+    if (game.found && game.clockAtBegin >= 0)
+        r.recorder.clock(0, game.clockAtBegin);
     if (game.found)
-        recordGameInProgress(r.recorder, resume.journal, game);
+        recordGameInProgress(r.recorder, resume.journal, game, [&](const std::string& why) {
+            if (&r == &journal)
+                std::fprintf(stderr, "chess: %s: %s; the game comes back up to it\n",
+                             journalPath.c_str(), why.c_str());
+        });
     r.settle = true;
     if (r.recorder.recording() && r.file->commit(true))
         return true;
@@ -742,6 +771,72 @@ bool beginRecording(Recording& r, const GameInProgress& game, const std::string&
 }
 
 int journalLock = -1;
+
+// The archive of finished games: $XDG_DATA_HOME/chess/games, else
+// HOME/.local/share/chess/games.
+std::string archiveDirectory()
+{
+    const char* xdg = SDL_getenv("XDG_DATA_HOME");
+    const char* home = SDL_getenv("HOME");
+    if (xdg && *xdg == '/')
+        return std::string(xdg) + "/chess/games";
+    if (home && *home)
+        return std::string(home) + "/.local/share/chess/games";
+    return {};
+}
+
+std::string replayProgram;  // chess-replay beside this program, which writes the PGN files
+
+// The journal's finished games into the archive, by chess-replay (which plays
+// them through the game as it does every script), waited for: it never
+// outlives the game. True when they are there.
+bool archiveGames(const std::string& journalPath)
+{
+    const std::string directory = archiveDirectory();
+    std::error_code error;
+    if (directory.empty())
+        return false;
+    if (replayProgram.empty() || !fs::exists(replayProgram, error)) {
+        std::fprintf(stderr,
+                     "chess: no chess-replay beside chess to keep the finished games in %s\n",
+                     directory.c_str());
+        return false;
+    }
+    const std::string data = fs::current_path(error).string();
+    std::vector<std::string> arguments = {replayProgram, "--data",  data,
+                                          "--archive",   directory, journalPath};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int stream : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
+                                         stream ? O_WRONLY : O_RDONLY, 0);
+    pid_t child = 0;
+    const int failed =
+        posix_spawn(&child, replayProgram.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return false;
+    // A journal of a long session takes a while; one that hangs is ended.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        SDL_Delay(10);
+    }
+    const bool archived = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!archived)
+        std::fprintf(stderr, "chess: the finished games of %s could not all be kept in %s\n",
+                     journalPath.c_str(), directory.c_str());
+    return archived;
+}
 
 void withoutJournal(const std::string& why)
 {
@@ -772,6 +867,7 @@ GameInProgress startJournal(bool fresh, const std::string& date)
         return {};
     }
     const std::string path = directory + "/journal";
+    journalPath = path;
     GameInProgress game;
     if (!fresh) {
         const std::string problem = fileProblem(path, 0);
@@ -780,6 +876,9 @@ GameInProgress startJournal(bool fresh, const std::string& date)
             game = findGameInProgress(resume.journal);
             if (!game.warning.empty())
                 std::fprintf(stderr, "chess: %s: %s\n", path.c_str(), game.warning.c_str());
+            // A session that was killed kept its finished games only here.
+            if (!game.archived)
+                archiveGames(path);
         } else if (problem != "File not found") {
             std::fprintf(stderr, "chess: %s: %s; a new game begins\n", path.c_str(),
                          problem.c_str());
@@ -792,6 +891,16 @@ GameInProgress startJournal(bool fresh, const std::string& date)
         journal.recorder = InputRecorder{};
     }
     return game;
+}
+
+// At the end: the session's finished games into the archive, and the journal
+// says so, so that the next start need not do it again.
+void keepFinishedGames()
+{
+    if (!journal.recorder.recording() || journalPath.empty() || !archiveGames(journalPath))
+        return;
+    const std::string line = std::string(archivedMark) + "\n";
+    journal.file->write(line) && journal.file->sync();
 }
 
 // The game's own restarts and ends, marked in the journal and the recording.
@@ -877,6 +986,7 @@ int main(int argc, char** argv)
     // A file over the size limit is a write that fails, not the end of the game.
     std::signal(SIGXFSZ, SIG_IGN);
     pthread_atfork(nullptr, nullptr, inForkedChild);
+    replayProgram = (programDirectory(argc > 0 ? argv[0] : nullptr) / "chess-replay").string();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool started = false;
     {
@@ -935,11 +1045,14 @@ int main(int argc, char** argv)
         }
         watchProgramJumps(markJump);
         if (game.found) {
-            replayStart(gameInProgressEvents(resume.journal, game));
+            resume.clockAtBegin = game.clockAtBegin;
+            replayStart(gameInProgressEvents(resume.journal, game),
+                        game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
             audioSkip(true);
         }
         audioOpen(options.mute);
         runProgram();
+        keepFinishedGames();
     } catch (const FatalError& fatal) {
         endWith(fatal.message);
     } catch (const std::exception& failure) {
@@ -947,6 +1060,7 @@ int main(int argc, char** argv)
         endWith(std::string("Internal error: ") + failure.what());
     } catch (const ProgramJump&) {
         // the window was closed, or a signal came, before the game began
+        keepFinishedGames();
     }
     if (win.window && status == 0)
         if (const std::string failed = writeSettings(settingsFile, windowSettings());

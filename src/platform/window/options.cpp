@@ -104,22 +104,26 @@ ParsedOptions parseOptions(const std::vector<std::string>& arguments)
         if (!row) {
             parsed.error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
                                                    : "unexpected argument '" + name + "'";
-            return parsed;
+            break;
         }
         if (row->value && !hasValue) {
             if (i + 1 == arguments.size()) {
                 parsed.error = name + " needs a value (" + row->value + ")";
-                return parsed;
+                break;
             }
             value = arguments[++i];
         } else if (!row->value && hasValue) {
             parsed.error = name + " takes no value";
-            return parsed;
+            break;
         }
         parsed.error = row->apply(parsed.options, value);
         if (!parsed.error.empty())
-            return parsed;
+            break;
     }
+    // One line on the terminal, whatever the arguments held.
+    for (char& c : parsed.error)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
     return parsed;
 }
 

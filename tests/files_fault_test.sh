@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Files under faults and odd files where files are read, one table each:
+#   writers   each file chess-replay writes (--pgn-out, a shot, --opl, --wav)
+#             onto a full disk (prlimit --fsize), into a directory it may not
+#             write, killed while it writes, and two at once: the old file
+#             stays whole, a message names the file, the exit status is not 0
+#             (two writers both succeed, and a reader never sees half a file)
+#   readers   a script, a PGN file and the setup file that are a FIFO,
+#             /dev/zero, a directory or a huge sparse file, and a recording
+#             cut in its last line: each ends with its message, in bounded
+#             time and memory
+# Usage: files_fault_test.sh CASE REPLAY DATA_DIR GAMES_DIR
+set -uo pipefail
+case=$1 replay=$2 data=$3 games=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# A script with refusal tones (a pawn three squares ahead), for sound to write.
+{ echo "wait 2"; for _ in 1 2 3 4 5 6; do printf "left 6 4\nright 2 4\n"; done; } > "$work/tones.txt"
+
+writer_command() {  # writer, file -> the command that writes the file
+  case $1 in
+  pgn-out) echo "$replay --data $data --pgn-out $2 $games/opera_game.txt" ;;
+  shot)
+    local name; name=$(basename "$2" .png)
+    { cat "$work/tones.txt"; echo "shot $name"; } > "$work/shot-$name.txt"
+    echo "$replay --data $data --shot-dir $(dirname "$2") $work/shot-$name.txt" ;;
+  opl) echo "$replay --data $data --opl $2 $work/tones.txt" ;;
+  wav) echo "$replay --data $data --wav $2 $work/tones.txt" ;;
+  esac
+}
+writer_file() {  # writer, directory
+  case $1 in shot) echo "$2/board.png" ;; *) echo "$2/out.$1" ;; esac
+}
+
+case $case in
+writers)
+  for writer in pgn-out shot opl wav; do
+    for fault in full unwritable killed; do
+      dir=$work/$writer-$fault
+      mkdir -p "$dir"
+      file=$(writer_file "$writer" "$dir")
+      echo "an old file, kept whole" > "$file"
+      cp "$file" "$work/old"
+      status=0
+      case $fault in
+      full)
+        # The messages through a pipe: a file would be held to the limit too.
+        prlimit --fsize=40 $(writer_command "$writer" "$file") 2>&1 > /dev/null | cat > "$dir.err"
+        status=${PIPESTATUS[0]}
+        ;;
+      unwritable)
+        chmod 755 "$work"; chmod 555 "$dir"
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+          $(writer_command "$writer" "$file") > /dev/null 2> "$dir.err" || status=$?
+        chmod 755 "$dir"
+        ;;
+      killed)
+        # Killed at once and a little later: the file is the old one or the
+        # new one whole, never a piece.
+        new=$(writer_file "$writer" "$work/new")
+        mkdir -p "$work/new"
+        $(writer_command "$writer" "$new") > /dev/null 2>&1
+        before=$failures
+        for delay in 0.02 0.1 0.3; do
+          $(writer_command "$writer" "$file") > /dev/null 2>&1 &
+          sleep "$delay"; kill -9 $! 2>/dev/null; wait $! 2>/dev/null
+          if ! cmp -s "$file" "$work/old" && ! cmp -s "$file" "$new"; then
+            fail "$writer killed after ${delay}s: the file is neither the old nor the new one"
+          fi
+          cp "$work/old" "$file"
+        done
+        [ "$failures" -eq "$before" ] && echo "ok   $writer $fault (old or new file, whole, at each kill)"
+        continue
+        ;;
+      esac
+      row="$writer $fault"
+      before=$failures
+      cmp -s "$file" "$work/old" || fail "$row: the old file changed"
+      [ "$status" -ne 0 ] || fail "$row: exit status 0"
+      # pgn-extract's scratch file fails first on a full disk: it is named then.
+      grep -q "$(basename "$file")\|chess-pgn-" "$dir.err" || { fail "$row: no message names the file"; cat "$dir.err"; }
+      left=$(ls -A "$dir" | grep -vx "$(basename "$file")" || true)
+      [ -z "$left" ] || fail "$row: left behind: $left"
+      [ "$failures" -eq "$before" ] &&
+        echo "ok   $row (exit $status: $(grep -v '^Mouse\|^ *$' "$dir.err" | head -1))"
+    done
+  done
+  # Two writers at once, a reader beside them: always a whole game.
+  file=$work/two.pgn
+  $(writer_command pgn-out "$file") > /dev/null 2>&1
+  for w in 1 2; do
+    ( for _ in 1 2 3 4 5; do $(writer_command pgn-out "$file") > /dev/null 2>&1 || exit 1; done ) &
+  done
+  reads=0 broken=0
+  while [ "$(jobs -r | wc -l)" -gt 0 ]; do
+    text=$(cat "$file")
+    reads=$((reads + 1))
+    case $text in '[Event '*'17. Rd8# *') ;; *) broken=$((broken + 1)) ;; esac
+  done
+  wait -n; a=$?; wait -n; b=$?
+  [ "$a" -eq 0 ] && [ "$b" -eq 0 ] || fail "two writers: exit $a and $b"
+  [ "$broken" -eq 0 ] || fail "two writers: $broken of $reads reads saw half a file"
+  left=$(ls -A "$work" | grep '^\.two' || true)
+  [ -z "$left" ] || fail "two writers: left behind: $left"
+  echo "ok   two writers ($reads reads, all whole)"
+  ;;
+readers)
+  mkdir "$work/odd"
+  mkfifo "$work/odd/fifo"
+  ln -s /dev/zero "$work/odd/zero"
+  mkdir "$work/odd/directory"
+  truncate -s 1G "$work/odd/sparse"
+  for reader in script pgn setup; do
+    for odd in fifo zero directory sparse; do
+      path=$work/odd/$odd
+      case $reader in
+      script) command=("$replay" --data "$data" "$path") ;;
+      pgn) command=("$replay" --data "$data" --pgn "$path") ;;
+      setup)
+        rm -rf "$work/data"; mkdir "$work/data"; cp "$data"/* "$work/data/"
+        rm "$work/data/chessdat.dat"
+        case $odd in
+        fifo) mkfifo "$work/data/chessdat.dat" ;;
+        zero) ln -s /dev/zero "$work/data/chessdat.dat" ;;
+        directory) mkdir "$work/data/chessdat.dat" ;;
+        sparse) truncate -s 1G "$work/data/chessdat.dat" ;;
+        esac
+        printf 'shot s\n' > "$work/one.txt"
+        command=("$replay" --data "$work/data" --shot-dir "$work" "$work/one.txt")
+        ;;
+      esac
+      row="$reader $odd"
+      started=$(date +%s%N)
+      status=0
+      # Generous limits for a loaded machine: a reader that blocks or reads
+      # the whole gigabyte meets them, one that stops at once never does.
+      timeout 60 /usr/bin/time -f '%M' -o "$work/rss" "${command[@]}" > "$work/out" 2> "$work/err" || status=$?
+      took=$((($(date +%s%N) - started) / 1000000))
+      rss=$(tail -1 "$work/rss")
+      message=$(grep -v '^Mouse\|^ *$' "$work/err" | head -1)
+      [ "$reader" = setup ] && message=$(grep -o '"ended": "[^"]*"' "$work/out")
+      [ "$status" -ne 124 ] || fail "$row: still reading after 60 s"
+      [ "$status" -ne 0 ] || fail "$row: exit status 0"
+      [ "${rss:-0}" -lt 400000 ] || fail "$row: $rss kB of memory"
+      before=$failures
+      case $message in *FIFO*|*directory*|*device*|*"too large"*|*"longer than"*) ;; *) fail "$row: message '$message'" ;; esac
+      [ "$failures" -eq "$before" ] && echo "ok   $row: $took ms, $rss kB, exit $status: $message"
+    done
+  done
+  # A recording cut in the middle of its last line plays everything before it.
+  { printf '# chess --record, 2026.12.31 10:00:00\n'
+    sed -n '/^left\|^right/p' "$games/opera_game.txt" | head -6
+    printf 'at 30.000 pointer 26'; } > "$work/cut.txt"
+  sed '$d' "$work/cut.txt" > "$work/whole.txt"
+  "$replay" --data "$data" "$work/cut.txt" > "$work/cut.json" 2> "$work/cut.err"; status=$?
+  "$replay" --data "$data" "$work/whole.txt" > "$work/whole.json" 2> /dev/null
+  [ "$status" -eq 0 ] || fail "cut last line: exit $status"
+  [ "$(grep -c 'cut short' "$work/cut.err")" -eq 1 ] || { fail "cut last line: not one warning"; cat "$work/cut.err"; }
+  cmp -s "$work/cut.json" "$work/whole.json" || fail "cut last line: not the game before it"
+  echo "ok   cut last line: $(grep 'cut short' "$work/cut.err")"
+  ;;
+esac
+[ "$failures" -eq 0 ]
