@@ -185,13 +185,20 @@ void startUpToFirstWait(benchmark::State& run)
 
 // The headless program as a process: the time it takes and its peak
 // resident memory. A script it cannot read stops it at once: the bare start.
-void replayProcess(benchmark::State& run, const char* script)
+// With an output option, its file is written to "replay.out".
+void replayProcess(benchmark::State& run, const char* script, const char* output = nullptr)
 {
     const std::string replay = CHESS_REPLAY;
     long peakKilobytes = 0;
     for (auto _ : run) {
         std::vector<char*> argv = {const_cast<char*>(replay.c_str()), const_cast<char*>("--data"),
-                                   const_cast<char*>("."), const_cast<char*>(script), nullptr};
+                                   const_cast<char*>(".")};
+        if (output) {
+            argv.push_back(const_cast<char*>(output));
+            argv.push_back(const_cast<char*>("replay.out"));
+        }
+        argv.push_back(const_cast<char*>(script));
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t quiet;
         posix_spawn_file_actions_init(&quiet);
         posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
@@ -211,13 +218,34 @@ void replayProcess(benchmark::State& run, const char* script)
 }
 
 // Scripts for the replay tool: a refused move over and over (a choose and a
-// place, each with its tones), and waits of a second and of a day.
+// place, each with its tones); games of knight moves to and fro and a pawn's
+// step, each ended by N after 21 moves (for --pgn-out); the pointer moved about with a
+// refused move in every hundred events (for --opl: 121 register writes each);
+// and waits of a second and of a day.
 void writeScripts()
 {
-    for (const int events : {1000, 100000}) {
-        std::ofstream out("events" + std::to_string(events) + ".txt");
+    for (const int events : {1000, 100000, 1000000}) {
+        const std::string count = std::to_string(events);
+        std::ofstream refused("events" + count + ".txt");
         for (int i = 0; i < events / 2; ++i)
-            out << (i % 2 ? "left 6 1\nright 2 2\n" : "left 6 0\nright 3 5\n");
+            refused << (i % 2 ? "left 6 1\nright 2 2\n" : "left 6 0\nright 3 5\n");
+        std::ofstream games("games" + count + ".txt");
+        const std::string knights = "left 7 1\nright 5 2\nleft 0 1\nright 2 2\n"
+                                    "left 5 2\nright 7 1\nleft 2 2\nright 0 1\n";
+        for (int line = 0; line < events;) {
+            for (int i = 0; i < 5; ++i, line += 8)
+                games << knights;
+            // A pawn's step, so that the board is no longer the start
+            // position, then N and the new board's slide.
+            games << "left 6 4\nright 4 4\nmove 5 5\nkey n\nwait 4\n";
+            line += 5;
+        }
+        std::ofstream tones("tones" + count + ".txt");
+        for (int line = 0; line < events; line += 100) {
+            tones << "left 6 0\nright 3 5\n";
+            for (int i = 0; i < 98; ++i)
+                tones << "move " << 10 + i % 2 << " 10\n";
+        }
     }
     std::ofstream("wait1.txt") << "wait 1\nleft 6 0\n";
     std::ofstream("waitday.txt") << "wait 86400\nleft 6 0\n";
@@ -277,6 +305,34 @@ BENCHMARK_CAPTURE(replayProcess, events1000, "events1000.txt")
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK_CAPTURE(replayProcess, events100000, "events100000.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(replayProcess, events1000000, "events1000000.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(replayProcess, pgnOut1000, "games1000.txt", "--pgn-out")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(replayProcess, pgnOut100000, "games100000.txt", "--pgn-out")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(replayProcess, pgnOut1000000, "games1000000.txt", "--pgn-out")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(replayProcess, opl1000, "tones1000.txt", "--opl")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(replayProcess, opl100000, "tones100000.txt", "--opl")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(replayProcess, opl1000000, "tones1000000.txt", "--opl")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

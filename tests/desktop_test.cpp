@@ -43,7 +43,8 @@ std::string describe(const Options& o)
     return "help=" + std::to_string(o.help) + " version=" + std::to_string(o.version) +
            " data=" + o.dataDir +
            " fullscreen=" + (o.fullscreen ? std::to_string(*o.fullscreen) : "-") +
-           " scale=" + std::to_string(o.scale) + " mute=" + std::to_string(o.mute);
+           " scale=" + std::to_string(o.scale) + " mute=" + std::to_string(o.mute) +
+           (o.renderer == Options::Renderer::gpu ? " renderer=gpu" : "");
 }
 
 }  // namespace
@@ -69,6 +70,11 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
         {{"--window", "--fullscreen"}, "help=0 version=0 data= fullscreen=1 scale=0 mute=0", ""},
         {{"--scale", "2", "--mute"}, "help=0 version=0 data= fullscreen=- scale=2 mute=1", ""},
         {{"--scale=16"}, "help=0 version=0 data= fullscreen=- scale=16 mute=0", ""},
+        {{"--renderer", "gpu"},
+         "help=0 version=0 data= fullscreen=- scale=0 mute=0 renderer=gpu",
+         ""},
+        {{"--renderer=gpu", "--renderer=software"}, describe(none), ""},
+        {{"--renderer", "vulkan"}, "", "--renderer takes software or gpu, not 'vulkan'"},
         {{"--bogus"}, "", "unknown option '--bogus'"},
         {{"-x"}, "", "unknown option '-x'"},
         {{"game.pgn"}, "", "unexpected argument 'game.pgn'"},
@@ -95,7 +101,7 @@ TEST(Options, TheHelpListsEveryOption)
 {
     const std::string help = optionsHelp("chess");
     for (const char* option : {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window",
-                               "--scale N", "--mute", "--record FILE"})
+                               "--scale N", "--mute", "--record FILE", "--renderer NAME"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

@@ -1,6 +1,8 @@
 // Files: the item reader, raw reads, letter-case lookup and their failures.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -73,6 +75,32 @@ TEST_F(Files, ANameDifferingOnlyInLetterCaseIsTakenWhenTheExactOneIsAbsent)
     closeFiles();
     EXPECT_EQ(fatalMessageOf([] { openTextFile(1, currentDirectory() + "\\absent.txt"); }),
               "File not found: absent.txt");
+}
+
+TEST_F(Files, ALookupSeesTheDirectoryAsItIsNowNotAsItWasListed)
+{
+    const auto open = [] {
+        openTextFile(1, currentDirectory() + "\\setup.dat");
+        const std::string text = readTextItem(1);
+        closeFiles();
+        return text;
+    };
+    // A directory unchanged for an hour, whose listing is kept.
+    const auto settle = [&] {
+        std::filesystem::last_write_time(
+            data.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    data.write("Setup.DAT", "first");
+    settle();
+    EXPECT_EQ(open(), "first");
+    EXPECT_EQ(open(), "first");
+    data.remove("Setup.DAT");
+    data.write("SETUP.dat", "second");
+    EXPECT_EQ(open(), "second");
+    settle();
+    EXPECT_EQ(open(), "second");
+    data.remove("SETUP.dat");
+    EXPECT_EQ(fatalMessageOf(open), "File not found: setup.dat");
 }
 
 TEST_F(Files, ChannelsOpenOnceAndCloseOneOrAll)

@@ -75,8 +75,20 @@ title)
   # seen to before the first look that saw it no more, so that span is at
   # least as long as it was shown: a pause begun before the window was on
   # the screen leaves it short.
-  start_game --scale 2
-  before=$(now_ms) first="" after=""
+  # The span begins at the last look that found no window on the screen, as
+  # the title cannot be seen before it: a window quick to show may show the
+  # title before a slower look at the screen finds it.
+  "$chess" --scale 2 > "$work/chess.out" 2>&1 &
+  game=$!
+  window=""
+  for _ in $(seq 2000); do
+    before=$(now_ms)
+    window=$(find_window)
+    [ -n "$window" ] && break
+    sleep 0.005
+  done
+  [ -n "$window" ] || { echo "no window"; cat "$work/chess.out"; exit 1; }
+  first="" after=""
   # Looks for up to 30 s, however slowly a loaded machine takes them.
   give_up=$((before + 30000))
   while [ "$(now_ms)" -lt "$give_up" ]; do
@@ -189,11 +201,11 @@ signals)
   game=""
   # Nothing outlives it: not the process that showed the box, nor the box.
   for _ in $(seq 50); do
-    [ "$(xwininfo -root -children | grep -c '"Chess"')" -eq 0 ] && break
+    [ "$(xwininfo -root -children | grep -c '"Chess for Two"')" -eq 0 ] && break
     sleep 0.1
   done
-  [ "$(xwininfo -root -children | grep -c '"Chess"')" -eq 0 ] ||
-    { echo "a window outlived the game:"; xwininfo -root -children | grep '"Chess"'; exit 1; }
+  [ "$(xwininfo -root -children | grep -c '"Chess for Two"')" -eq 0 ] ||
+    { echo "a window outlived the game:"; xwininfo -root -children | grep '"Chess for Two"'; exit 1; }
   ;;
 pictures)
   # king11.PIC is drawn only when a king reaches such a square; it is missed

@@ -8,6 +8,7 @@
 
 #include "chess/chess.h"
 #include "platform/script/input_script.h"
+#include "platform/script/script_player.h"
 
 // A file the tool cannot use: unreadable, broken PGN, no such game.
 struct PgnError {
@@ -80,6 +81,8 @@ public:
     // The program starts afresh (a journal's mark): the games from here on
     // are counted from 1 and carry its date.
     void programStarted(const std::string& date);
+    // Every game is kept for allGames(); else only the last with a move.
+    void keepEveryGame(bool keep) { keepAll = keep; }
     const std::vector<Game>& allGames() const { return games; }
     // The moves of the last game in which one was made.
     const std::vector<std::string>& moves() const;
@@ -89,6 +92,7 @@ public:
 
 private:
     std::vector<Game> games{1};
+    bool keepAll = false;
     void beginGame(bool programStart);
     std::optional<chess::Position> lastPosition;
     std::string lastPlayer;
@@ -99,8 +103,9 @@ private:
 // Actions that the replay tool's shot hook sees as watch points rather
 // than screenshots; the number is how many right presses came before.
 bool isWatchPoint(const std::string& shotName, int& rightPressesBefore);
-// The script with a watch point before every press and every key.
-std::vector<ScriptAction> withWatchPoints(std::vector<ScriptAction> script);
+// The script with a watch point before every press and every key, as it is
+// read: a script of any length is watched in flat memory.
+ScriptSource withWatchPoints(ScriptSource script);
 // The clicks that play the moves, each as a player makes it: a left click
 // on the piece, the pointer moved, a right click on its target.
 std::vector<ScriptAction> clicksForMoves(const std::vector<PgnMove>& moves);

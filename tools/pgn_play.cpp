@@ -73,6 +73,17 @@ void MoveWatcher::beginGame(bool programStart)
     Game next;
     next.started = last.started;
     next.number = programStart ? 1 : last.number + 1;
+    if (!keepAll) {
+        // Only the last game with a move is written: the others go, so that
+        // a script of many games is watched in flat memory.
+        std::vector<Game> kept;
+        for (auto game = games.rbegin(); game != games.rend(); ++game)
+            if (!game->moves.empty()) {
+                kept.push_back(std::move(*game));
+                break;
+            }
+        games = std::move(kept);
+    }
     games.push_back(next);
 }
 
@@ -102,24 +113,31 @@ bool isWatchPoint(const std::string& shotName, int& rightPressesBefore)
     return true;
 }
 
-std::vector<ScriptAction> withWatchPoints(std::vector<ScriptAction> script)
+ScriptSource withWatchPoints(ScriptSource script)
 {
-    std::vector<ScriptAction> watched;
-    int rightPresses = 0;
-    for (const ScriptAction& action : script) {
-        const bool press = action.kind == ScriptAction::Kind::buttons && action.buttons != 0;
-        if (press || action.kind == ScriptAction::Kind::key) {
-            ScriptAction point;
-            point.atMilliseconds = action.atMilliseconds;
-            point.kind = ScriptAction::Kind::shot;
-            point.text = watchMark + std::to_string(rightPresses);
-            watched.push_back(point);
+    return [script = std::move(script), rightPresses = 0,
+            held = std::optional<ScriptAction>()]() mutable -> std::optional<ScriptAction> {
+        if (held) {
+            // The action after its watch point.
+            std::optional<ScriptAction> action = std::move(held);
+            held.reset();
+            if (action->kind == ScriptAction::Kind::buttons && action->buttons == 2)
+                ++rightPresses;
+            return action;
         }
-        if (press && action.buttons == 2)
-            ++rightPresses;
-        watched.push_back(action);
-    }
-    return watched;
+        std::optional<ScriptAction> action = script();
+        if (!action)
+            return std::nullopt;
+        const bool press = action->kind == ScriptAction::Kind::buttons && action->buttons != 0;
+        if (!press && action->kind != ScriptAction::Kind::key)
+            return action;
+        ScriptAction point;
+        point.atMilliseconds = action->atMilliseconds;
+        point.kind = ScriptAction::Kind::shot;
+        point.text = watchMark + std::to_string(rightPresses);
+        held = std::move(action);
+        return point;
+    };
 }
 
 std::vector<ScriptAction> clicksForMoves(const std::vector<PgnMove>& moves)

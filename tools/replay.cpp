@@ -276,32 +276,32 @@ int main(int argc, char** argv)
     };
     headlessReset();
     const bool watching = pgn || !pgnOutPath.empty() || !archiveDir.empty();
-    if (!oplPath.empty() || !wavPath.empty())
+    // The register log is written as the game makes it; the WAV file needs
+    // the whole recording.
+    if (!wavPath.empty())
         oplRecordEverything();
     try {
-        if (watching) {
-            std::vector<ScriptAction> actions;
-            if (pgn) {
-                actions = clicksForMoves(pgn->playable());
-            } else {
-                const auto read = readInputScript(*script, warn);
-                while (auto action = read())
-                    actions.push_back(std::move(*action));
-            }
-            headlessLoadScript(withWatchPoints(std::move(actions)));
+        ScriptSource actions;
+        if (pgn) {
+            actions = [clicks = clicksForMoves(pgn->playable()), next = std::size_t{0}]() mutable {
+                return next < clicks.size() ? std::optional(clicks[next++]) : std::nullopt;
+            };
         } else {
+            // One pass for the script's errors, then it is played as it is read.
             const auto check = readInputScript(*script, warn);
             while (check()) {
             }
             script->clear();
             script->seekg(0);
-            headlessStreamScript(readInputScript(*script));
+            actions = readInputScript(*script);  // warned of in the first pass
         }
+        headlessStreamScript(watching ? withWatchPoints(std::move(actions)) : std::move(actions));
     } catch (const ScriptError& error) {
         std::cerr << "chess-replay: " << error.message << "\n";
         return 2;
     }
     MoveWatcher watcher;
+    watcher.keepEveryGame(!archiveDir.empty());
     std::size_t nextMark = 0;
     // Between input events: the moves so far, and each PGN move checked.
     const auto watch = [&](int rightPresses) {
@@ -344,6 +344,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (!oplPath.empty())
+        oplLogStart(oplPath);
     std::string ended, refusal;
     int status = 0;
     try {
@@ -393,10 +395,9 @@ int main(int argc, char** argv)
     }
     if (!archiveDir.empty() && !archiveGames(archiveDir, watcher, marks, gameDate(firstLine)))
         status = status ? status : 1;
-    using Writer = std::string (*)(const std::string&);
-    for (const auto& [path, write] :
-         {std::pair<std::string, Writer>{oplPath, writeOplLog}, {wavPath, writeOplWav}})
-        if (const std::string failed = path.empty() ? "" : write(path); !failed.empty()) {
+    for (const std::string& failed :
+         {oplLogFinish(), wavPath.empty() ? std::string() : writeOplWav(wavPath)})
+        if (!failed.empty()) {
             std::cerr << "chess-replay: " << failed << "\n";
             status = status ? status : 1;
         }

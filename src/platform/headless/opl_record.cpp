@@ -3,6 +3,7 @@
 #include "platform/headless/opl_record.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/machine/file_writer.h"
 
@@ -13,6 +14,14 @@ namespace {
 
 std::vector<OplWrite> recorded;
 bool recordEverything = false;
+
+// The register log written as the writes come.
+struct StreamedLog {
+    explicit StreamedLog(const std::string& path) : out(path) {}
+    FileWriter out;
+    std::string piece;
+};
+std::unique_ptr<StreamedLog> streamed;
 
 void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
 {
@@ -32,12 +41,24 @@ void writePiece(FileWriter& out, std::string& piece, bool last = false)
     piece.clear();
 }
 
+void appendLogLine(std::string& piece, const OplWrite& w)
+{
+    char line[48];
+    std::snprintf(line, sizeof line, "%lld %02x %02x\n", static_cast<long long>(w.microseconds),
+                  w.reg, w.value);
+    piece += line;
+}
+
 }  // namespace
 
 void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 {
     if (recordEverything || recorded.size() < oplRecordBound)
         recorded.push_back({chipMicroseconds, reg, value});
+    if (streamed) {
+        appendLogLine(streamed->piece, {chipMicroseconds, reg, value});
+        writePiece(streamed->out, streamed->piece);
+    }
 }
 
 void hostFmClock(std::int64_t) {}
@@ -55,20 +76,16 @@ void oplRecordEverything() { recordEverything = true; }
 
 const std::vector<OplWrite>& recordedOplWrites() { return recorded; }
 
-std::string writeOplLog(const std::string& path)
+void oplLogStart(const std::string& path) { streamed = std::make_unique<StreamedLog>(path); }
+
+std::string oplLogFinish()
 {
-    FileWriter out(path);
-    std::string piece;
-    for (const OplWrite& w : recorded) {
-        char line[48];
-        std::snprintf(line, sizeof line, "%lld %02x %02x\n", static_cast<long long>(w.microseconds),
-                      w.reg, w.value);
-        piece += line;
-        writePiece(out, piece);
-    }
-    writePiece(out, piece, true);
-    out.commit();
-    return out.error();
+    if (!streamed)
+        return {};
+    const std::unique_ptr<StreamedLog> log = std::move(streamed);
+    writePiece(log->out, log->piece, true);
+    log->out.commit();
+    return log->out.error();
 }
 
 std::string writeOplWav(const std::string& path)

@@ -22,10 +22,13 @@ void oplRecordReset();
 void oplRecordEverything();
 const std::vector<OplWrite>& recordedOplWrites();
 
-// One line a write: chip time in microseconds, register and value in hex
-// ("123456 a0 0f"). Written whole or not at all: the error naming the file,
-// empty on success.
-std::string writeOplLog(const std::string& path);
+// The register log, one line a write: chip time in microseconds, register
+// and value in hex ("123456 a0 0f"). Written as the writes come, so that a
+// run of any length needs no more memory: from now on into a temporary file
+// beside `path`, which oplLogFinish() puts in its place, whole or not at all.
+// Its error naming the file, "" when the log is whole.
+void oplLogStart(const std::string& path);
+std::string oplLogFinish();
 // The recording's sound as 16-bit mono PCM, from chip time 0 to the last
 // write and the tail. Written whole or not at all, as the log.
 std::string writeOplWav(const std::string& path);

@@ -17,6 +17,11 @@ namespace {
 constexpr double videoBytesPerMillisecond = 6700;
 // How far the transfers may run ahead of the video memory before they wait.
 constexpr double videoAheadMilliseconds = 8;
+// The polls after a change of the shown time that take no wait.
+constexpr int pollsAfterTick = 4;
+
+// The time of day as the game shows it, rounded to the nearest second.
+std::int64_t shownSecondOf(std::int64_t milliseconds) { return (milliseconds + 500) / 1000; }
 
 }  // namespace
 
@@ -84,4 +89,21 @@ std::int64_t localClockMilliseconds()
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
     return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000LL + ms;
+}
+
+double IdlePoll::sleepFor()
+{
+    if (quickPolls > 0) {
+        --quickPolls;
+        return 0;
+    }
+    const std::int64_t now = hostClockMilliseconds();
+    shownSecond = shownSecondOf(now);
+    return static_cast<double>(shownSecondOf(now) * 1000 + 500 - now);
+}
+
+void IdlePoll::slept()
+{
+    if (shownSecondOf(hostClockMilliseconds()) != shownSecond)
+        quickPolls = pollsAfterTick;
 }

@@ -33,6 +33,21 @@ private:
     double busyUntil = 0;
 };
 
+// A key poll once nobody has played for a while: it sleeps until the time of
+// day the game shows changes (nothing else on the screen changes while
+// nobody plays), then the game takes a few polls without a wait, as its
+// message line goes once it has seen the new time three times.
+class IdlePoll {
+public:
+    // Milliseconds this poll may sleep; 0 for one of the polls after a change.
+    double sleepFor();
+    // After the sleep: whether the shown time changed meanwhile.
+    void slept();
+
+private:
+    std::int64_t shownSecond = 0;
+    int quickPolls = 0;
+};
 // The local time of day in milliseconds since midnight. hostClockMilliseconds
 // gives it, or the replay's clock while a game is brought back.
 std::int64_t localClockMilliseconds();

@@ -77,10 +77,9 @@ EM_JS(void, webWake, (), { Module.chess.wake(); });
 namespace {
 
 // A key poll with nothing pending sleeps until an event comes, but no longer
-// than this; after a second without input it sleeps longer. An event ends
-// the sleep at once, so input is not delayed.
+// than this; after a second without input it sleeps as IdlePoll says. An
+// event ends the sleep at once, so input is not delayed.
 constexpr int pollWaitMilliseconds = 4;
-constexpr int idlePollWaitMilliseconds = 100;
 constexpr double idleAfterMilliseconds = 1000;
 // The screen is drawn at most this often.
 constexpr double refreshMilliseconds = 1000.0 / 60;
@@ -100,6 +99,7 @@ struct Page {
     double lastPresent = -1e9;
     VideoPace video;
     double lastInput = 0;
+    IdlePoll idle;
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
 
     // The journal, timed from the first input poll as the headless host times
@@ -437,8 +437,12 @@ void hostPollInput(InputPoll what)
             page.lastInput = t;
         } else {
             webIdle();
-            waitFor(t - page.lastInput > idleAfterMilliseconds ? idlePollWaitMilliseconds
-                                                               : pollWaitMilliseconds);
+            if (t - page.lastInput <= idleAfterMilliseconds) {
+                waitFor(pollWaitMilliseconds);
+            } else if (const double sleep = page.idle.sleepFor(); sleep > 0) {
+                waitFor(sleep);
+                page.idle.slept();
+            }
         }
     }
     presentIfDue();

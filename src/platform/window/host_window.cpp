@@ -48,6 +48,7 @@
 #include "platform/window/options.h"
 #include "platform/window/quiet_stderr.h"
 #include "platform/window/settings.h"
+#include "platform/window/surface_picture.h"
 #include "platform/window/window_manager.h"
 #include "window_icon.inc"  // made from the art by makepics: windowIconSize, windowIcon
 
@@ -56,16 +57,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A key poll with nothing pending sleeps until an event comes, but no longer
-// than this; after a second without input it sleeps longer (nothing the
-// player sees changes while nothing happens). An event ends the sleep at
-// once, so input is not delayed.
+// than this; after a second without input it sleeps as IdlePoll says. An
+// event ends the sleep at once, so input is not delayed.
 constexpr auto pollWait = std::chrono::milliseconds(2);
-constexpr auto idlePollWait = std::chrono::milliseconds(100);
 constexpr auto idleAfter = std::chrono::seconds(1);
 
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    // --renderer software: drawn straight into the window's pixels, else
+    // through the renderer and its textures.
+    std::optional<SurfacePicture> surfacePicture;
     SDL_Texture* screenTexture = nullptr;  // 320x200, filled from the palette
     SDL_Texture* sharpTexture = nullptr;   // a whole multiple of it, scaled smoothly to the window
     int sharpScale = 0;
@@ -84,6 +86,7 @@ struct Window {
     bool swallowText = false;  // the text of an Alt+M key is not typed
     bool overPicture = true;   // the mouse is over the picture, not over a black bar
     Clock::time_point lastInput{};
+    IdlePoll idle;
 };
 
 // The window's title, as the menu entry names the game.
@@ -196,6 +199,8 @@ void outputSize(int& width, int& height)
     }
 }
 
+void presentThroughRenderer();
+
 void present()
 {
     pictureOfScreen(win.argb.data(), argbOf, win.shownPointerX, win.shownPointerY);
@@ -205,6 +210,19 @@ void present()
             drawPointerArrow(win.argb.data(), win.shownPointerX, win.shownPointerY,
                              argbOf(Rgb6{0, 0, 0}), argbOf(Rgb6{63, 63, 63}));
     }
+    if (win.surfacePicture)
+        win.surfacePicture->present(win.window, win.argb.data(), win.mustPresent);
+    else
+        presentThroughRenderer();
+    win.lastPresent = Clock::now();
+    if (screen.changed || win.mustPresent)
+        win.lastScreenPresent = win.lastPresent;
+    screen.changed = false;
+    win.mustPresent = false;
+}
+
+void presentThroughRenderer()
+{
     SDL_UpdateTexture(win.screenTexture, nullptr, win.argb.data(), 320 * 4);
 
     int outputWidth = 0, outputHeight = 0;
@@ -221,11 +239,6 @@ void present()
     SDL_RenderCopy(win.renderer, win.sharpTexture ? win.sharpTexture : win.screenTexture, nullptr,
                    &rect);
     SDL_RenderPresent(win.renderer);
-    win.lastPresent = Clock::now();
-    if (screen.changed || win.mustPresent)
-        win.lastScreenPresent = win.lastPresent;
-    screen.changed = false;
-    win.mustPresent = false;
 }
 
 bool presentDue()
@@ -375,6 +388,19 @@ std::string keyOf(const SDL_KeyboardEvent& key)
 void handle(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        // A tone follows input, never comes by itself: the sound device,
+        // closed while nothing sounded, opens now, ahead of it.
+        audioWake();
+        break;
+    default:
+        break;
+    }
+    switch (event.type) {
     case SDL_QUIT:
         leaveProgram();  // the game in progress is kept in the journal
     case SDL_KEYDOWN:
@@ -414,9 +440,24 @@ void handle(const SDL_Event& event)
         buttonsAre(mouseDriver.buttons & ~buttonBit(event.button.button));
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SHOWN)
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
             win.exposed = true;
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            // The picture was spoilt or has another size. The focus a window
+            // manager offers with every click, the pointer coming and going
+            // and moves of the window leave it as it is: a present for them
+            // would hold back the next changed screen by a refresh.
+            win.mustPresent = true;
+            break;
+        default:
+            break;
+        }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             const int width = event.window.data1, height = event.window.data2;
             if (width < smallestWindowWidth || height < smallestWindowHeight) {
@@ -429,7 +470,6 @@ void handle(const SDL_Event& event)
                 win.windowedHeight = height;
             }
         }
-        win.mustPresent = true;
         break;
     default:
         break;
@@ -532,19 +572,30 @@ void openWindow(const Options& options, const WindowSettings& settings)
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!win.window)
         fatalError("Cannot open the window", SDL_GetError());
-    win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
-    if (!win.renderer)
-        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!win.renderer)
-        fatalError("Cannot draw in the window", SDL_GetError());
+    if (options.renderer == Options::Renderer::software) {
+        // Into the window's own pixels, without OpenGL behind them: a few
+        // megabytes where OpenGL (in software above all) takes a hundred,
+        // and only the rows that changed go to the display.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SurfacePicture picture; picture.usable(win.window))
+            win.surfacePicture = picture;
+    } else {
+        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (!win.surfacePicture) {
+        if (!win.renderer)
+            win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!win.renderer)
+            fatalError("Cannot draw in the window", SDL_GetError());
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        win.screenTexture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, 320, 200);
+        if (!win.screenTexture)
+            fatalError("Cannot draw in the window", SDL_GetError());
+    }
     // After the renderer, which may have made the window anew without it.
     SDL_SetWindowMinimumSize(win.window, smallestWindowWidth, smallestWindowHeight);
     setWindowIcon();
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    win.screenTexture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, 320, 200);
-    if (!win.screenTexture)
-        fatalError("Cannot draw in the window", SDL_GetError());
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30)
         win.refreshInterval = std::chrono::microseconds(1000000 / mode.refresh_rate);
@@ -654,10 +705,22 @@ void hostPollInput(InputPoll what)
     startRecordClock();
     if (what == InputPoll::key) {
         const auto now = Clock::now();
-        if (keyWaiting())
+        const std::optional<Clock::time_point> audioCheck = audioIdle();
+        if (keyWaiting()) {
             win.lastInput = now;
-        else
-            waitFor(now - win.lastInput > idleAfter ? idlePollWait : pollWait);
+        } else if (now - win.lastInput <= idleAfter) {
+            waitFor(pollWait);
+        } else if (const double sleep = win.idle.sleepFor(); sleep <= 0) {
+            handlePending();
+        } else {
+            // ... or until the sound device is to close.
+            Clock::time_point until = now + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double, std::milli>(sleep));
+            if (audioCheck)
+                until = std::min(until, *audioCheck);
+            waitFor(until - now);
+            win.idle.slept();
+        }
     }
     presentIfDue();
 }

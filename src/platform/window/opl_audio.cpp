@@ -3,6 +3,9 @@
 // single-producer single-consumer queue; the device's callback applies the
 // writes sample by sample as it makes the sound. The program sleeps whenever
 // its chip clock runs ahead of what the next buffer will take.
+// While nothing sounds the device is closed, so that neither its thread nor
+// the sound server wakes for silence; the first input event opens it again,
+// before the tone that input may bring.
 #include "platform/window/opl_audio.h"
 
 #include <SDL.h>
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,7 +33,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int wantedRate = 48000;
-constexpr int wantedFrames = 512;  // a buffer of about 11 ms
+constexpr int wantedFrames = 256;  // a buffer of about 5 ms: the device runs only while it sounds
 // A burst of writes after a silence starts this far past the last sample the
 // device has taken, so that it sounds soon and none of it comes too late.
 constexpr std::int64_t leadMicroseconds = 1000;
@@ -41,6 +45,9 @@ constexpr std::int64_t slackMicroseconds = 2000;
 constexpr std::int64_t wallAheadMicroseconds = 10'000;
 // A device that has asked for nothing this long has stopped; nobody waits for it.
 constexpr auto stalledAfter = std::chrono::milliseconds(250);
+// After this long with nothing written and nothing but silence played, the
+// device is closed.
+constexpr auto closeAfterSilence = std::chrono::seconds(2);
 
 struct QueuedWrite {
     std::int64_t sample = 0;
@@ -51,13 +58,14 @@ struct QueuedWrite {
 
 // What CHESS_AUDIO_STATS=1 reports when the device closes.
 struct Stats {
-    std::int64_t writes = 0, late = 0, bursts = 0, callbacks = 0;
+    std::int64_t writes = 0, late = 0, bursts = 0, callbacks = 0, reopens = 0;
     Clock::duration queuedToApplied{}, longestQueuedToApplied{};
     Clock::duration rendering{}, longestRendering{};
 };
 
 struct Audio {
     SDL_AudioDeviceID device = 0;
+    bool available = false;  // a device could be opened: it is opened again after a silence
     int rate = wantedRate;
     int channels = 1;
     int frames = wantedFrames;
@@ -69,6 +77,7 @@ struct Audio {
     std::int64_t nextSample = 0;
     std::atomic<std::int64_t> bufferStart{0};  // the first sample of the buffer made last
     std::atomic<Clock::rep> bufferTime{0};     // when it was asked for
+    std::atomic<Clock::rep> heardTime{0};      // when a buffer last held a sound
     Stats stats;
 
     // The program's side: a write at chip time t sounds at t + offset on the
@@ -76,6 +85,7 @@ struct Audio {
     bool anchored = false;
     std::int64_t offset = 0;
     std::int64_t freeUntil = 0;  // the chip clock may run to here unchecked
+    Clock::time_point lastWrite{};
 };
 
 Audio audio;
@@ -152,6 +162,8 @@ void SDLCALL fillBuffer(void*, Uint8* stream, int length)
     renderFrames(*audio.synth, start, samples, audio.channels, writes);
     if (audio.muted.load(std::memory_order_relaxed))
         std::memset(stream, 0, static_cast<std::size_t>(length));
+    else if (std::any_of(samples.begin(), samples.end(), [](std::int16_t v) { return v != 0; }))
+        audio.heardTime.store(asked.time_since_epoch().count(), std::memory_order_relaxed);
     audio.nextSample = start + static_cast<std::int64_t>(samples.size()) / audio.channels;
 
     Stats& s = audio.stats;
@@ -170,28 +182,59 @@ void printStats()
     std::fprintf(stderr,
                  "chess: sound through %s at %d Hz, %d channels, %d frames a buffer (%.1f ms)\n"
                  "chess: %lld writes in %lld bursts, queued to applied %.1f ms on average and "
-                 "%.1f ms at most, %lld late\n"
+                 "%.1f ms at most, %lld late; opened again %lld times after a silence\n"
                  "chess: %lld buffers made in %.3f ms on average and %.3f ms at most\n",
                  SDL_GetCurrentAudioDriver(), audio.rate, audio.channels, audio.frames,
                  1000.0 * audio.frames / audio.rate, static_cast<long long>(s.writes),
                  static_cast<long long>(s.bursts),
                  s.writes ? ms(s.queuedToApplied) / static_cast<double>(s.writes) : 0.0,
                  ms(s.longestQueuedToApplied), static_cast<long long>(s.late),
-                 static_cast<long long>(s.callbacks),
+                 static_cast<long long>(s.reopens), static_cast<long long>(s.callbacks),
                  s.callbacks ? ms(s.rendering) / static_cast<double>(s.callbacks) : 0.0,
                  ms(s.longestRendering));
 }
 
-void openedDevice(SDL_AudioDeviceID device, const SDL_AudioSpec& got)
+// Opens the device and starts it; false with the reason in `error`.
+bool openDevice(std::string& error)
 {
+    SDL_AudioSpec wanted{};
+    wanted.freq = wantedRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = wantedFrames;
+    wanted.callback = fillBuffer;
+    SDL_AudioSpec got{};
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (!device) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (!audio.synth || got.freq != audio.rate)
+        audio.synth = std::make_unique<OplSynth>(got.freq);
     audio.rate = got.freq;
     audio.channels = got.channels;
     audio.frames = got.samples;
-    audio.synth = std::make_unique<OplSynth>(audio.rate);
-    audio.bufferTime.store(Clock::now().time_since_epoch().count());
+    const Clock::rep now = Clock::now().time_since_epoch().count();
+    audio.bufferTime.store(now);
+    audio.heardTime.store(now);
+    audio.lastWrite = Clock::now();
     audio.anchored = false;
     audio.device = device;
     SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+// Stops the device; the chip's state is kept for when it opens again.
+void closeDevice()
+{
+    SDL_CloseAudioDevice(audio.device);
+    audio.device = 0;
+    audio.anchored = false;
+    // Writes the callback did not take are of a sound that has ended.
+    while (audio.queue.peek())
+        audio.queue.pop();
 }
 
 void noSound(const std::string& why)
@@ -210,47 +253,57 @@ void audioOpen(bool muted)
 {
     audioSetMuted(muted);
     std::string error;
-    SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec got{};
+    bool opened = false;
     {
         // alsa-lib above all prints its own complaints when there is no sound card.
         const QuietStandardError quiet;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = SDL_GetError();
-        } else {
-            SDL_AudioSpec wanted{};
-            wanted.freq = wantedRate;
-            wanted.format = AUDIO_S16SYS;
-            wanted.channels = 2;
-            wanted.samples = wantedFrames;
-            wanted.callback = fillBuffer;
-            device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
-                                         SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                             SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-            if (!device) {
-                error = SDL_GetError();
-                SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            }
+        } else if (!(opened = openDevice(error))) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
     }
-    if (!device) {
+    if (!opened) {
         noSound(error);
         return;
     }
-    openedDevice(device, got);
+    audio.available = true;
 }
 
 void audioClose()
 {
-    if (!audio.device)
+    if (!audio.available)
         return;
-    SDL_CloseAudioDevice(audio.device);
+    if (audio.device)
+        closeDevice();
     if (const char* stats = std::getenv("CHESS_AUDIO_STATS"); stats && *stats == '1')
         printStats();
-    audio.device = 0;
-    audio.anchored = false;
+    audio.available = false;
     audio.synth.reset();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void audioWake()
+{
+    if (!audio.available || audio.device)
+        return;
+    std::string error;
+    const QuietStandardError quiet;
+    if (!openDevice(error))
+        audio.available = false;  // gone since: the game goes on without sound
+    ++audio.stats.reopens;
+}
+
+std::optional<Clock::time_point> audioIdle()
+{
+    if (!audio.device)
+        return std::nullopt;
+    const Clock::time_point heard{Clock::duration(audio.heardTime.load(std::memory_order_relaxed))};
+    const Clock::time_point closeAt = std::max(heard, audio.lastWrite) + closeAfterSilence;
+    if (Clock::now() < closeAt)
+        return closeAt;
+    closeDevice();
+    return std::nullopt;
 }
 
 namespace {
@@ -269,6 +322,8 @@ void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 {
     if (skipping)
         return;
+    audioWake();  // a sound that no input brought
+    audio.lastWrite = Clock::now();
     const PlayClock clock = playClock();
     std::int64_t play = chipMicroseconds + audio.offset;
     if (!audio.anchored || play < clock.earliest) {

@@ -55,6 +55,17 @@ const std::vector<OptionRow>& optionTable()
          }},
         {"--mute", nullptr, "start without sound (Alt+M switches it on and off)",
          [](Options& o, const std::string&) { return setFlag(o.mute); }},
+        {"--renderer", "NAME",
+         "draw the picture with 'software' (the default: the least memory) or 'gpu' (OpenGL)",
+         [](Options& o, const std::string& v) {
+             if (v == "software")
+                 o.renderer = Options::Renderer::software;
+             else if (v == "gpu")
+                 o.renderer = Options::Renderer::gpu;
+             else
+                 return "--renderer takes software or gpu, not '" + v + "'";
+             return std::string();
+         }},
         {"--new", nullptr, "start a new game, not the one left in progress",
          [](Options& o, const std::string&) { return setFlag(o.newGame); }},
         {"--record", "FILE", "write the session's input to FILE as a script for chess-replay",

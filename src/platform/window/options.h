@@ -16,6 +16,10 @@ struct Options {
     bool mute = false;               // --mute
     bool newGame = false;            // --new: the game left in progress is not brought back
     std::string recordPath;          // --record FILE; empty: no recording
+    // --renderer: how the picture reaches the window. Drawn by the processor
+    // into the window's own pixels (the least memory, and fast enough at this
+    // size), or through the graphics card's OpenGL.
+    enum class Renderer { software, gpu } renderer = Renderer::software;
 };
 
 struct ParsedOptions {
