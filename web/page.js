@@ -534,9 +534,12 @@
 
   // ------------------------------------------------------------ offline
 
-  // The service worker keeps this build's files. A newer build's worker that
-  // waits takes over before the game loads, and the page loads again from it;
-  // a worker slow to take over leaves this load to the old build, whole.
+  // The service worker keeps this build's files. A newer build's worker takes
+  // over as soon as it has all its files; if it does so while this page loads,
+  // the files fetched so far may be of either build, so the page loads again.
+  // (A worker of an older build waits until a page asks it to take over.)
+  let loading = true;
+  const updateReady = 'A new version of the game is ready: reload the page to play it.';
   async function offline() {
     if (!('serviceWorker' in navigator)) {
       if (!window.isSecureContext)
@@ -544,29 +547,26 @@
                                'pages only from https addresses or from this machine.');
       return;
     }
+    const before = navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (loading) location.reload();
+      else if (before) notices.set('update', updateReady);
+    });
     const registration = await navigator.serviceWorker.getRegistration().catch(() => null);
-    if (registration && registration.waiting && navigator.serviceWorker.controller) {
-      const changed = new Promise((resolve) => {
-        navigator.serviceWorker.addEventListener('controllerchange', () => resolve(true), { once: true });
-        setTimeout(resolve, 10000, false);
-      });
+    if (registration && registration.waiting && navigator.serviceWorker.controller)
       registration.waiting.postMessage('take over');
-      if (await changed) {
-        location.reload();
-        return new Promise(() => {});  // the page is going
-      }
-    }
   }
 
   function keepForOffline() {
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').then((registration) => {
-      // A newer build's worker, installed while this page runs, waits for the next load.
+      // A newer build's worker, installed while this page runs, serves the next load.
       const watch = (worker) => {
         if (!worker) return;
         const check = () => {
-          if (worker.state === 'installed' && navigator.serviceWorker.controller)
-            notices.set('update', 'A new version of the game is ready: reload the page to play it.');
+          if (worker.state !== 'installing' && worker.state !== 'redundant' &&
+              worker !== navigator.serviceWorker.controller && navigator.serviceWorker.controller)
+            notices.set('update', updateReady);
         };
         check();
         worker.addEventListener('statechange', check);
@@ -653,6 +653,7 @@
     document.body.append(element);
     if (typeof window.Module.run !== 'function' && document.body.dataset.state !== 'failed')
       fail(damaged('chess.js', 'it does not run'));
+    loading = false;
     keepForOffline();
   }
 

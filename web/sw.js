@@ -1,8 +1,9 @@
 // The page's service worker: it keeps every file of one build of the page, so
 // that the page plays without the server, and answers the page's requests from
 // that build alone. A new build has a new worker with its own set of files; it
-// takes over when the page asks it to, before the page loads the game, and
-// then drops the old set, so a page never mixes files of two builds.
+// takes over as soon as it has them all, and then drops the old set; a page
+// that was loading meanwhile loads again, so a page never mixes files of two
+// builds.
 // web/make-offline.js writes the build's `version` and `files` (name and
 // SHA-256 of each) in front of this file.
 'use strict';
@@ -36,14 +37,20 @@ self.addEventListener('install', (event) => {
       await caches.delete(cacheName);
       throw error;
     }
+    // With every file kept, this build takes over at once, without waiting
+    // for a page to ask: a page that runs has all its files already, and a
+    // page that is loading loads again when it sees the change.
+    await self.skipWaiting();
   })());
 });
 
 self.addEventListener('activate', (event) => {
+  // The pages first, then the old set: a page loading when it changes hands
+  // hears of it before any of its requests can miss the old set.
   event.waitUntil((async () => {
+    await self.clients.claim();
     for (const name of await caches.keys())
       if (name.startsWith(cachePrefix) && name !== cacheName) await caches.delete(name);
-    await self.clients.claim();
   })());
 });
 

@@ -1,7 +1,6 @@
 // The page kept for offline play: after one visit it starts and plays with
 // the server stopped; a new build, once served, replaces the old one whole
-// (a notice, then a reload, another if the new worker was slow to take over,
-// and every file is the new build's), and the
+// (a notice, then one reload, and every file is the new build's), and the
 // game in progress goes on in it.
 //   node offline_test.js SITE_DIR CHESS_REPLAY DATA_DIR
 'use strict';
@@ -42,16 +41,10 @@ async function click(page, button, row, col) {
 }
 
 // Until the page, which may load itself again meanwhile, runs the game from
-// the build whose page.js ends so; a page that runs the old build whole (its
-// new worker was slow to take over) is reloaded.
+// the build whose page.js ends so.
 async function runningBuild(page, ending) {
   const started = Date.now();
   for (;;) {
-    const old = await Promise.race([page.evaluate(async (text) =>
-      document.body.dataset.state === 'running' &&
-      !(await (await fetch('page.js')).text()).endsWith(text), ending).catch(() => false),
-    new Promise((resolve) => setTimeout(resolve, 2000, false))]);
-    if (old) await page.goto(page.url(), { waitUntil: 'commit', timeout: 60000 }).catch(() => {});
     // A page that loads itself again may never answer this look: it is made again.
     const look = page.evaluate(async (text) => document.body.dataset.state === 'running' &&
       (await (await fetch('page.js')).text()).endsWith(text), ending).catch(() => false);
@@ -115,7 +108,7 @@ async function main() {
     }, 'chess-' + newVersion, { timeout: 20000, polling: 200 });
     await page.mouse.move(2, 2);
     await waitToShow(page, 'the new build: the game goes on', moved, allSquares);
-    console.log('ok: a new build replaces the old one whole after a reload');
+    console.log('ok: a new build replaces the old one whole after one reload');
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {
     await browser.close();
