@@ -63,7 +63,7 @@ desktop-file-validate "$prefix/share/applications/chess.desktop"
 grep -qx 'Exec=chess' "$prefix/share/applications/chess.desktop" || fail "the entry does not start chess"
 grep -qx 'Icon=chess' "$prefix/share/applications/chess.desktop" || fail "the entry names another icon"
 # Each icon a PNG file of its size: the signature, then width and height in the header.
-for size in 16 22 24 32 48 64 128 256; do
+for size in 16 22 24 32 48 64 128 192 256 512; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/chess.png
   [ -f "$icon" ] || fail "no icon of ${size}x${size}"
   header=$(od -An -tx1 -N24 "$icon" | tr -d ' \n')

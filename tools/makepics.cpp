@@ -423,7 +423,7 @@ void writePicture(const fs::path& dir, const std::string& name, const Picture& p
 
 // ---------------------------------------------------------------------- icons
 
-constexpr std::array<int, 8> iconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+constexpr std::array<int, 10> iconSizes = {16, 22, 24, 32, 48, 64, 128, 192, 256, 512};
 constexpr int windowIconSize = 64;
 
 using Rgba = std::array<double, 4>;  // red, green, blue premultiplied by alpha, alpha; 0..1

@@ -1,15 +1,22 @@
-// The web host: the screen in a canvas of the page, sharp and in 4:3, the
-// page's mouse and keyboard behind the mouse driver, the browser's clock, the
-// FM chip's register writes handed to the page's sound, and waits that give
-// the browser its turn, so that the page stays responsive and costs next to
-// nothing while the game waits for input.
+// The web host: the screen handed to the page (web/page.js), which lays it
+// out; the page's mouse, keyboard, taps and key buttons behind the mouse
+// driver and the keyboard; the browser's clock, the FM chip's register writes
+// handed to the page's sound, and waits that give the browser its turn, so
+// that the page stays responsive and costs next to nothing while the game
+// waits for input. Every input event goes into the journal in the browser's
+// storage (platform/script/journal.h, as the window host keeps it in a file);
+// after a reload the game left in progress is played back through the game
+// before the page goes live, and the game is where it was.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -19,11 +26,12 @@
 #include "platform/machine/key_names.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
-#include "platform/machine/picture_rect.h"
 #include "platform/machine/screen.h"
 #include "platform/machine/screen_picture.h"
 #include "platform/platform.h"
 #include "platform/program.h"
+#include "platform/script/input_record.h"
+#include "platform/script/journal.h"
 
 // The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
@@ -31,13 +39,38 @@ EM_JS(void, webWait, (int ms),
       { Asyncify.handleSleep(function(wakeUp) { Module.chess.waitForEvent(ms, wakeUp); }); });
 EM_JS(void, webShow, (const std::uint8_t* rgba),
       { Module.chess.show(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4)); });
-EM_JS(void, webPlace, (int x, int y, int w, int h, int scale),
-      { Module.chess.place(x, y, w, h, scale); });
-EM_JS(double, webPixelRatio, (), { return window.devicePixelRatio || 1; });
+// The point of the page at (x, y) in the mouse driver's 640x200 space, as
+// x * 1000 + y, or -1 while the page shows no picture.
+EM_JS(int, webScreenPoint, (long x, long y), {
+    const point = Module.chess.screenPoint(x, y);
+    return point ? point.x * 1000 + point.y : -1;
+});
+// The game polls for input and nothing is pending (the page counts these, so
+// that a test knows when the game has taken in all it was given).
+EM_JS(void, webIdle, (), { Module.chess.idle(); });
+// Whether the page is played by touch (then no pointer arrow is drawn).
+EM_JS(int, webTouchMode, (), { return Module.chess.touchMode() ? 1 : 0; });
+// Whether the game waits for a key (the page then offers the answers).
+EM_JS(void, webAsking, (int asking), { Module.chess.asking(!!asking); });
 EM_JS(void, webFmWrite, (double seconds, int newBurst, int reg, int value),
       { Module.chess.fmWrite(seconds, newBurst, reg, value); });
 EM_JS(void, webEnded, (const char* fatalMessage),
       { Module.chess.ended(fatalMessage ? UTF8ToString(fatalMessage) : null); });
+// The journal in the browser's storage: as the last page left it (a string
+// the caller frees; empty when there is none), and a line more of this
+// page's, which replaces it (settled: to be kept at once).
+EM_JS(char*, webJournalText, (), {
+    const text = Module.chess.journalText();
+    const size = lengthBytesUTF8(text) + 1;
+    const memory = _malloc(size);
+    stringToUTF8(text, memory, size);
+    return memory;
+});
+EM_JS(void, webJournal, (const char* line, int settle),
+      { Module.chess.journal(UTF8ToString(line), !!settle); });
+// An FM register write made while the journal plays back: it sets the
+// register, and sounds nothing.
+EM_JS(void, webFmSet, (int reg, int value), { Module.chess.fmSet(reg, value); });
 // Ends a wait at once (an input event came).
 EM_JS(void, webWake, (), { Module.chess.wake(); });
 
@@ -50,24 +83,36 @@ constexpr int pollWaitMilliseconds = 4;
 constexpr double idleAfterMilliseconds = 1000;
 // The screen is drawn at most this often.
 constexpr double refreshMilliseconds = 1000.0 / 60;
+// While a game is brought back, the page gets its turn this often.
+constexpr double replayYieldMilliseconds = 100;
 // How far the FM chip's clock may run ahead of the wall clock before the
 // program is held back, so that a tone takes its time as on the old machine.
 constexpr double fmAheadMilliseconds = 20;
-
-using Rect = PictureRect;
 
 struct Page {
     std::array<std::uint32_t, 320 * 200> rgba{};  // the picture shown, bytes R, G, B, A
     unsigned events = 0;                          // input events so far
     unsigned eventsSeen = 0;                      // as many as the last key poll knew of
     bool mustPresent = true;                      // the page needs drawing whatever the screen did
-    bool mustPlace = true;                        // the page's size changed
-    Rect picture{0, 0, 320, 240};                 // the 4:3 picture in the page's screen area
+    bool asking = false;                          // the game waits for a key
+    bool byTouch = false;                         // the last pointer input was a tap: no arrow
     double lastPresent = -1e9;
     VideoPace video;
     double lastInput = 0;
     IdlePoll idle;
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
+
+    // The journal, timed from the first input poll as the headless host times
+    // its scripts; a game brought back goes on from its last time.
+    InputRecorder journal;
+    std::optional<double> journalStart;  // now() at the first input poll
+    std::int64_t journalOffset = 0;
+    std::istringstream lastJournal;  // the journal the last page left
+    std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
+    bool settleJournal = true;       // settled lines are stored at once
+    // Where the mouse went while a game was brought back.
+    std::optional<std::pair<long, long>> mouseWhileReplaying;
+    double lastYield = 0;
 
     // The FM chip's clock against the wall clock, from the first write of a burst.
     bool fmAnchored = false;
@@ -81,31 +126,15 @@ constexpr const char* screenArea = "#screen";
 
 double now() { return emscripten_get_now(); }
 
-// The canvas is a whole multiple of the screen, drawn with sharp pixels, and
-// the browser scales it smoothly to the picture's size.
-void placeCanvas()
-{
-    double width = 0, height = 0;
-    emscripten_get_element_css_size(screenArea, &width, &height);
-    page.picture = pictureRect(static_cast<int>(width), static_cast<int>(height));
-    const double ratio = webPixelRatio();
-    const int scale = std::max({1, static_cast<int>((page.picture.w * ratio + 319) / 320),
-                                static_cast<int>((page.picture.h * ratio + 199) / 200)});
-    webPlace(page.picture.x, page.picture.y, page.picture.w, page.picture.h, scale);
-    page.mustPlace = false;
-    page.mustPresent = true;
-}
-
 void present()
 {
-    if (page.mustPlace)
-        placeCanvas();
     // The page takes bytes red, green, blue, alpha.
     const auto rgbaOf = [](const Rgb6& c) {
         return 0xFF000000u | std::uint32_t(eightBit(c.blue)) << 16 |
                std::uint32_t(eightBit(c.green)) << 8 | std::uint32_t(eightBit(c.red));
     };
-    pictureOfScreen(page.rgba.data(), rgbaOf, page.shownPointerX, page.shownPointerY);
+    pictureOfScreen(page.rgba.data(), rgbaOf, page.shownPointerX, page.shownPointerY,
+                    !page.byTouch);
     webShow(reinterpret_cast<const std::uint8_t*>(page.rgba.data()));
     screen.changed = false;
     page.mustPresent = false;
@@ -114,8 +143,9 @@ void present()
 
 bool presentDue()
 {
-    return screen.changed || page.mustPresent || page.mustPlace ||
-           pointerMoved(page.shownPointerX, page.shownPointerY);
+    const bool arrowDue = page.byTouch ? page.shownPointerX != -1
+                                       : pointerMoved(page.shownPointerX, page.shownPointerY);
+    return screen.changed || page.mustPresent || arrowDue;
 }
 
 void presentIfDue()
@@ -152,16 +182,142 @@ void inputCame()
     webWake();
 }
 
-// The screen area fills the page from its top left corner, so the pointer's
-// place in the page is its place in the area.
-void pointerAt(long areaX, long areaY)
+std::int64_t journalTime()
 {
-    const Rect& r = page.picture;
-    if (r.w <= 0 || r.h <= 0)
+    if (!page.journalStart)
+        return page.journalOffset;
+    return page.journalOffset + static_cast<std::int64_t>(now() - *page.journalStart);
+}
+
+template <typename Event> void journalEvent(Event event)
+{
+    if (page.journal.recording())
+        event(page.journal, journalTime());
+}
+
+// What the mouse driver now holds goes into the journal.
+void journalPointer()
+{
+    journalEvent([](InputRecorder& r, std::int64_t t) {
+        r.pointer(t, mouseDriver.x, mouseDriver.y);
+        r.buttons(t, mouseDriver.buttons);
+    });
+}
+
+void journalKey(const std::string& key)
+{
+    journalEvent([&](InputRecorder& r, std::int64_t t) { r.key(t, key); });
+}
+
+std::string localDate()
+{
+    const std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y.%m.%d %H:%M:%S", &local);
+    return text;
+}
+
+// The journal the last page left, and the game in progress in it: the new
+// journal begins with that game's events, which are played back through the
+// game before the page goes live.
+void startJournal()
+{
+    char* text = webJournalText();
+    page.lastJournal.str(text);
+    std::free(text);
+    const GameInProgress game = findGameInProgress(page.lastJournal);
+    page.lastJournal.clear();
+    const std::string date = localDate();
+    const std::string header = recordingHeader;
+    page.journal.start(
+        [](const std::string& line, bool settle) {
+            webJournal(line.c_str(), settle && page.settleJournal);
+            return true;
+        },
+        header.substr(2) + date);
+    page.journal.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
+                              mouseDriver.buttons);
+    if (!game.found)
         return;
-    const int x = static_cast<int>((areaX - r.x) * 640 / r.w);
-    const int y = static_cast<int>((areaY - r.y) * 200 / r.h);
-    mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+    if (game.clockAtBegin >= 0)
+        page.journal.clock(0, game.clockAtBegin);
+    const auto badLine = [](const std::string& why) {
+        std::fprintf(stderr, "chess: the journal: %s; the game comes back up to it\n", why.c_str());
+    };
+    page.settleJournal = false;  // the game's events are stored together, once copied
+    recordGameInProgress(page.journal, page.lastJournal, game, badLine);
+    page.settleJournal = true;
+    webJournal("", true);
+    page.lastJournal.clear();
+    page.clockAtBegin = game.clockAtBegin;
+    replayStart(gameInProgressEvents(page.lastJournal, game, badLine),
+                game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
+    page.lastYield = now();
+}
+
+// The game's own restarts and ends, marked in the journal.
+void markJump(Jump jump)
+{
+    journalEvent([&](InputRecorder& r, std::int64_t t) {
+        if (jump == Jump::restart)
+            r.programStart(t, localDate(), mouseDriver.x, mouseDriver.y, mouseDriver.buttons);
+        else
+            r.gameOver(t);
+    });
+}
+
+// The journal's clock starts at the first input poll.
+void startJournalClock()
+{
+    if (page.journalStart)
+        return;
+    page.journalStart = now();
+    const std::int64_t timeOfDay = localClockMilliseconds();
+    journalEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
+}
+
+// While a game is brought back, the page has its turn now and then.
+void yieldWhileReplaying()
+{
+    if (now() - page.lastYield > replayYieldMilliseconds) {
+        webWait(1);
+        page.lastYield = now();
+    }
+}
+
+void pointerAt(long pageX, long pageY);
+
+// The journal's game is used up: from here the player plays, the live
+// events' times going on from the game's, matched to the time of day as the
+// journal's clock mark has it.
+void goLive()
+{
+    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
+    const std::int64_t earliest = page.journal.lastTime() + 1;
+    page.journalOffset = earliest;
+    if (page.clockAtBegin >= 0)
+        page.journalOffset +=
+            ((localClockMilliseconds() - page.clockAtBegin - earliest) % day + day) % day;
+    page.journalStart = now();
+    page.lastJournal.str("");
+    if (page.mouseWhileReplaying) {
+        pointerAt(page.mouseWhileReplaying->first, page.mouseWhileReplaying->second);
+        journalPointer();
+    }
+    page.eventsSeen = page.events;
+    page.lastInput = now();
+    page.byTouch = webTouchMode() != 0;
+    page.mustPresent = true;
+}
+
+// The page knows where it shows the picture (and whether it is turned).
+void pointerAt(long pageX, long pageY)
+{
+    const int point = webScreenPoint(pageX, pageY);
+    if (point >= 0)
+        mouseMovedTo(point / 1000, point % 1000);
 }
 
 int buttonBit(unsigned short button)
@@ -175,11 +331,17 @@ int buttonBit(unsigned short button)
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*)
 {
+    if (replaying()) {
+        page.mouseWhileReplaying.emplace(event->clientX, event->clientY);
+        return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    }
+    page.byTouch = false;
     pointerAt(event->clientX, event->clientY);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
         mouseButtonsAre(mouseDriver.buttons | buttonBit(event->button));
     else if (type == EMSCRIPTEN_EVENT_MOUSEUP)
         mouseButtonsAre(mouseDriver.buttons & ~buttonBit(event->button));
+    journalPointer();
     inputCame();
     return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
 }
@@ -199,26 +361,13 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*)
     if (event->altKey && std::string(event->key) == "Enter")
         return false;  // the page's own: full screen
     const std::string key = keyOf(*event);
-    if (key.empty())
+    if (key.empty() || replaying())
         return false;
     pushKey(key);
+    journalKey(key);
     inputCame();
     // The browser keeps its own function keys (reload, developer tools).
     return key.size() != 2 || key[0] != '\0' || key[1] < scanCode::f1;
-}
-
-EM_BOOL onResize(int, const EmscriptenUiEvent*, void*)
-{
-    page.mustPlace = true;
-    inputCame();
-    return false;
-}
-
-EM_BOOL onFullscreen(int, const EmscriptenFullscreenChangeEvent*, void*)
-{
-    page.mustPlace = true;
-    inputCame();
-    return false;
 }
 
 void listen()
@@ -228,25 +377,66 @@ void listen()
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onMouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, onKey);
-    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, onResize);
-    emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true,
-                                             onFullscreen);
+}
+
+void askingIs(bool asking)
+{
+    if (asking != page.asking) {
+        page.asking = asking;
+        webAsking(asking);
+    }
 }
 
 }  // namespace
 
-void hostVideoTransfer(std::size_t bytes) { page.video.transfer(bytes, now, waitFor); }
+// The page's taps: the pointer at (x, y) of the 640x200 space, these buttons held.
+extern "C" EMSCRIPTEN_KEEPALIVE void webPointerIs(int x, int y, int buttons)
+{
+    if (replaying())
+        return;
+    page.byTouch = true;
+    mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+    mouseButtonsAre(buttons);
+    journalPointer();
+    inputCame();
+}
+
+// The page's key buttons: one key typed (a character code; 27 is Esc).
+extern "C" EMSCRIPTEN_KEEPALIVE void webKeyTyped(int code)
+{
+    if (code <= 0 || code > 0x7E || replaying())
+        return;
+    const std::string key(1, static_cast<char>(code));
+    pushKey(key);
+    journalKey(key);
+    inputCame();
+}
+
+void hostVideoTransfer(std::size_t bytes)
+{
+    if (!replaying())
+        page.video.transfer(bytes, now, waitFor);
+}
 
 // Events come in while the program sleeps; the pointer read that follows the
 // key poll in the same cycle sees what they left in the mouse driver.
 void hostPollInput(InputPoll what)
 {
+    if (replaying()) {
+        yieldWhileReplaying();
+        if (!replayPollEnds(what))
+            return;
+        goLive();
+    }
+    startJournalClock();
+    askingIs(false);
     if (what == InputPoll::key) {
         const double t = now();
         if (page.events != page.eventsSeen || keyWaiting()) {
             page.eventsSeen = page.events;
             page.lastInput = t;
         } else {
+            webIdle();
             if (t - page.lastInput <= idleAfterMilliseconds) {
                 waitFor(pollWaitMilliseconds);
             } else if (const double sleep = page.idle.sleepFor(); sleep > 0) {
@@ -258,10 +448,29 @@ void hostPollInput(InputPoll what)
     presentIfDue();
 }
 
-void hostWaitForKey() { waitFor(50); }
+void hostWaitForKey()
+{
+    if (replaying()) {
+        yieldWhileReplaying();
+        if (!replayWaitEnds())
+            return;
+        goLive();
+    }
+    startJournalClock();
+    askingIs(true);
+    waitFor(50);
+}
 
+// While a game is brought back, the title's pause is shown as it is, with
+// the player's keys left out.
 void hostPauseOrKey(int milliseconds)
 {
+    if (replaying()) {
+        present();
+        waitFor(milliseconds);
+        replayPause(milliseconds);
+        return;
+    }
     const double deadline = now() + milliseconds;
     while (!keyWaiting() && now() < deadline)
         waitFor(deadline - now());
@@ -271,6 +480,10 @@ void hostPauseOrKey(int milliseconds)
 // little after it has it; the writes of a burst keep their chip-time spacing.
 void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 {
+    if (replaying()) {
+        webFmSet(reg, value);
+        return;
+    }
     const double t = now();
     const double due = page.fmWallAnchor + (chipMicroseconds - page.fmChipAnchor) / 1000.0;
     const bool newBurst = !page.fmAnchored || due < t;
@@ -284,7 +497,7 @@ void hostFmRegisterWrite(std::int64_t chipMicroseconds, int reg, int value)
 
 void hostFmClock(std::int64_t chipMicroseconds)
 {
-    if (!page.fmAnchored)
+    if (!page.fmAnchored || replaying())
         return;
     const double due = page.fmWallAnchor + (chipMicroseconds - page.fmChipAnchor) / 1000.0;
     while (due - now() > fmAheadMilliseconds)
@@ -294,6 +507,8 @@ void hostFmClock(std::int64_t chipMicroseconds)
 int main()
 {
     listen();
+    startJournal();
+    watchProgramJumps(markJump);
     std::string fatal;
     try {
         if (chdir("/data") != 0)

@@ -1,0 +1,97 @@
+// Resume after a reload: three moves tapped, the page reloaded, and after the
+// title the board is where it was; a move more, the tab closed and a new one
+// opened, and it is there too. A game that has ended leaves nothing to resume.
+//   node resume_test.js SITE_DIR CHESS_REPLAY DATA_DIR
+'use strict';
+const assert = require('assert/strict');
+const { serve } = require('../../web/serve.js');
+const support = require('./support.js');
+const { settled, waitToShow, pagePoint, squareCentre, allSquares } = support;
+
+const [site, replay, data] = process.argv.slice(2);
+if (!data) {
+  console.error('usage: node resume_test.js SITE_DIR CHESS_REPLAY DATA_DIR');
+  process.exit(2);
+}
+const replayed = (name, script) => support.replayed(replay, data, name, script);
+
+async function tap(page, row, col) {
+  await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));
+  await settled(page);
+}
+
+async function play(page, moves) {
+  for (const [fromRow, fromCol, toRow, toCol] of moves) {
+    await tap(page, fromRow, fromCol);
+    await tap(page, toRow, toCol);
+  }
+}
+
+const script = (moves) => moves.map(([a, b, c, d]) => `left ${a} ${b}\nright ${c} ${d}\n`).join('');
+
+async function opened(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state === 'running');
+  return page;
+}
+
+async function main() {
+  const three = [[6, 4, 4, 4], [1, 4, 3, 4], [7, 6, 5, 5]];
+  const four = [...three, [0, 1, 2, 2]];
+  const start = replayed('start', '');
+  const afterThree = replayed('three', script(three));
+  const afterFour = replayed('four', script(four));
+  const server = await serve(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await support.launch();
+  const problems = [];
+  try {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                               isMobile: true, deviceScaleFactor: 2 });
+    let page = await opened(context, url);
+    support.watchProblems(page, problems);
+    await waitToShow(page, 'the start', start, allSquares);
+    await settled(page);
+    await play(page, three);
+    await waitToShow(page, 'three moves', afterThree, allSquares);
+
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    await waitToShow(page, 'three moves after the reload', afterThree, allSquares);
+    assert.equal(await page.locator('#hint').textContent(), 'Tap a piece to choose it');
+    await settled(page);
+    await play(page, four.slice(3));
+    await waitToShow(page, 'a fourth move after the reload', afterFour, allSquares);
+    console.log('ok: three moves, a reload, and the game goes on where it was');
+
+    // The tab closed, another opened.
+    await page.waitForTimeout(100);
+    await page.close();
+    page = await opened(context, url);
+    support.watchProblems(page, problems);
+    await waitToShow(page, 'four moves in a new tab', afterFour, allSquares);
+    console.log('ok: a closed tab comes back to the game in progress');
+
+    // Given up and left: the next start is a new game.
+    await settled(page);
+    await page.locator('#keys button[data-key="Escape"]').tap();
+    await page.waitForFunction(() => !document.getElementById('answers').hidden);
+    await page.locator('#answers button[data-key="n"]').tap();
+    await page.waitForFunction(() => document.body.dataset.state === 'ended');
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    await waitToShow(page, 'a new game after the end', start, allSquares);
+    console.log('ok: after the end a reload starts a new game');
+    assert.deepEqual(problems, [], 'the page reported errors');
+  } finally {
+    await browser.close();
+    server.closeAllConnections();
+    server.close();
+  }
+}
+
+main().then(() => console.log('The page comes back to the game in progress.'), (error) => {
+  console.error(error.stack || error.message);
+  process.exit(1);
+});
