@@ -59,6 +59,7 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
     } cases[] = {
         {{}, describe(none), ""},
         {{"--help"}, "help=1 version=0 data= fullscreen=- scale=0 mute=0", ""},
+        {{"-h"}, "help=1 version=0 data= fullscreen=- scale=0 mute=0", ""},
         {{"--version"}, "help=0 version=1 data= fullscreen=- scale=0 mute=0", ""},
         {{"--data", "/some/dir"},
          "help=0 version=0 data=/some/dir fullscreen=- scale=0 mute=0",
@@ -66,6 +67,7 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
         {{"--data=/other"}, "help=0 version=0 data=/other fullscreen=- scale=0 mute=0", ""},
         {{"--fullscreen"}, "help=0 version=0 data= fullscreen=1 scale=0 mute=0", ""},
         {{"--fullscreen", "--window"}, "help=0 version=0 data= fullscreen=0 scale=0 mute=0", ""},
+        {{"--window", "--fullscreen"}, "help=0 version=0 data= fullscreen=1 scale=0 mute=0", ""},
         {{"--scale", "2", "--mute"}, "help=0 version=0 data= fullscreen=- scale=2 mute=1", ""},
         {{"--scale=16"}, "help=0 version=0 data= fullscreen=- scale=16 mute=0", ""},
         {{"--renderer", "gpu"},
@@ -74,7 +76,7 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
         {{"--renderer=gpu", "--renderer=software"}, describe(none), ""},
         {{"--renderer", "vulkan"}, "", "--renderer takes software or gpu, not 'vulkan'"},
         {{"--bogus"}, "", "unknown option '--bogus'"},
-        {{"-h"}, "", "unknown option '-h'"},
+        {{"-x"}, "", "unknown option '-x'"},
         {{"game.pgn"}, "", "unexpected argument 'game.pgn'"},
         {{"--data"}, "", "--data needs a value (DIR)"},
         {{"--data="}, "", "--data needs a directory"},
@@ -98,8 +100,8 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
 TEST(Options, TheHelpListsEveryOption)
 {
     const std::string help = optionsHelp("chess");
-    for (const char* option : {"--help", "--version", "--data DIR", "--fullscreen", "--window",
-                               "--scale N", "--mute", "--renderer NAME"})
+    for (const char* option : {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window",
+                               "--scale N", "--mute", "--record FILE", "--renderer NAME"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

@@ -2,9 +2,12 @@
 # The installed program, run under Xvfb, from an install tree or a Debian package:
 #   tree     cmake --install into a scratch prefix
 #   package  cpack -G DEB, then dpkg -i into a scratch root
-# Either way: the files where a desktop looks for them, a valid desktop entry,
-# icons in every size, a manual page, and the program started from / shows
-# the start position with the data it finds beside itself.
+# Either way: both programs in games/, the files where a desktop looks for
+# them, a valid desktop entry, icons in every size, a compressed manual page
+# for each program, the copyright and the changelog, one version everywhere,
+# and the program started from / shows the start position with the data it
+# finds beside itself. The package must pass lintian without an error or a
+# warning.
 # Usage: install_test.sh tree|package BUILD_DIR REPLAY WINDOW_CHECK DATA_DIR
 set -euo pipefail
 kind=$1 build=$2 replay=$3 check=$4 data=$5
@@ -24,6 +27,8 @@ package)
   (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log") ||
     { cat "$work/cpack.log"; exit 1; }
   deb=$(ls "$work"/package/*.deb)
+  lintian --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 ||
+    { grep -v '^running with root privileges' "$work/lintian.log"; fail "lintian finds fault with the package"; }
   [ "$(dpkg-deb -f "$deb" Package)" = chess ] || fail "package name: $(dpkg-deb -f "$deb" Package)"
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section: $(dpkg-deb -f "$deb" Section)"
   # Every file under /usr; every dependency one this Debian release has, at
@@ -46,18 +51,22 @@ package)
   dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null -i "$deb" \
     > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
   prefix=$root/usr
+  version=$(dpkg-deb -f "$deb" Version)
   ;;
 *)
   echo "unknown kind $kind"; exit 2 ;;
 esac
 
-for file in bin/chess share/chess/chessdat.dat share/chess/chess.gif share/chess/ymchess.gif \
+for file in games/chess games/chess-replay share/chess/chessdat.dat share/chess/chess.gif share/chess/ymchess.gif \
             share/chess/wsq.PIC share/chess/king21.tpc share/applications/chess.desktop \
-            share/man/man6/chess.6; do
+            share/man/man6/chess.6.gz share/man/man6/chess-replay.6.gz \
+            share/doc/chess/copyright share/doc/chess/changelog.gz; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 [ ! -e "$prefix/share/chess/pictures.stamp" ] || fail "the build's stamp file is installed"
-[ -x "$prefix/bin/chess" ] || fail "bin/chess cannot be run"
+for program in chess chess-replay; do
+  [ -x "$prefix/games/$program" ] || fail "games/$program cannot be run"
+done
 
 desktop-file-validate "$prefix/share/applications/chess.desktop"
 grep -qx 'Exec=chess' "$prefix/share/applications/chess.desktop" || fail "the entry does not start chess"
@@ -70,14 +79,38 @@ for size in 16 22 24 32 48 64 128 192 256 512; do
   printf -v expected '89504e470d0a1a0a0000000d49484452%08x%08x' "$size" "$size"
   [ "$header" = "$expected" ] || fail "$icon is no ${size}x${size} PNG file: $header"
 done
-grep -q '^\.TH CHESS 6 .*chess [0-9]' "$prefix/share/man/man6/chess.6" || fail "the manual page has no version"
-! grep -q '@' "$prefix/share/man/man6/chess.6" || fail "the manual page has unfilled fields"
+# The version: the package's (from the tree: the changelog's latest entry),
+# the one both programs print and the manual pages name.
+[ -n "${version:-}" ] || version=$(zcat "$prefix/share/doc/chess/changelog.gz" | sed -n '1s/^chess (\(.*\)) .*/\1/p')
+[ -n "$version" ] || fail "the changelog names no version"
+for program in chess chess-replay; do
+  said=$("$prefix/games/$program" --version) || fail "$program --version failed"
+  [ "$said" = "$program $version" ] || fail "$program --version says '$said', the package is $version"
+  page=$prefix/share/man/man6/$program.6.gz
+  # Read whole into a file: grep -q ends a pipe early, which pipefail takes
+  # for a failure.
+  zcat "$page" > "$work/page.6" || fail "$page is no gzip file"
+  grep -q "^\.TH [A-Z\\-]* 6 .*\"chess $version\"" "$work/page.6" || fail "$page names no version $version"
+  ! grep -q '@' "$work/page.6" || fail "$page has unfilled fields"
+  "$prefix/games/$program" --help > "$work/help.txt" || fail "$program --help failed"
+  # Every option the program lists is in its manual page.
+  sed 's/\\-/-/g' "$work/page.6" > "$work/page.txt"
+  for option in $(grep -o -- '--[a-z-]*' "$work/help.txt" | sort -u); do
+    grep -q -- "$option" "$work/page.txt" || fail "$page has no $option"
+  done
+done
 
-"$prefix/bin/chess" --version | grep -qx 'chess [0-9.]*' || fail "--version: $("$prefix/bin/chess" --version)"
+# chess-replay started from anywhere finds the installed data and plays.
+(cd / && printf 'left 6 4\nright 4 4\n' | "$prefix/games/chess-replay" - > "$work/replay.json" 2>/dev/null) ||
+  fail "the installed chess-replay does not play: $(cat "$work/replay.json")"
+grep -q '^    \[1, 0, 1, 0, 3, 0, 1, 0\],$' "$work/replay.json" || fail "the installed chess-replay moved no pawn"
 
 headless_start "$replay" "$data"
 cd /
-"$prefix/bin/chess" > "$work/chess.out" 2>&1 &
+"$prefix/games/chess" > "$work/chess.out" 2>&1 &
 game=$!
 wait_for_window
+name=$(sed -n 's/^Name=//p' "$prefix/share/applications/chess.desktop")
+[ "$(xdotool getwindowname "$window")" = "$name" ] ||
+  fail "the window is named '$(xdotool getwindowname "$window")', the menu entry '$name'"
 shows "$work/start.png" 0,0 6,4 7,7

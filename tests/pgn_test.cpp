@@ -131,6 +131,24 @@ std::string jsonField(const std::string& json, const std::string& name)
     return value;
 }
 
+// The tag lines of game `game` (from 1) of a PGN text.
+std::vector<std::string> tagLines(const std::string& pgn, int game)
+{
+    std::vector<std::string> tags;
+    std::istringstream lines(pgn);
+    int number = 0;
+    bool inTags = false;
+    for (std::string line; std::getline(lines, line);) {
+        const bool tag = line.starts_with("[");
+        if (tag && !inTags)
+            ++number;
+        inTags = tag;
+        if (tag && number == game)
+            tags.push_back(line);
+    }
+    return tags;
+}
+
 // The setup file with other start pieces on some squares: (row, column, code).
 std::string setupFileWith(const std::vector<Piece>& pieces)
 {
@@ -185,21 +203,98 @@ TEST(Pgn, GamesFromTheLiteratureEndInPgnExtractsPositionAndComeBackAsTheSameMove
                   expected.moves.size() % 2 ? "\"2\"" : "\"1\"");
 
         const std::string written = readFile(out);
-        // The seven tags, in their order, first.
+        // The source's tags, the seven standard ones first.
+        const std::vector<std::string> sourceTags = tagLines(readFile(famousGames), c.game);
+        ASSERT_EQ(sourceTags.size(), 7u);
         std::istringstream lines(written);
-        std::vector<std::string> tags(7);
-        for (std::string& tag : tags)
-            std::getline(lines, tag);
-        EXPECT_EQ(tags[0], "[Event \"Chess for two\"]");
-        EXPECT_EQ(tags[1], "[Site \"?\"]");
-        EXPECT_EQ(tags[2].size(), std::string("[Date \"2026.12.31\"]").size()) << tags[2];
-        EXPECT_EQ(tags[2].rfind("[Date \"20", 0), 0u) << tags[2];
-        EXPECT_EQ(tags[3], "[Round \"-\"]");
-        EXPECT_EQ(tags[4], "[White \"Player 1\"]");
-        EXPECT_EQ(tags[5], "[Black \"Player 2\"]");
-        EXPECT_EQ(tags[6], "[Result \"*\"]");
+        for (const std::string& tag : sourceTags) {
+            std::string line;
+            std::getline(lines, line);
+            EXPECT_EQ(line, tag);
+        }
         EXPECT_EQ(written.find(" 1. e2e4"), std::string::npos) << "not in SAN:\n" << written;
         EXPECT_EQ(readWithPgnExtract(data, out.string(), 1).moves, expected.moves) << written;
+    }
+}
+
+TEST(Pgn, GamesAsOtherProgramsWriteThemPlayToTheirEndAndKeepTheirTags)
+{
+    // Each file is written in the manner of one program. The position is
+    // pgn-extract's after the last move (of the file with the forms it cannot
+    // read put right by hand), the tags those of the file.
+    struct Case {
+        const char* file;  // under tests/data/peers
+        const char* forms;
+        int moves;
+        const char* placement;
+    };
+    const Case cases[] = {
+        {"gnome_chess.pgn", "X-GNOME- tags", 13,
+         "rn1q1bnr/ppp1kB1p/3p2p1/3NN3/4P3/8/PPPP1PPP/R1BbK2R"},
+        {"pychess.pgn", "clock comments, the result only in the tag", 24,
+         "r1bq1rk1/pp2nppp/2p5/3n4/2BP4/1Q3N2/PP1N1PPP/R3R1K1"},
+        {"xboard.pgn", "evaluation comments, a board in a comment, a promotion", 13,
+         "1q2kb1r/p3pppp/5n2/5b2/8/5N2/PPPP1PPP/RNBQKB1R"},
+        {"knights.pgn", "0-0, ';' comments, e.p.", 19,
+         "r2q1rk1/ppp1bppp/2n2n2/3p3b/8/1B1P1N1P/PPP2PP1/RNBQR1K1"},
+        {"lichess.pgn", "[%eval] and [%clk] comments, 1... for Black", 14,
+         "r1b1kbnr/pppp1Npp/8/8/4q3/5n2/PPPPBP1P/RNBQKR2"},
+        {"chess_com.pgn", "[%clk] comments, 1... for Black, O-O-O", 22,
+         "r1b2rk1/p2nbppp/5n2/qp1p1BB1/2pP4/2N1PN2/PPQ2PPP/2KR3R"},
+    };
+    DataDirectory data;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.forms);
+        const std::string file = std::string(CHESS_SOURCE_DIR) + "/tests/data/peers/" + c.file;
+        const auto out = data.path() / "out.pgn";
+        const ToolRun run = replay(data, "--pgn " + file + " --pgn-out " + out.string());
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(jsonField(run.output, "movesPlayed"), std::to_string(c.moves));
+        EXPECT_EQ(jsonBoardAsFen(run.output), c.placement);
+        // The moves written back read as the same game; every tag of the
+        // file is there but those only its own program reads.
+        const std::string written = readFile(out);
+        const Reading back = readWithPgnExtract(data, out.string(), 1);
+        EXPECT_EQ(back.moves.size(), static_cast<std::size_t>(c.moves)) << written;
+        EXPECT_EQ(back.fen.substr(0, back.fen.find(' ')), c.placement) << written;
+        for (const std::string& tag : tagLines(readFile(file), 1)) {
+            if (tag.starts_with("[X-GNOME-")) {
+                EXPECT_EQ(written.find(tag), std::string::npos) << tag;
+            } else {
+                EXPECT_NE(written.find(tag + "\n"), std::string::npos) << tag << "\n" << written;
+            }
+        }
+    }
+}
+
+TEST(Pgn, AWarningOfPgnExtractIsNoFaultAndTheSourcesResultStandsOnlyForAWholeGame)
+{
+    struct Case {
+        const char* name;
+        const char* pgn;
+        int status;
+        const char* result;  // of --pgn-out
+    };
+    const Case cases[] = {
+        {"moves that end in another result than the tag's",
+         "[Event \"x\"]\n[White \"a\"]\n[Black \"b\"]\n[Result \"0-1\"]\n\n1. e4 e5 2. Nf3 1-0\n",
+         0, "0-1"},
+        {"a game whose source has no result", "[Event \"x\"]\n[Result \"*\"]\n\n1. e4 e5 *\n", 0,
+         "*"},
+        {"a game stopped at a move the game cannot play",
+         "[Event \"x\"]\n[Result \"1-0\"]\n\n1. e4 d5 2. exd5 Kd7 3. dxe6+ 1-0\n", 3, "*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDirectory data;
+        data.write("game.pgn", c.pgn);
+        const auto out = data.path() / "out.pgn";
+        const ToolRun run = replay(data, "--pgn " + (data.path() / "game.pgn").string() +
+                                             " --pgn-out " + out.string());
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_NE(readFile(out).find("[Result \"" + std::string(c.result) + "\"]"),
+                  std::string::npos)
+            << readFile(out);
     }
 }
 

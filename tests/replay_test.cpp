@@ -2,11 +2,13 @@
 // screenshots out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <png.h>
 #include <sstream>
 
+#include "platform/script/input_script.h"
 #include "support.h"
 
 namespace {
@@ -197,5 +199,110 @@ TEST(Replay, GamesFromTheLiteratureEndInTheirFinalPositions)
         // Mate: player 2 to move, in check.
         EXPECT_NE(run.output.find("\"currentPlayer\": \"2\""), std::string::npos);
         EXPECT_NE(run.output.find("\"playerInCheck\": \"2\""), std::string::npos);
+    }
+}
+
+TEST(Replay, EveryRefusedScriptLineSaysWhy)
+{
+    const struct {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"left 8 0", "row 8 is off the board (0 to 7)"},
+        {"right 3 -1", "column -1 is off the board (0 to 7)"},
+        {"both 3", "both needs a column"},
+        {"left x 2", "row 'x' is not a whole number"},
+        {"left 1 2 3", "'3' after the end of a left line"},
+        {"leftxy 320 5", "x 320 is off the screen (0 to 319)"},
+        {"move 1 200", "y 200 is off the screen (0 to 199)"},
+        {"pointer 640 1", "x 640 is outside the mouse driver's range (0 to 639)"},
+        {"buttons 4", "buttons 4 is no state of the mouse buttons (0 to 3)"},
+        {"key", "key needs a key name"},
+        {"key f11", "no key is named 'f11' (a character, esc, enter,"},
+        {"key ab", "no key is named 'ab'"},
+        {"wait -1", "'-1' is not a number of seconds, 0 or more"},
+        {"wait 1e13", "'1e13' is not a number of seconds, 0 or more"},
+        {"shot ../board", "the picture name '../board' may hold only letters, digits,"},
+        {"jump 1 2", "'jump' is no script word (left, right, both,"},
+        {"at x key n", "the time 'x' is not a number of seconds, 0 or more"},
+        {"at 1 key n\nat 0.5 key y", "the time 0.5 is before that of the event before"},
+    };
+    for (const auto& c : cases) {
+        const std::string script = std::string("wait 0\n") + c.line + "\n";
+        const std::string lastLine = script.substr(script.rfind('\n', script.size() - 2) + 1);
+        const int number = static_cast<int>(std::count(script.begin(), script.end(), '\n'));
+        try {
+            parseInputScript(script);
+            ADD_FAILURE() << c.line << ": read without a fault";
+        } catch (const ScriptError& error) {
+            const std::string expected = "script line " + std::to_string(number) + ": " +
+                                         lastLine.substr(0, lastLine.size() - 1) + ": " + c.reason;
+            EXPECT_EQ(error.message.substr(0, expected.size()), expected) << c.line;
+        }
+    }
+}
+
+TEST(Replay, KeyNamesAreReadInAnyCaseWithTheirCommonAliases)
+{
+    const struct {
+        const char* name;
+        const char* same;
+    } cases[] = {
+        {"F1", "f1"},        {"Esc", "esc"},     {"escape", "esc"},    {"ESCAPE", "esc"},
+        {"return", "enter"}, {"Enter", "enter"}, {"PageUp", "pageup"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(scriptKey(c.same).empty()) << c.same;
+        EXPECT_EQ(scriptKey(c.name), scriptKey(c.same)) << c.name;
+    }
+    // One character is that character, in its case.
+    EXPECT_EQ(scriptKey("N"), "N");
+    EXPECT_EQ(scriptKey("n"), "n");
+}
+
+TEST(Replay, TheCommandLineAsAUnixToolHasIt)
+{
+    DataDirectory data;
+    const std::string tool = CHESS_REPLAY;
+    const auto run = [&](const std::string& arguments) {
+        const auto errors = data.path() / "errors.txt";
+        ReplayRun result;
+        FILE* pipe = popen((tool + " " + arguments + " 2>" + errors.string()).c_str(), "r");
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            result.output.append(buffer, n);
+        result.status = WEXITSTATUS(pclose(pipe));
+        std::ifstream in(errors);
+        return std::pair(result, std::string(std::istreambuf_iterator<char>(in), {}));
+    };
+    for (const char* help : {"--help", "-h"}) {
+        const auto [result, errors] = run(help);
+        EXPECT_EQ(result.status, 0) << help;
+        EXPECT_TRUE(result.output.starts_with("usage: chess-replay ")) << result.output;
+        EXPECT_NE(result.output.find("--pgn-out FILE"), std::string::npos);
+        EXPECT_EQ(errors, "");
+    }
+    const auto [version, versionErrors] = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.output.starts_with("chess-replay ")) << version.output;
+    EXPECT_EQ(version.output.find_first_not_of("0123456789.\n", 13), std::string::npos)
+        << version.output;
+    const struct {
+        const char* arguments;
+        const char* error;
+    } bad[] = {
+        {"", "nothing to play: give a script"},
+        {"--bogus script.txt", "unknown option '--bogus'"},
+        {"--data", "--data needs a value"},
+        {"a.txt b.txt", "one script only: 'a.txt' and 'b.txt'"},
+        {"--pgn a.pgn b.txt", "a script and --pgn cannot be played together"},
+        {"--pgn a.pgn --game 0", "--game needs a game number from 1, not '0'"},
+        {"--game 2 b.txt", "--game goes with --pgn"},
+    };
+    for (const auto& c : bad) {
+        const auto [result, errors] = run(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.arguments;
+        EXPECT_EQ(result.output, "") << c.arguments;
+        EXPECT_EQ(errors.rfind(std::string("chess-replay: ") + c.error, 0), 0u) << errors;
     }
 }

@@ -10,6 +10,8 @@
 #   signals     SIGINT in play and SIGTERM during a fatal message box end the program
 #   pictures    a missing square picture ends the program before the title
 #   nodisplay   no display: one line and exit status 1, at once
+#   mute        Alt+M shows the sign of the sound off beside the board, and
+#               takes it away again
 # Usage: window_behaviour_test.sh CASE CHESS REPLAY WINDOW_CHECK DATA_DIR [wm]
 set -euo pipefail
 case=$1 chess=$2 replay=$3 check=$4 data=$5 wm=${6:-}
@@ -51,6 +53,22 @@ press() { xdotool mousemove --window "$window" 5 5 key "$1"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 case $case in
+mute)
+  start_game
+  shows "$work/start.png" 0,0 7,7
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  # A red stroke of the cross, and a grey pixel of the loudspeaker; the board
+  # as it was.
+  sign() { xwd -id "$window" -silent > "$work/window.xwd"; "$check" "$work/window.xwd" "$work/start.png" at:313,169 at:303,169 | grep -v "pixels differ" | tr '\n' ' '; }
+  press alt+m
+  for _ in $(seq 50); do [ "$(sign)" = "313,169 e03c3c 303,169 b4b4b4 " ] && break; sleep 0.1; done
+  [ "$(sign)" = "313,169 e03c3c 303,169 b4b4b4 " ] || { echo "no sign of the sound off: $(sign)"; exit 1; }
+  shows "$work/start.png" 0,0 7,7 7,0 0,7
+  press alt+m
+  for _ in $(seq 50); do [ "$(sign)" = "313,169 000000 303,169 000000 " ] && break; sleep 0.1; done
+  [ "$(sign)" = "313,169 000000 303,169 000000 " ] || { echo "the sign stays with the sound on: $(sign)"; exit 1; }
+  leave_game
+  ;;
 title)
   # Every few dozen milliseconds: does the window show the title, or the
   # board? The title was on screen from after the look before it was first
@@ -169,10 +187,10 @@ signals)
   "$chess" --data "$work/data" > "$work/chess.out" 2>&1 &
   game=$!
   for _ in $(seq 100); do
-    [ "$(xwininfo -root -children | grep -c '"Chess"')" -ge 2 ] && break  # the box is up
+    [ "$(xwininfo -root -children | grep -c '"Chess for Two"')" -ge 2 ] && break  # the box is up
     sleep 0.1
   done
-  [ "$(xwininfo -root -children | grep -c '"Chess"')" -ge 2 ] || { echo "no message box"; exit 1; }
+  [ "$(xwininfo -root -children | grep -c '"Chess for Two"')" -ge 2 ] || { echo "no message box"; exit 1; }
   grep -qx 'chess: File not found: chess.gif' "$work/chess.out" ||
     { echo "wrong message:"; cat "$work/chess.out"; exit 1; }
   sleep 0.5
@@ -183,11 +201,11 @@ signals)
   game=""
   # Nothing outlives it: not the process that showed the box, nor the box.
   for _ in $(seq 50); do
-    [ "$(xwininfo -root -children | grep -c '"Chess"')" -eq 0 ] && break
+    [ "$(xwininfo -root -children | grep -c '"Chess for Two"')" -eq 0 ] && break
     sleep 0.1
   done
-  [ "$(xwininfo -root -children | grep -c '"Chess"')" -eq 0 ] ||
-    { echo "a window outlived the game:"; xwininfo -root -children | grep '"Chess"'; exit 1; }
+  [ "$(xwininfo -root -children | grep -c '"Chess for Two"')" -eq 0 ] ||
+    { echo "a window outlived the game:"; xwininfo -root -children | grep '"Chess for Two"'; exit 1; }
   ;;
 pictures)
   # king11.PIC is drawn only when a king reaches such a square; it is missed

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     Image window, screen;
     if (argc < 4 || !readWindowDump(argv[1], window) || !readScreenshot(argv[2], screen) ||
         screen.width != 320 || screen.height != 200) {
-        std::fprintf(stderr, "usage: window-check WINDOW.xwd SCREEN.png ROW,COL ...\n");
+        std::fprintf(stderr, "usage: window-check WINDOW.xwd SCREEN.png ROW,COL|at:X,Y ...\n");
         return 2;
     }
     // The 4:3 picture, centred in the window with black bars.
@@ -106,6 +106,15 @@ int main(int argc, char** argv)
     int wrong = 0;
     for (int i = 3; i < argc; ++i) {
         int row = 0, col = 0;
+        // at:X,Y prints the window's colour at screen pixel (X, Y), compares nothing.
+        if (std::sscanf(argv[i], "at:%d,%d", &col, &row) == 2) {
+            if (col < 0 || col >= 320 || row < 0 || row >= 200)
+                return 2;
+            std::printf("%d,%d %06x\n", col, row,
+                        window.at(left + static_cast<int>((col + 0.5) * w / 320),
+                                  top + static_cast<int>((row + 0.5) * h / 200)));
+            continue;
+        }
         if (std::sscanf(argv[i], "%d,%d", &row, &col) != 2)
             return 2;
         for (int sy = 20 + 20 * row; sy < 40 + 20 * row; ++sy)

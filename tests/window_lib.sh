@@ -9,9 +9,9 @@
 # headless tests.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
-# The newest window named Chess on the screen (it is shown only once its
+# The newest window named Chess for Two on the screen (it is shown only once its
 # renderer, which may make it anew, is set up).
-find_window() { xdotool search --onlyvisible --name '^Chess$' 2>/dev/null | tail -1 || true; }
+find_window() { xdotool search --onlyvisible --name '^Chess for Two$' 2>/dev/null | tail -1 || true; }
 
 # Waits up to ten seconds for the game's window; sets $window.
 wait_for_window() {

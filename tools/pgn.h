@@ -29,25 +29,42 @@ struct PgnMove {
     std::string name() const { return number + " " + text; }
 };
 
+// A tag pair, its value as PGN writes it (quotes and backslashes escaped).
+struct PgnTag {
+    std::string name, value;
+};
+
 struct PgnGame {
+    std::vector<PgnTag> tags;      // as pgn-extract reads them, the seven standard ones first
     std::vector<PgnMove> moves;    // the main line up to the first move that cannot be made
     std::string unplayable;        // that move ("13. Nf3"), or empty
     std::string unplayableReason;  // pgn-extract's words on it
     bool setUp = false;            // it begins from a position of its FEN tag
 };
 
-// The main line of game `number` (from 1) of the file.
+// The main line of game `number` (from 1) of the file. The file is read as
+// the other chess programs write PGN: what pgn-extract cannot read of it is
+// put into a form it reads first (see pgn_extract.cpp).
 PgnGame readPgnGame(const std::string& path, int number);
 
-// The moves as one PGN game in SAN with the seven standard tags, White
-// "Player 1" and Black "Player 2", written by pgn-extract to `path`. Returns
-// how many moves pgn-extract took: fewer than given when one was not chess.
+// The tags of a game played from a script: the seven standard ones, White
+// "Player 1", Black "Player 2".
+std::vector<PgnTag> scriptGameTags(const std::string& result, const std::string& date);
+// The tags of a game played from a PGN game: the source's, but those that
+// describe another game (a set-up position, a count of moves); its Result
+// stands when the whole game was played, else `ownResult`.
+std::vector<PgnTag> sourceGameTags(const std::vector<PgnTag>& source, const std::string& ownResult,
+                                   bool wholeGamePlayed);
+
+// The moves as one PGN game in SAN with the tags (the result is that of the
+// Result tag), written by pgn-extract to `path`. Returns how many moves
+// pgn-extract took: fewer than given when one was not chess.
 struct PgnWritten {
     std::size_t moves = 0;
     std::string problem;  // pgn-extract's words on the first move it refused
 };
 PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>& uciMoves,
-                        const std::string& result, const std::string& date);
+                        const std::vector<PgnTag>& tags);
 
 // Watches a replay between input events and keeps the moves the game
 // accepted (as squares, "e1g1"), each game of the session apart, and the

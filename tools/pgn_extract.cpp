@@ -1,6 +1,7 @@
 // Reading and writing PGN through pgn-extract: it knows the notation, turns
 // moves into squares and gives the position after each; this file only runs
-// it and reads its plain output.
+// it, reads its plain output, and first puts the few forms of other programs
+// that pgn-extract cannot read into forms it reads.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "pgn.h"
@@ -121,6 +123,12 @@ Diagnosis diagnose(const std::string& diagnostics)
         const std::string& line = lines[i];
         if (startsWith(line, "File ") && line.find(": Line number: ") != std::string::npos)
             explained[i] = true;
+        // A warning, not a fault: the game is read, its result as the tag has it.
+        if (startsWith(line, "Inconsistent result strings")) {
+            explained[i] = true;
+            if (i + 1 < lines.size())
+                explained[i + 1] = true;  // the players and the event
+        }
         if (!startsWith(line, failed) || line.size() < failed.size() + inGame.size() ||
             line.compare(line.size() - inGame.size(), inGame.size(), inGame) != 0)
             continue;
@@ -185,6 +193,145 @@ std::optional<GameText> gameText(const std::string& output)
     return tagged ? std::optional<GameText>(text) : std::nullopt;
 }
 
+bool isResult(const std::string& word)
+{
+    return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
+}
+
+// The move text without the suffix "e.p." of a capture in passing ("exd6
+// e.p.", "exd6e.p."): after a pawn's arrival on the third or sixth rank.
+std::string withoutEnPassantSuffix(std::string text)
+{
+    std::size_t at = text.find("e.p.");
+    while (at != std::string::npos) {
+        std::size_t start = at;
+        while (start > 0 && std::isspace(static_cast<unsigned char>(text[start - 1])))
+            --start;
+        if (start >= 2 && text[start - 2] >= 'a' && text[start - 2] <= 'h' &&
+            (text[start - 1] == '3' || text[start - 1] == '6')) {
+            text.erase(start, at + 4 - start);
+            at = text.find("e.p.", start);
+        } else {
+            at = text.find("e.p.", at + 4);
+        }
+    }
+    return text;
+}
+
+// What pgn-extract 19.04 cannot read, as other programs write it, put into a
+// form it reads, line for line so that the line numbers it names still hold:
+// - a tag name with a character other than a letter, a digit or '_' (GNOME
+//   Chess's "X-GNOME-ClockType") splits the game apart: '_' takes its place;
+// - a ';' comment to the end of the line: made a brace comment;
+// - the suffix "e.p." of a capture in passing: left out;
+// - move text that ends without a result, the result in the Result tag
+//   only: that result is added after the last move.
+// Returns the tag names it changed.
+std::set<std::string> rewriteForPgnExtract(std::istream& in, std::ostream& out)
+{
+    std::set<std::string> renamed;
+    bool inComment = false;           // within { }
+    bool moves = false;               // move text since the game's tags
+    bool ended = false;               // its last word a result
+    std::string tagResult;            // the result of the game's Result tag, if it has one
+    std::optional<std::string> held;  // the line before, not yet written
+    const auto endGame = [&] {
+        if (moves && !ended && !tagResult.empty() && held)
+            *held += " " + tagResult;
+        moves = ended = false;
+        tagResult.clear();
+    };
+    const auto emit = [&](std::string line) {
+        if (held)
+            out << *held << '\n';
+        held = std::move(line);
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (!inComment && first != std::string::npos && line[first] == '[') {
+            if (moves)
+                endGame();  // a new game's tags
+            const std::size_t start = line.find_first_not_of(" \t", first + 1);
+            const std::size_t end =
+                start == std::string::npos ? start : line.find_first_of(" \t\"", start);
+            if (start != std::string::npos && end != std::string::npos) {
+                std::string name = line.substr(start, end - start);
+                if (name == "Result") {
+                    const std::size_t open = line.find('"', end), close = line.rfind('"');
+                    const std::string value =
+                        open < close ? line.substr(open + 1, close - open - 1) : "";
+                    tagResult = isResult(value) ? value : "*";
+                }
+                for (char& c : name)
+                    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+                        c = '_';
+                if (name != line.substr(start, end - start)) {
+                    renamed.insert(name);
+                    line.replace(start, end - start, name);
+                }
+            }
+            emit(line);
+            continue;
+        }
+        std::string written, plain;  // the line as written; a stretch outside comments
+        const auto takePlain = [&] {
+            plain = withoutEnPassantSuffix(plain);
+            std::istringstream words(plain);
+            for (std::string word; words >> word;) {
+                std::erase(word, '(');
+                std::erase(word, ')');
+                if (!word.empty()) {
+                    moves = true;
+                    ended = isResult(word);
+                }
+            }
+            written += plain;
+            plain.clear();
+        };
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (inComment) {
+                written += c;
+                inComment = c != '}';
+            } else if (c == '{') {
+                takePlain();
+                written += c;
+                inComment = true;
+            } else if (c == ';') {
+                takePlain();
+                std::string rest = line.substr(i + 1);
+                std::erase(rest, '}');
+                written += "{" + rest + "}";
+                break;
+            } else {
+                plain += c;
+            }
+        }
+        takePlain();
+        emit(written);
+    }
+    endGame();
+    if (held)
+        out << *held << '\n';
+    return renamed;
+}
+
+// The tags of pgn-extract's output of one game: [Name "value"] lines.
+std::vector<PgnTag> tagsOf(const std::string& output)
+{
+    std::vector<PgnTag> tags;
+    for (const std::string& line : linesOf(output)) {
+        const std::size_t space = line.find(' '), open = line.find('"'), close = line.rfind('"');
+        if (!startsWith(line, "[") || space == std::string::npos || open != space + 1 ||
+            close <= open)
+            continue;
+        tags.push_back({line.substr(1, space - 1), line.substr(open + 1, close - open - 1)});
+    }
+    return tags;
+}
+
 std::string moveNumber(std::size_t ply)
 {
     return std::to_string(ply / 2 + 1) + (ply % 2 == 0 ? "." : "...");
@@ -194,13 +341,20 @@ std::string moveNumber(std::size_t ply)
 
 PgnGame readPgnGame(const std::string& path, int number)
 {
-    // Only a regular file of a sane size goes to pgn-extract: a FIFO would
-    // hang it, a device or a huge file would have it eat the memory.
+    // Only a regular file of a sane size is read: a FIFO would hang the
+    // reading, a device or a huge file would eat the memory.
     if (const std::string problem = fileProblem(path, pgnFileLimit); !problem.empty())
         throw PgnError{"cannot read " + path + ": " + problem};
-    // A file name that begins with '-' is no option of pgn-extract's.
-    const std::string file = path.rfind('-', 0) == 0 ? "./" + path : path;
+    std::ifstream source(path, std::ios::binary);
+    if (!source)
+        throw PgnError{"cannot read " + path};
     ScratchDirectory scratch;
+    const std::string file = (scratch / "game.pgn").string();
+    std::ofstream copy(file, std::ios::binary);
+    const std::set<std::string> renamed = rewriteForPgnExtract(source, copy);
+    copy.close();
+    if (source.bad() || !copy)
+        throw PgnError{"cannot read " + path + " into " + file};
     const Output squares = oneGame(file, number, {"-Wuci", "--fencomments"}, scratch);
     const Output texts = oneGame(file, number, {"-W"}, scratch);
     // pgn-extract stops after game N; what it said before game N began is
@@ -224,6 +378,9 @@ PgnGame readPgnGame(const std::string& path, int number)
 
     PgnGame game;
     game.setUp = squareText->setUp;
+    for (PgnTag& tag : tagsOf(texts.text))
+        if (!renamed.contains(tag.name))
+            game.tags.push_back(std::move(tag));
     std::istringstream words(squareText->moves), textWords(moveTexts->moves);
     for (std::string word; words >> word;) {
         if (word == "{") {
@@ -252,21 +409,52 @@ PgnGame readPgnGame(const std::string& path, int number)
     return game;
 }
 
-PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>& uciMoves,
-                        const std::string& result, const std::string& date)
+std::vector<PgnTag> scriptGameTags(const std::string& result, const std::string& date)
 {
+    return {{"Event", "Chess for two"}, {"Site", "?"},         {"Date", date},    {"Round", "-"},
+            {"White", "Player 1"},      {"Black", "Player 2"}, {"Result", result}};
+}
+
+std::vector<PgnTag> sourceGameTags(const std::vector<PgnTag>& source, const std::string& ownResult,
+                                   bool wholeGamePlayed)
+{
+    std::vector<PgnTag> tags;
+    bool hasResult = false;
+    for (const PgnTag& tag : source) {
+        if (tag.name == "FEN" || tag.name == "SetUp" || tag.name == "PlyCount")
+            continue;
+        tags.push_back(tag);
+        if (tag.name == "Result") {
+            hasResult = true;
+            if (!wholeGamePlayed || !isResult(tag.value) || tag.value == "*")
+                tags.back().value = ownResult;
+        }
+    }
+    if (!hasResult)
+        tags.push_back({"Result", ownResult});
+    return tags;
+}
+
+PgnWritten writePgnGame(const std::string& path, const std::vector<std::string>& uciMoves,
+                        const std::vector<PgnTag>& tags)
+{
+    std::string result = "*";
+    for (const PgnTag& tag : tags)
+        if (tag.name == "Result" && isResult(tag.value))
+            result = tag.value;
     ScratchDirectory scratch;
     std::ofstream in(scratch / "moves.pgn");
-    in << "[Event \"Chess for two\"]\n[Site \"?\"]\n[Date \"" << date << "\"]\n[Round \"-\"]\n"
-       << "[White \"Player 1\"]\n[Black \"Player 2\"]\n[Result \"" << result << "\"]\n\n";
+    for (const PgnTag& tag : tags)
+        in << "[" << tag.name << " \"" << (tag.name == "Result" ? result : tag.value) << "\"]\n";
+    in << "\n";
     for (std::size_t i = 0; i < uciMoves.size(); ++i)
         in << uciMoves[i] << (i % 8 == 7 ? "\n" : " ");
     in << result << "\n";
     in.close();
     if (!in)
         throw PgnError{"cannot write " + (scratch / "moves.pgn").string()};
-    const Output out = pgnExtract(
-        {"-s", "--keepbroken", "-Wsan", "-7", (scratch / "moves.pgn").string()}, scratch);
+    const Output out =
+        pgnExtract({"-s", "--keepbroken", "-Wsan", (scratch / "moves.pgn").string()}, scratch);
     const Diagnosis diagnosis = diagnose(out.diagnostics);
     // pgn-extract ends a game with its result; without it, its output was cut
     // (a full scratch directory), and a cut game is not written.

@@ -1,8 +1,9 @@
 // chess-replay: runs the game on the headless host from a script of input
 // events and prints the state it ends in.
-//   chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME] [--opl FILE] [--wav FILE]
-//                [--pgn-out FILE] (SCRIPT | --pgn FILE [--game N])
-// With --pgn it plays a game of a PGN file as clicks instead of a script.
+//   chess-replay [OPTION...] SCRIPT
+//   chess-replay [OPTION...] --pgn FILE [--game N]
+// With --pgn it plays a game of a PGN file as clicks instead of a script;
+// --help lists the options.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "game/startup.h"
 #include "pgn.h"
@@ -25,17 +27,42 @@
 #include "platform/machine/file_reader.h"
 #include "platform/script/journal.h"
 #include "platform/tools/png_writer.h"
+#include "platform/window/data_dir.h"
 #include "replay.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int usage()
+const char* const helpText =
+    "usage: chess-replay [OPTION...] SCRIPT\n"
+    "       chess-replay [OPTION...] --pgn FILE [--game N]\n"
+    "Plays the chess game without a window from a script of input events (a file,\n"
+    "or - for the standard input) or from a game of a PGN file, and prints the state\n"
+    "it ends in as JSON.\n\n"
+    "  -h, --help          print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "  --data DIR          take the game's data files from DIR (default: the current\n"
+    "                      directory when it has them, else where chess finds them)\n"
+    "  --shot-dir DIR      write the pictures of shot lines into DIR (default: .)\n"
+    "  --title-shot NAME   also write the screen as NAME.png when the title pause begins\n"
+    "  --opl FILE          write the FM chip's register writes to FILE\n"
+    "  --wav FILE          write the sound they make to FILE (16-bit mono, 48 kHz)\n"
+    "  --pgn FILE          play a game of the PGN file FILE as clicks, not a script\n"
+    "  --game N            with --pgn: play game N of the file (default: 1)\n"
+    "  --pgn-out FILE      write the moves the game accepted to FILE as PGN\n"
+    "  --archive DIR       with a script: write every finished game of it to DIR,\n"
+    "                      a PGN file each\n\n"
+    "Script lines: left|right|both ROW COLUMN, leftxy|rightxy|bothxy X Y, move X Y,\n"
+    "key NAME, wait SECONDS, shot NAME, pointer X Y, buttons B; 'at SECONDS' may\n"
+    "begin a line, '#' starts a comment (man 6 chess-replay has them all).\n"
+    "Exit status: 0 ended or waiting, 1 a fatal message or an unwritten file,\n"
+    "2 a bad command line, script or PGN file, 3 a PGN move that could not be played.\n";
+
+// A command line the tool cannot run: one line on why, status 2.
+int badCommandLine(const std::string& why)
 {
-    std::cerr << "usage: chess-replay [--data DIR] [--shot-dir DIR] [--title-shot NAME]"
-                 " [--opl FILE] [--wav FILE] [--pgn-out FILE] [--archive DIR]"
-                 " (SCRIPT | --pgn FILE [--game N])\n";
+    std::cerr << "chess-replay: " << why << " (chess-replay --help lists the options)\n";
     return 2;
 }
 
@@ -103,7 +130,7 @@ bool archiveGames(const std::string& directory, const MoveWatcher& watcher,
             (fs::path(directory) / (fileDate(started) + "-" + std::to_string(game.number) + ".pgn"))
                 .string();
         try {
-            writePgnGame(path, game.moves, game.result, started.substr(0, 10));
+            writePgnGame(path, game.moves, scriptGameTags(game.result, started.substr(0, 10)));
         } catch (const PgnError& failure) {
             std::cerr << "chess-replay: " << failure.message << "\n";
             good = false;
@@ -118,52 +145,92 @@ int main(int argc, char** argv)
 {
     // A file over the size limit is a write that fails, not the end of the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::string dataDir = ".", shotDir = ".", titleShot, scriptPath;
+    std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
     std::string oplPath, wavPath;  // the FM chip's register writes and their sound
     std::string pgnPath, pgnOutPath;
     std::string archiveDir;  // every finished game of a journal, a PGN file each
     int gameNumber = 1;
+    bool gameGiven = false;
+    const std::vector<std::string> takesValue = {"--data",    "--shot-dir", "--title-shot",
+                                                 "--opl",     "--wav",      "--pgn",
+                                                 "--pgn-out", "--archive",  "--game"};
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--data" && hasValue)
-            dataDir = argv[++i];
-        else if (arg == "--shot-dir" && hasValue)
-            shotDir = argv[++i];
-        else if (arg == "--title-shot" && hasValue)
-            titleShot = argv[++i];
-        else if (arg == "--opl" && hasValue)
-            oplPath = absolutePath(argv[++i]);
-        else if (arg == "--wav" && hasValue)
-            wavPath = absolutePath(argv[++i]);
-        else if (arg == "--pgn" && hasValue)
-            pgnPath = argv[++i];
-        else if (arg == "--pgn-out" && hasValue)
-            pgnOutPath = absolutePath(argv[++i]);
-        else if (arg == "--archive" && hasValue)
-            archiveDir = absolutePath(argv[++i]);
-        else if (arg == "--game" && hasValue) {
-            const std::string number = argv[++i];
-            if (number.empty() || number.size() > 6 ||
-                number.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(number) < 1)
-                return usage();
-            gameNumber = std::stoi(number);
-        } else if (scriptPath.empty() && (arg == "-" || arg.rfind("--", 0) != 0))
+        std::string arg = argv[i], value;
+        if (arg == "-h" || arg == "--help") {
+            std::cout << helpText;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << "chess-replay " << CHESS_VERSION << "\n";
+            return 0;
+        }
+        if (arg == "-" || arg.empty() || arg[0] != '-') {
+            if (!scriptPath.empty())
+                return badCommandLine("one script only: '" + scriptPath + "' and '" + arg + "'");
             scriptPath = arg;
-        else
-            return usage();
+            continue;
+        }
+        // --name=value as well as --name value
+        bool hasValue = false;
+        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != arg.npos) {
+            value = arg.substr(equals + 1);
+            arg.resize(equals);
+            hasValue = true;
+        }
+        if (std::find(takesValue.begin(), takesValue.end(), arg) == takesValue.end())
+            return badCommandLine("unknown option '" + arg + "'");
+        if (!hasValue) {
+            if (i + 1 == argc)
+                return badCommandLine(arg + " needs a value");
+            value = argv[++i];
+        }
+        if (value.empty())
+            return badCommandLine(arg + " needs a value that is not empty");
+        if (arg == "--data")
+            dataDir = value;
+        else if (arg == "--shot-dir")
+            shotDir = value;
+        else if (arg == "--title-shot")
+            titleShot = value;
+        else if (arg == "--opl")
+            oplPath = absolutePath(value);
+        else if (arg == "--wav")
+            wavPath = absolutePath(value);
+        else if (arg == "--pgn")
+            pgnPath = value;
+        else if (arg == "--pgn-out")
+            pgnOutPath = absolutePath(value);
+        else if (arg == "--archive")
+            archiveDir = absolutePath(value);
+        else if (arg == "--game") {
+            if (value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(value) < 1)
+                return badCommandLine("--game needs a game number from 1, not '" + value + "'");
+            gameNumber = std::stoi(value);
+            gameGiven = true;
+        }
     }
+    if (scriptPath.empty() && pgnPath.empty())
+        return badCommandLine("nothing to play: give a script (a file, or - for the standard "
+                              "input) or --pgn FILE");
+    if (!scriptPath.empty() && !pgnPath.empty())
+        return badCommandLine("a script and --pgn cannot be played together");
+    if (gameGiven && pgnPath.empty())
+        return badCommandLine("--game goes with --pgn");
+    if (!archiveDir.empty() && scriptPath.empty())
+        return badCommandLine("--archive goes with a script");
     for (const std::string* path : {&oplPath, &wavPath, &pgnOutPath, &archiveDir})
         if (*path == "-")
-            return usage();  // a value that was empty or is no path
-    if (scriptPath.empty() == pgnPath.empty() || (!archiveDir.empty() && scriptPath.empty()))
-        return usage();
+            return badCommandLine("an output path that cannot be made absolute (no current "
+                                  "directory?)");
 
     std::optional<PgnPlayer> pgn;
+    std::vector<PgnTag> sourceTags;  // the PGN game's, written back by --pgn-out
     if (!pgnPath.empty()) {
         try {
-            pgn.emplace(readPgnGame(pgnPath, gameNumber));
+            const PgnGame game = readPgnGame(pgnPath, gameNumber);
+            sourceTags = game.tags;
+            pgn.emplace(game);
         } catch (const PgnError& error) {
             std::cerr << "chess-replay: " << error.message << "\n";
             return 2;
@@ -261,9 +328,19 @@ int main(int argc, char** argv)
     headlessOnShot(shoot);
     if (!titleShot.empty())
         headlessOnTitlePause([&] { shoot(titleShot); });
-    fs::current_path(dataDir, error);
-    if (error) {
-        std::cerr << "chess-replay: no directory " << dataDir << "\n";
+    // Without --data: the current directory when it holds the game's data,
+    // else where the window program looks (beside an installed program).
+    std::vector<fs::path> dataDirs{fs::current_path(error)};
+    for (const fs::path& dir :
+         dataDirCandidates(programDirectory(argv[0]), CHESS_INSTALLED_DATA_DIR))
+        dataDirs.push_back(dir);
+    const DataDirChoice data = chooseDataDir(dataDir, dataDirs);
+    if (data.error.empty())
+        fs::current_path(data.dir, error);
+    if (!data.error.empty() || error) {
+        std::cerr << "chess-replay: "
+                  << (data.error.empty() ? "cannot work in " + data.dir.string() : data.error)
+                  << "\n";
         return 2;
     }
 
@@ -299,7 +376,9 @@ int main(int argc, char** argv)
     if (!pgnOutPath.empty()) {
         try {
             const PgnWritten written =
-                writePgnGame(pgnOutPath, watcher.moves(), watcher.result(), gameDate(firstLine));
+                writePgnGame(pgnOutPath, watcher.moves(),
+                             pgn ? sourceGameTags(sourceTags, watcher.result(), status == 0)
+                                 : scriptGameTags(watcher.result(), gameDate(firstLine)));
             if (written.moves < watcher.moves().size()) {
                 std::cerr << "chess-replay: " << pgnOutPath << " holds the first " << written.moves
                           << " of " << watcher.moves().size()

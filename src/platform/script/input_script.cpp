@@ -1,8 +1,12 @@
 // Reading input scripts into timed actions.
 #include "platform/script/input_script.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/machine/file_reader.h"
@@ -114,7 +118,15 @@ std::string scriptKey(const std::string& name)
 {
     if (name.size() == 1)
         return name;
-    return namedKey(KeyNaming::script, name);
+    // Names are read in any case, with the other common names of two keys.
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "escape")
+        lower = "esc";
+    else if (lower == "return")
+        lower = "enter";
+    return namedKey(KeyNaming::script, lower);
 }
 
 std::string scriptKeyName(const std::string& key)
@@ -126,79 +138,134 @@ std::string scriptKeyName(const std::string& key)
 
 namespace {
 
-// Plans one line of a script; a line it cannot read throws ScriptError naming it.
+// A whole number, or nullopt when the word is none.
+std::optional<long> wholeNumber(const std::string& word)
+{
+    long value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size())
+        return std::nullopt;
+    return value;
+}
+
+// Seconds from 0 on, or nullopt when the word is none. A session has no
+// length limit; only a time the clock cannot hold (about 290 million years)
+// is refused.
+std::optional<double> seconds(const std::string& word)
+{
+    // strtod, not from_chars: the web build's library has no floating from_chars.
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (word.empty() || end != word.c_str() + word.size() ||
+        !(value >= 0 && value <= longestScriptSeconds))
+        return std::nullopt;
+    return value;
+}
+
+// Plans one line of a script; a line it cannot read throws ScriptError with
+// its number, the line and why.
 void planLine(Planner& plan, std::string line, int number)
 {
     if (const auto hash = line.find('#'); hash != std::string::npos)
         line.erase(hash);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
     std::istringstream words(line);
     std::string word;
     if (!(words >> word))
         return;
-    const auto fail = [&]() {
-        throw ScriptError{"script line " + std::to_string(number) + ": " + line};
+    const auto fail = [&](const std::string& why) {
+        throw ScriptError{"script line " + std::to_string(number) + ": " + line + ": " + why};
     };
-    const auto two = [&](int low1, int high1, int low2, int high2) {
-        long a = 0, b = 0;
-        std::string rest;
-        if (!(words >> a >> b) || (words >> rest) || a < low1 || a > high1 || b < low2 || b > high2)
-            fail();
-        return std::pair<int, int>(static_cast<int>(a), static_cast<int>(b));
+    // The word after `what`, which the line must have.
+    const auto next = [&](const std::string& what) {
+        std::string value;
+        if (!(words >> value))
+            fail(word + " needs " + what);
+        return value;
+    };
+    const auto lineEnds = [&] {
+        if (std::string rest; words >> rest)
+            fail("'" + rest + "' after the end of a " + word + " line");
+    };
+    // A whole number named `name` from `low` to `high`, `where` says of what.
+    const auto whole = [&](const std::string& name, int low, int high, const std::string& where) {
+        const std::string text = next("a " + name);
+        const auto value = wholeNumber(text);
+        if (!value)
+            fail(name + " '" + text + "' is not a whole number");
+        if (*value < low || *value > high)
+            fail(name + " " + text + " is " + where + " (" + std::to_string(low) + " to " +
+                 std::to_string(high) + ")");
+        return static_cast<int>(*value);
+    };
+    const auto pixel = [&](const std::string& where, int width) {
+        const int x = whole("x", 0, width - 1, where);
+        const int y = whole("y", 0, 199, where);
+        lineEnds();
+        return std::pair<int, int>(x, y);
     };
     if (word == "at") {
         // "at S": what follows on the line happens S seconds from the start.
-        // A session has no length limit; only a time the clock cannot hold
-        // (about 290 million years) is refused.
-        double seconds = 0;
-        if (!(words >> seconds) || !(seconds >= 0 && seconds <= longestScriptSeconds) ||
-            !plan.at(static_cast<std::int64_t>(std::llround(seconds * 1000))))
-            fail();
+        const std::string text = next("a time in seconds");
+        const auto at = seconds(text);
+        if (!at)
+            fail("the time '" + text + "' is not a number of seconds, 0 or more");
+        if (!plan.at(static_cast<std::int64_t>(std::llround(*at * 1000))))
+            fail("the time " + text + " is before that of the event before");
         if (!(words >> word))
             return;
     }
     if (word == "left" || word == "right" || word == "both") {
-        const auto [row, column] = two(0, 7, 0, 7);
+        const int row = whole("row", 0, 7, "off the board");
+        const int column = whole("column", 0, 7, "off the board");
+        lineEnds();
         const int x = boardLeft + squareSize * column + squareSize / 2;
         const int y = boardTop + squareSize * row + squareSize / 2;
         plan.click(2 * x, y, buttonsOf(word));
     } else if (word == "leftxy" || word == "rightxy" || word == "bothxy") {
-        const auto [x, y] = two(0, 319, 0, 199);
+        const auto [x, y] = pixel("off the screen", 320);
         plan.click(2 * x, y, buttonsOf(word));
     } else if (word == "move") {
-        const auto [x, y] = two(0, 319, 0, 199);
+        const auto [x, y] = pixel("off the screen", 320);
         plan.moveTo(2 * x, y);
     } else if (word == "pointer") {
-        const auto [x, y] = two(0, 639, 0, 199);
+        const auto [x, y] = pixel("outside the mouse driver's range", 640);
         plan.pointer(x, y);
     } else if (word == "buttons") {
-        long buttons = 0;
-        std::string rest;
-        if (!(words >> buttons) || (words >> rest) || buttons < 0 || buttons > 3)
-            fail();
-        plan.buttons(static_cast<int>(buttons));
+        const int buttons = whole("buttons", 0, 3, "no state of the mouse buttons");
+        lineEnds();
+        plan.buttons(buttons);
     } else if (word == "key") {
-        std::string name, rest;
-        if (!(words >> name) || (words >> rest) || scriptKey(name).empty())
-            fail();
+        const std::string name = next("a key name");
+        lineEnds();
+        if (scriptKey(name).empty())
+            fail("no key is named '" + name +
+                 "' (a character, esc, enter, space, backspace, tab, up, down, left, right, "
+                 "home, end, pageup, pagedown, insert, delete, hash, f1 to f10)");
         plan.key(scriptKey(name));
     } else if (word == "wait") {
-        double seconds = 0;
-        std::string rest;
-        if (!(words >> seconds) || (words >> rest) ||
-            !(seconds >= 0 && seconds <= longestScriptSeconds))
-            fail();
-        plan.wait(seconds);
+        const std::string text = next("a number of seconds");
+        lineEnds();
+        const auto wait = seconds(text);
+        if (!wait)
+            fail("'" + text + "' is not a number of seconds, 0 or more");
+        plan.wait(*wait);
     } else if (word == "shot") {
-        std::string name, rest;
+        const std::string name = next("a picture name");
+        lineEnds();
         // The name becomes a file name: plain characters only, no path.
-        if (!(words >> name) || (words >> rest) || name[0] == '.' ||
+        if (name[0] == '.' ||
             name.find_first_not_of(
                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") !=
                 std::string::npos)
-            fail();
+            fail("the picture name '" + name +
+                 "' may hold only letters, digits, '.', '_' and '-', and not begin with '.'");
         plan.shot(name);
     } else {
-        fail();
+        fail("'" + word +
+             "' is no script word (left, right, both, leftxy, rightxy, bothxy, move, key, wait, "
+             "shot, pointer, buttons, at)");
     }
 }
 

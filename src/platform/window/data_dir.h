@@ -1,6 +1,6 @@
 // Where the window program finds its data files (the setup file, the square
 // and title pictures): the --data option, else beside an installed program
-// (PREFIX/share/chess for PREFIX/bin/chess), else the data directory of the
+// (PREFIX/share/chess for PREFIX/games/chess), else the data directory of the
 // build tree beside the program, else the directory it was installed to.
 #pragma once
 

@@ -84,9 +84,34 @@ struct Window {
     int windowedX = 0, windowedY = 0;
     bool exposed = false;      // the window has been drawn on the screen since it was shown
     bool swallowText = false;  // the text of an Alt+M key is not typed
+    bool overPicture = true;   // the mouse is over the picture, not over a black bar
     Clock::time_point lastInput{};
     IdlePoll idle;
 };
+
+// The window's title, as the menu entry names the game.
+constexpr const char* windowTitle = "Chess for Two";
+
+// The sign shown while the sound is off: a loudspeaker and a cross, in the
+// screen's right margin beside the board's last row, where the game writes
+// nothing ('#' grey, 'x' red).
+constexpr std::array<const char*, 11> muteSign = {
+    "    ##       ", "   ###       ", "  ####       ", "######  x   x",
+    "######   x x ", "######    x  ", "######   x x ", "######  x   x",
+    "  ####       ", "   ###       ", "    ##       ",
+};
+constexpr int muteSignLeft = 303, muteSignTop = 164;
+
+void drawMuteSign(std::uint32_t* picture)
+{
+    for (std::size_t row = 0; row < muteSign.size(); ++row)
+        for (std::size_t col = 0; muteSign[row][col] != '\0'; ++col) {
+            const char c = muteSign[row][col];
+            if (c != ' ')
+                picture[(muteSignTop + row) * 320 + muteSignLeft + col] =
+                    c == '#' ? 0xFFB4B4B4u : 0xFFE03C3Cu;
+        }
+}
 
 Window win;
 
@@ -179,6 +204,12 @@ void presentThroughRenderer();
 void present()
 {
     pictureOfScreen(win.argb.data(), argbOf, win.shownPointerX, win.shownPointerY);
+    if (audioMuted()) {
+        drawMuteSign(win.argb.data());
+        if (win.shownPointerX >= 0)  // the pointer stays on top
+            drawPointerArrow(win.argb.data(), win.shownPointerX, win.shownPointerY,
+                             argbOf(Rgb6{0, 0, 0}), argbOf(Rgb6{63, 63, 63}));
+    }
     if (win.surfacePicture)
         win.surfacePicture->present(win.window, win.argb.data(), win.mustPresent);
     else
@@ -325,6 +356,14 @@ void pointerAt(int windowX, int windowY)
     const int x = (windowX - rect.x) * 640 / rect.w;
     const int y = (windowY - rect.y) * 200 / rect.h;
     mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+    // Over a black bar, on every side alike, the game's pointer waits at the
+    // picture's nearest edge and the desktop's own pointer shows the mouse.
+    const bool over = windowX >= rect.x && windowX < rect.x + rect.w && windowY >= rect.y &&
+                      windowY < rect.y + rect.h;
+    if (over != win.overPicture) {
+        win.overPicture = over;
+        SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+    }
     recordEvent(
         [](InputRecorder& r, std::int64_t t) { r.pointer(t, mouseDriver.x, mouseDriver.y); });
 }
@@ -370,8 +409,10 @@ void handle(const SDL_Event& event)
             if (!event.key.repeat)
                 setFullscreen(!win.fullscreen);
         } else if (event.key.keysym.sym == SDLK_m && (event.key.keysym.mod & KMOD_ALT)) {
-            if (!event.key.repeat)
+            if (!event.key.repeat) {
                 audioSetMuted(!audioMuted());
+                win.mustPresent = true;  // the sign on or off
+            }
             win.swallowText = true;
         } else {
             typed(keyOf(event.key));
@@ -527,7 +568,7 @@ void openWindow(const Options& options, const WindowSettings& settings)
     // Made hidden: the renderer may make the window anew, and it is shown
     // only when it can be drawn in.
     win.window =
-        SDL_CreateWindow("Chess", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_CreateWindow(windowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!win.window)
         fatalError("Cannot open the window", SDL_GetError());
@@ -1016,7 +1057,7 @@ int main(int argc, char** argv)
             audioClose();
             messageBoxUp = 1;
             if (!stopSignal)
-                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Chess", message.c_str(),
+                SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, windowTitle, message.c_str(),
                                          win.window);
             messageBoxUp = 0;
         }

@@ -77,10 +77,13 @@ const std::vector<OptionRow>& optionTable()
     return table;
 }
 
+// -h is the one short name: that of --help.
+constexpr const char* helpAlias = "-h";
+
 const OptionRow* findOption(const std::string& name)
 {
     for (const OptionRow& row : optionTable())
-        if (name == row.name)
+        if (name == row.name || (name == helpAlias && row.name == std::string("--help")))
             return &row;
     return nullptr;
 }
@@ -134,12 +137,15 @@ std::string optionsHelp(const std::string& program)
         " [OPTION...]\n"
         "A chess game for two players at one screen, in the style of an early-90s VGA game.\n\n";
     for (const OptionRow& row : optionTable()) {
+        const std::string alias =
+            row.name == std::string("--help") ? helpAlias + std::string(", ") : "";
         std::string left =
-            std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
+            "  " + alias + row.name + (row.value ? std::string(" ") + row.value : "");
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
         text += left + row.help + "\n";
     }
-    text += "\nKeys: Alt+Enter full screen, Alt+M sound on/off, N new game, Esc give up.\n"
+    text += "\nOf --fullscreen and --window the last one given wins.\n"
+            "Keys: Alt+Enter full screen, Alt+M sound on/off, N new game, Esc give up.\n"
             "Settings (window size, full screen) are kept in $XDG_CONFIG_HOME/chess/settings.\n";
     return text;
 }
