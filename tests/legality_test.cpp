@@ -4,10 +4,6 @@
 // move must be accepted and every other attempt refused, the board unchanged.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -18,77 +14,10 @@
 #include "platform/headless/headless.h"
 #include "platform/machine/control.h"
 #include "rules/board.h"
+#include "stockfish.h"
 #include "support.h"
 
 namespace {
-
-constexpr const char* stockfishPath = "/usr/games/stockfish";
-
-// A running Stockfish, spoken to over its standard input and output.
-class Engine {
-public:
-    Engine()
-    {
-        int toEngine[2], fromEngine[2];
-        if (pipe(toEngine) != 0 || pipe(fromEngine) != 0)
-            return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(toEngine[0], 0);
-            dup2(fromEngine[1], 1);
-            close(toEngine[1]);
-            close(fromEngine[0]);
-            execl(stockfishPath, stockfishPath, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(toEngine[0]);
-        close(fromEngine[1]);
-        in = fdopen(toEngine[1], "w");
-        out = fdopen(fromEngine[0], "r");
-    }
-    ~Engine()
-    {
-        if (in) {
-            std::fputs("quit\n", in);
-            std::fclose(in);
-        }
-        if (out)
-            std::fclose(out);
-        if (pid > 0)
-            waitpid(pid, nullptr, 0);
-    }
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
-
-    bool running() const { return pid > 0 && in && out; }
-
-    // The legal moves after the moves from the start, in UCI notation, and
-    // the position as FEN.
-    std::vector<std::string> legalMoves(const std::string& moves, std::string& fen)
-    {
-        std::fprintf(in, "position startpos moves %s\nd\ngo perft 1\n", moves.c_str());
-        std::fflush(in);
-        std::vector<std::string> legal;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, out)) {
-            const std::string line(buffer);
-            if (line.rfind("Fen: ", 0) == 0)
-                fen = line.substr(5, line.find(' ', 5) - 5);
-            else if (line.rfind("Nodes searched", 0) == 0)
-                break;
-            else if (line.size() >= 7 && line[4] == ':')
-                legal.push_back(line.substr(0, 4));
-            else if (line.size() >= 8 && line[5] == ':')
-                legal.push_back(line.substr(0, 5));
-        }
-        return legal;
-    }
-
-private:
-    pid_t pid = -1;
-    FILE* in = nullptr;
-    FILE* out = nullptr;
-};
 
 // Board codes of a FEN's piece placement, row 0 at the top (rank 8); empty
 // squares hold the light-where-even shade of the game's setup file.
@@ -138,7 +67,7 @@ bool special(const std::string& move, const Board& board)
 // A random game of at most `plies` moves, with illegal attempts before some
 // of them. Moves that castle, take in passing or promote are preferred, and
 // promotions are to a queen only, the only promotion the game has.
-std::vector<Attempt> randomGame(Engine& engine, std::uint64_t seed, int plies)
+std::vector<Attempt> randomGame(Stockfish& engine, std::uint64_t seed, int plies)
 {
     std::mt19937_64 random(seed);
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
@@ -197,8 +126,8 @@ std::string scriptOf(const std::vector<Attempt>& attempts)
 
 TEST(Legality, EveryLegalMoveIsAcceptedAndEveryOtherAttemptRefused)
 {
-    Engine engine;
-    ASSERT_TRUE(engine.running()) << stockfishPath << " (Debian's stockfish) is needed";
+    Stockfish engine;
+    ASSERT_TRUE(engine.running()) << Stockfish::path << " (Debian's stockfish) is needed";
     DataDirectory data;
     int castlings = 0, passings = 0, promotions = 0, refusals = 0, moves = 0;
     for (std::uint64_t seed = 1; seed <= 24; ++seed) {

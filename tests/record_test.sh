@@ -25,10 +25,7 @@ xdotool mousemove --window "$window" 5 5
 shows "$work/start.png" 0,0 6,4 4,4 7,7
 
 measure_picture
-click 1 6 4; click 3 4 4
-click 1 1 3; click 3 3 3
-click 1 4 4; click 3 3 3
-xdotool mousemove --window "$window" 5 5
+play_three_moves
 shows "$work/expected.png" 6,4 4,4 1,3 3,3
 
 # Cut short: the recording must still be a whole script.

@@ -17,9 +17,7 @@ trap '[ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"; clean_up "${game:-}" "${manag
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/share
 source "$(dirname "$0")/window_lib.sh"
 if [ "$case" = close ]; then
-  openbox > /dev/null 2>&1 &
-  manager=$!
-  sleep 1
+  start_manager
 fi
 
 # 1. e4 d5 2. exd5 as the headless game plays it: the squares, and player 2
@@ -50,10 +48,7 @@ fi
 xdotool mousemove --window "$window" 5 5
 shows "$work/start.png" 0,0 6,4 4,4 7,7
 measure_picture
-click 1 6 4; click 3 4 4
-click 1 1 3; click 3 3 3
-click 1 4 4; click 3 3 3
-xdotool mousemove --window "$window" 5 5
+play_three_moves
 every=()
 for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do every+=("$r,$c"); done; done
 shows "$work/expected.png" "${every[@]}"

@@ -1,5 +1,6 @@
-// Debian's Stockfish as a reference, spoken to over a pipe: perft counts of a
-// position, move by move, and the time its `go perft` took.
+// Debian's Stockfish as a reference, spoken to over a pipe: the legal moves
+// after moves from the start, and perft counts of a position, move by move,
+// with the time its `go perft` took.
 #pragma once
 
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 class Stockfish {
 public:
@@ -49,6 +51,28 @@ public:
     Stockfish& operator=(const Stockfish&) = delete;
 
     bool running() const { return pid > 0 && in && out; }
+
+    // The legal moves after the moves from the start, in UCI notation, and
+    // the position as FEN.
+    std::vector<std::string> legalMoves(const std::string& moves, std::string& fen)
+    {
+        std::fprintf(in, "position startpos moves %s\nd\ngo perft 1\n", moves.c_str());
+        std::fflush(in);
+        std::vector<std::string> legal;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, out)) {
+            const std::string line(buffer);
+            if (line.rfind("Fen: ", 0) == 0)
+                fen = line.substr(5, line.find(' ', 5) - 5);
+            else if (line.rfind("Nodes searched", 0) == 0)
+                break;
+            else if (line.size() >= 7 && line[4] == ':')
+                legal.push_back(line.substr(0, 4));
+            else if (line.size() >= 8 && line[5] == ':')
+                legal.push_back(line.substr(0, 5));
+        }
+        return legal;
+    }
 
     struct Perft {
         std::map<std::string, std::uint64_t> byMove;  // "e2e4" -> nodes below it

@@ -20,9 +20,7 @@ trap 'clean_up "${game:-}" "${manager:-}"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/share
 source "$(dirname "$0")/window_lib.sh"
 if [ "$wm" = wm ]; then
-  openbox > /dev/null 2>&1 &
-  manager=$!
-  sleep 1
+  start_manager
 fi
 headless_start "$replay" "$data"
 cd /  # the program finds its data wherever it is started

@@ -89,3 +89,16 @@ click() {  # button (1 left, 3 right), row, column
   xdotool mousemove --window "$window" $(at "$x" "$y"); sleep 0.1
   xdotool mousedown "$1"; sleep 0.1; xdotool mouseup "$1"; sleep 0.2
 }
+# 1. e4 d5 2. exd5 by clicks, the pointer moved off the board after it.
+play_three_moves() {
+  click 1 6 4; click 3 4 4
+  click 1 1 3; click 3 3 3
+  click 1 4 4; click 3 3 3
+  xdotool mousemove --window "$window" 5 5
+}
+# openbox as the window manager, in manager (clean_up ends it).
+start_manager() {
+  openbox > /dev/null 2>&1 &
+  manager=$!
+  sleep 1
+}
