@@ -107,3 +107,11 @@ void IdlePoll::slept()
     if (shownSecondOf(hostClockMilliseconds()) != shownSecond)
         quickPolls = pollsAfterTick;
 }
+
+std::int64_t liveJournalOffset(std::int64_t earliest, std::int64_t clockAtBegin)
+{
+    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
+    if (clockAtBegin < 0)
+        return earliest;
+    return earliest + ((localClockMilliseconds() - clockAtBegin - earliest) % day + day) % day;
+}

@@ -67,3 +67,7 @@ bool replayPollEnds(InputPoll what);
 bool replayWaitEnds();
 // The title's pause while replaying, on the replay's clock.
 void replayPause(int milliseconds);
+// Where a journal's times go on once the host goes live: after `earliest`
+// (just past its last line), matched to the time of day the journal's clock
+// mark gave its game's start (`clockAtBegin`, -1 when it has none).
+std::int64_t liveJournalOffset(std::int64_t earliest, std::int64_t clockAtBegin);

@@ -294,12 +294,7 @@ void pointerAt(long pageX, long pageY);
 // journal's clock mark has it.
 void goLive()
 {
-    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
-    const std::int64_t earliest = page.journal.lastTime() + 1;
-    page.journalOffset = earliest;
-    if (page.clockAtBegin >= 0)
-        page.journalOffset +=
-            ((localClockMilliseconds() - page.clockAtBegin - earliest) % day + day) % day;
+    page.journalOffset = liveJournalOffset(page.journal.lastTime() + 1, page.clockAtBegin);
     page.journalStart = now();
     page.lastJournal.str("");
     if (page.mouseWhileReplaying) {

@@ -658,13 +658,9 @@ void goLive()
     audioSkip(false);
     // The live events' times go on from the game's, matched to the time of
     // day as the journal's clock mark has it.
-    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
-    const std::int64_t earliest =
-        std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1;
-    recordOffset = earliest;
-    if (resume.clockAtBegin >= 0)
-        recordOffset +=
-            ((localClockMilliseconds() - resume.clockAtBegin - earliest) % day + day) % day;
+    recordOffset =
+        liveJournalOffset(std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1,
+                          resume.clockAtBegin);
     recordStart = Clock::now();
     win.lastInput = Clock::now();
     win.mustPresent = true;
