@@ -186,6 +186,9 @@ int main(int argc, char** argv)
         }
         if (value.empty())
             return badCommandLine(arg + " needs a value that is not empty");
+        if (value == "-" && (arg == "--opl" || arg == "--wav" || arg == "--pgn-out"))
+            return badCommandLine(arg + " -: the standard output carries the JSON report; name a "
+                                        "file, a FIFO or a device such as /dev/stderr");
         if (arg == "--data")
             dataDir = value;
         else if (arg == "--shot-dir")
