@@ -82,7 +82,8 @@ Output pgnExtract(const std::vector<std::string>& arguments, const ScratchDirect
     int status = 0;
     if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) == 127)
-        throw PgnError{"cannot run pgn-extract (scripts/setup installs it)"};
+        throw PgnError{"cannot run pgn-extract: install the Debian package pgn-extract "
+                       "(sudo apt install pgn-extract)"};
     return {readWhole(outPath), readWhole(logPath)};
 }
 
