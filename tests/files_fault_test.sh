@@ -11,7 +11,7 @@
 #   readers   a script, a PGN file and the setup file that are a FIFO,
 #             /dev/zero, a directory or a huge sparse file, and a recording
 #             cut in its last line: each ends with its message, in bounded
-#             time and memory
+#             time and memory; a PGN file of 250 MB of spaces in bounded memory
 # Usage: files_fault_test.sh CASE REPLAY DATA_DIR GAMES_DIR
 set -uo pipefail
 case=$1 replay=$2 data=$3 games=$4
@@ -212,6 +212,18 @@ readers)
       [ "$failures" -eq "$before" ] && echo "ok   $row: $took ms, $rss kB, exit $status: $message"
     done
   done
+  # A PGN file of 250 MB of spaces, under the size cap: read in memory far
+  # below its size (it took four times its size), to "no game 1".
+  head -c 250M /dev/zero | tr '\0' ' ' > "$work/odd/spaces.pgn"
+  status=0
+  timeout 120 /usr/bin/time -f '%M' -o "$work/rss" "$replay" --data "$data" --pgn "$work/odd/spaces.pgn" > /dev/null 2> "$work/err" || status=$?
+  rm "$work/odd/spaces.pgn"
+  rss=$(tail -1 "$work/rss")
+  before=$failures
+  [ "$status" -eq 2 ] || fail "pgn of 250 MB of spaces: exit $status"
+  grep -q 'has no game 1' "$work/err" || fail "pgn of 250 MB of spaces: $(cat "$work/err")"
+  [ "${rss:-0}" -lt 200000 ] || fail "pgn of 250 MB of spaces: $rss kB of memory"
+  [ "$failures" -eq "$before" ] && echo "ok   pgn of 250 MB of spaces: $rss kB, exit $status: $(grep -v '^Mouse' "$work/err" | head -1)"
   # A recording cut in the middle of its last line plays everything before it.
   { printf '# chess --record, 2026.12.31 10:00:00\n'
     sed -n '/^left\|^right/p' "$games/opera_game.txt" | head -6
