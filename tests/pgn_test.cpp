@@ -44,6 +44,15 @@ ToolRun replay(const DataDirectory& data, const std::string& arguments)
                  std::string(CHESS_REPLAY) + " --data " + data.path().string() + " " + arguments);
 }
 
+// Plays a PGN text as game.pgn, its accepted moves written to `out`.
+ToolRun replayPgnText(const DataDirectory& data, const std::string& pgn,
+                      const std::filesystem::path& out)
+{
+    data.write("game.pgn", pgn);
+    return replay(data,
+                  "--pgn " + (data.path() / "game.pgn").string() + " --pgn-out " + out.string());
+}
+
 std::string pgnExtract()
 {
     return std::filesystem::exists("/usr/games/pgn-extract") ? "/usr/games/pgn-extract"
@@ -289,10 +298,8 @@ TEST(Pgn, AWarningOfPgnExtractIsNoFaultAndTheSourcesResultStandsOnlyForAWholeGam
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataDirectory data;
-        data.write("game.pgn", c.pgn);
         const auto out = data.path() / "out.pgn";
-        const ToolRun run = replay(data, "--pgn " + (data.path() / "game.pgn").string() +
-                                             " --pgn-out " + out.string());
+        const ToolRun run = replayPgnText(data, c.pgn, out);
         EXPECT_EQ(run.status, c.status) << run.errors;
         EXPECT_NE(readFile(out).find("[Result \"" + std::string(c.result) + "\"]"),
                   std::string::npos)
@@ -391,10 +398,8 @@ TEST(Pgn, EveryGameAUserHasPlaysAndTheReportHasItsMoveCounters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataDirectory data;
-        data.write("game.pgn", c.pgn);
         const auto out = data.path() / "out.pgn";
-        const ToolRun run = replay(data, "--pgn " + (data.path() / "game.pgn").string() +
-                                             " --pgn-out " + out.string());
+        const ToolRun run = replayPgnText(data, c.pgn, out);
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(jsonField(run.output, "movesPlayed"), std::to_string(c.played));
         EXPECT_EQ(jsonField(run.output, "fen"), "\"" + std::string(c.fen) + "\"");
