@@ -13,6 +13,7 @@
 # Usage: install_test.sh tree|package BUILD_DIR REPLAY WINDOW_CHECK DATA_DIR
 set -euo pipefail
 kind=$1 build=$2 replay=$3 check=$4 data=$5
+hardened=${CHESS_HARDENED:-ON}  # whether the build took Debian's hardening flags
 work=$(mktemp -d)
 trap 'clean_up "${game:-}"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/share
@@ -31,7 +32,7 @@ package)
   deb=$(ls "$work"/package/*.deb)
   lintian --fail-on error,warning --display-info --display-experimental --pedantic "$deb" > "$work/lintian.log" 2>&1 ||
     { grep -v '^running with root privileges' "$work/lintian.log"; fail "lintian finds fault with the package"; }
-  ! grep 'hardening-' "$work/lintian.log" || fail "lintian finds the programs unhardened"
+  [ "$hardened" = ON ] && { ! grep 'hardening-' "$work/lintian.log" || fail "lintian finds the programs unhardened"; }
   [ "$(dpkg-deb -f "$deb" Package)" = chess ] || fail "package name: $(dpkg-deb -f "$deb" Package)"
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section: $(dpkg-deb -f "$deb" Section)"
   # Every file under /usr; every dependency one this Debian release has, at
@@ -76,7 +77,9 @@ for program in chess chess-replay; do
   binary=$prefix/games/$program
   [ -x "$binary" ] || fail "games/$program cannot be run"
   # Debian's hardening: position-independent, relocations read-only and
-  # bound at start, the stack protector and fortified functions.
+  # bound at start, the stack protector and fortified functions (but in a
+  # build that goes without, such as the sanitizers').
+  [ "$hardened" = ON ] || continue
   readelf -hldW --dyn-syms "$binary" > "$work/elf.txt"
   grep -q 'Type: *DYN' "$work/elf.txt" || fail "$program is not position-independent"
   grep -q 'GNU_RELRO' "$work/elf.txt" || fail "$program has no read-only relocations (relro)"
