@@ -2,12 +2,12 @@
 #include "platform/machine/file_writer.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +44,7 @@ int namedDescriptor(std::string path)
         }
         std::string link(4096, '\0');
         const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= link.size())
+        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
             return -1;
         link.resize(static_cast<std::size_t>(length));
         path = link[0] == '/' ? link : directory + "/" + link;
@@ -52,17 +52,16 @@ int namedDescriptor(std::string path)
     return -1;
 }
 
-// A hidden name beside the file, never a fixed ".new".
-std::string temporaryName(const std::string& target, unsigned attempt)
+// A hidden name beside the file with a random part, never a fixed ".new".
+std::string temporaryName(const std::string& target)
 {
     const auto slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const unsigned long long stamp =
-        static_cast<unsigned long long>(::getpid()) * 1000003u ^
-        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&target)) ^
-        (static_cast<unsigned long long>(attempt) << 40) ^
-        static_cast<unsigned long long>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
+    unsigned long long stamp = 0;
+    if (::getrandom(&stamp, sizeof stamp, 0) != static_cast<ssize_t>(sizeof stamp))
+        stamp = static_cast<unsigned long long>(::getpid()) << 32 ^
+                static_cast<unsigned long long>(
+                    std::chrono::steady_clock::now().time_since_epoch().count());
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%012llx", stamp & 0xffffffffffffull);
     return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." + name +
@@ -105,7 +104,7 @@ bool FileWriter::makeTemporary()
     // new file; a regular file replaced lends its mode, but no set-id bit.
     int error = EEXIST;
     for (unsigned attempt = 0; attempt < 100 && file < 0 && error == EEXIST; ++attempt) {
-        temporary = temporaryName(target, attempt);
+        temporary = temporaryName(target);
         file =
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         error = file < 0 ? errno : 0;

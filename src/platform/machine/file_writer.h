@@ -41,8 +41,6 @@ public:
     // "cannot write FILE: No space left on device"
     const std::string& error() const { return problem; }
     const std::string& path() const { return target; }
-    // Whether the path is written through (a FIFO, a device), not replaced.
-    bool writesThrough() const { return through; }
 
 private:
     bool fail(const char* what, int number);
