@@ -458,6 +458,7 @@
     keys.hidden = !touchMode || !running || asking;
     answers.hidden = !touchMode || !running || !asking;
     hint.hidden = !touchMode || !running || asking;
+    for (const id of ['move-form', 'read-position']) document.getElementById(id).hidden = !running;
     document.body.classList.toggle('touch', touchMode);
     layout();
   }
@@ -610,6 +611,9 @@
       return;
     }
     await offline();
+    if (!window.chessAccess)
+      notices.set('access', 'The game is not read out and takes no typed moves, because the page\'s ' +
+                            `file access.js did not load: ${rebuild}.`);
     const worklet = fetched('opl-worklet.js', 'text');
     sound.worklet = worklet.then((text) => URL.createObjectURL(
       new Blob([text], { type: 'text/javascript' })), (error) => {
@@ -628,7 +632,9 @@
       chess: { show, waitForEvent, wake, idle, fmWrite, ended, screenPoint,
                asking: setAsking, touchMode: () => touchMode, journal: (line, settle) => journal.add(line, settle),
                journalText: () => journal.stored(),
-               fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; } },
+               fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; },
+               words: (kind, text) => { if (window.chessAccess) window.chessAccess.words(kind, text); },
+               typedText: () => (window.chessAccess ? window.chessAccess.typedText() : '') },
       canvas,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),

@@ -15,7 +15,7 @@ if (!site) {
   console.error('usage: node missing_test.js SITE_DIR');
   process.exit(2);
 }
-const files = ['index.html', 'page.js', 'chess.js', 'chess.wasm', 'chess.data', 'opl-worklet.js', 'sw.js',
+const files = ['index.html', 'page.js', 'access.js', 'chess.js', 'chess.wasm', 'chess.data', 'opl-worklet.js', 'sw.js',
                'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 const again = 'reload the page, and if that does not help, build the page again with scripts/web.';
 const lost = (file) => `The game could not start because its file ${file} did not load ` +
