@@ -17,11 +17,13 @@
   const keptLines = 12;
   let typed = '';
   let problem = '';
+  let linesSaid = 0;
 
   function tell(text) {
     const line = document.createElement('p');
     line.textContent = text;
     said.append(line);
+    said.dataset.lines = ++linesSaid;  // all said so far, for the browser test
     while (said.childElementCount > keptLines) said.firstElementChild.remove();
   }
 
