@@ -67,7 +67,59 @@
     }
   }, true);
 
+  // The board view. On a phone the whole picture's squares are smaller than
+  // the 44 CSS pixels a finger needs (32.5 across on a phone of 390 x 844):
+  // there the board's 160 x 160 pixels alone fill the page's width, or its
+  // height on a phone on its side, with what the panel says in the bar, and a
+  // button shows the whole picture. The squares keep the picture's 4:3
+  // shape where that leaves them 44 pixels wide, and are squeezed a little
+  // less tall where it would not.
+  const fingerSquare = 44;
+  const pixelHeight = 1.2;  // a screen pixel's height to its width in the 4:3 picture
+  const board = { left: 131, top: 20, side: 160 };  // the board's pixels on the 320 x 200 screen
+  const viewButton = document.getElementById('picture-view');
+  let wholePicture = false;
+  viewButton.addEventListener('click', () => {
+    wholePicture = !wholePicture;
+    viewButton.textContent = wholePicture ? 'Board view' : 'Whole picture';
+    window.chessAccess.relayout();
+  });
+
+  function boardView(width, height, barSize) {
+    const upright = height >= width;
+    const [w, h] = upright ? [width, height - barSize.below] : [width - barSize.beside, height];
+    let across = Math.min(w / board.side, h / (board.side * pixelHeight));  // CSS px a pixel
+    if (across * 20 < fingerSquare) across = Math.min(w / board.side, fingerSquare / 20);
+    const down = Math.min(h / board.side, across * pixelHeight);
+    const boardWidth = Math.floor(board.side * across), boardHeight = Math.floor(board.side * down);
+    const left = Math.floor((w - boardWidth) / 2);
+    const top = upright ? 0 : Math.floor((height - boardHeight) / 2);
+    const long = 320 * across, short = 200 * down;
+    const canvasLeft = left - board.left * across, canvasTop = top - board.top * down;
+    const px = (value) => value + 'px';
+    const right = 320 - board.left - board.side, bottom = 200 - board.top - board.side;
+    return {
+      beside: !upright,
+      bar: upright ? { left: '0', top: px(boardHeight), width: px(width), height: px(height - boardHeight) }
+        : { left: px(left + boardWidth), top: '0', width: px(width - left - boardWidth), height: px(height) },
+      canvas: { left: px(canvasLeft), top: px(canvasTop), width: px(long), height: px(short), transform: '',
+                clipPath: `inset(${px(board.top * down)} ${px(right * across)} ${px(bottom * down)} ` +
+                          `${px(board.left * across)})` },
+      picture: { x: canvasLeft + long / 2, y: canvasTop + short / 2, long, short, turned: false },
+    };
+  }
+
   window.chessAccess = {
+    // Whether the board view is in place, for a touch screen whose whole
+    // picture has squares this large (and whether it may be: not with a
+    // mouse); the button that switches it is offered wherever it helps.
+    boardViewFits(square, touch) {
+      const small = touch && square < fingerSquare;
+      viewButton.hidden = !small || document.body.dataset.state !== 'running';
+      return small && !wholePicture;
+    },
+    boardView,
+    relayout() {},
     // The game's words: what an event changed, the position read out, a typed
     // move that is none (all read out), and what the panel says.
     words(kind, text) {

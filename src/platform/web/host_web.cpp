@@ -34,6 +34,7 @@
 #include "platform/script/journal.h"
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
+#include "shared/board_place.h"
 
 // The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
@@ -471,6 +472,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webTypedMove()
 extern "C" EMSCRIPTEN_KEEPALIVE void webReadPosition()
 {
     webWords("position", positionWords(gameViewOf(programView())).c_str());
+}
+
+// Whether the point (x, y) of the 640x200 space is on the board, where a tap
+// chooses or places.
+extern "C" EMSCRIPTEN_KEEPALIVE int webOnBoard(int x, int y)
+{
+    const int dx = x / 2 - boardPlace::leftInPlay, dy = y - boardPlace::top;
+    const int side = 8 * boardPlace::squareSize;
+    return dx >= 0 && dx < side && dy >= 0 && dy < side ? 1 : 0;
 }
 
 // The page's key buttons: one key typed (a character code; 27 is Esc).
