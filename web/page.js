@@ -632,7 +632,7 @@
     await offline();
     if (!window.chessAccess)
       notices.set('access', 'The game is not read out and takes no typed moves, because the page\'s ' +
-                            `file access.js did not load: ${rebuild}.`);
+                            `file access.js did not load or is damaged: ${rebuild}.`);
     const worklet = fetched('opl-worklet.js', 'text');
     sound.worklet = worklet.then((text) => URL.createObjectURL(
       new Blob([text], { type: 'text/javascript' })), (error) => {

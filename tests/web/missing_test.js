@@ -43,6 +43,12 @@ const cases = [
   { what: 'opl-worklet.js cut short', cut: 'opl-worklet.js', click: true,
     notice: 'The sound could not start because its file opl-worklet.js is damaged: the game plays on silently; ' +
             'reload the page for sound.' },
+  { what: 'access.js missing', remove: 'access.js',
+    notice: 'The game is not read out and takes no typed moves, because the page\'s file access.js did not ' +
+            `load or is damaged: ${again}` },
+  { what: 'access.js cut short', cut: 'access.js',
+    notice: 'The game is not read out and takes no typed moves, because the page\'s file access.js did not ' +
+            `load or is damaged: ${again}` },
   { what: 'sw.js missing', remove: 'sw.js',
     notice: 'This page is not kept for offline play because its file sw.js did not load; it plays on as usual ' +
             'while the server is there.' },
