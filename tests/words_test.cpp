@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "f2f3 e7e5 g2g4 d8h4",
                     "key:esc",
                     {"Check Mate - Player 2 Wins.", "PLAY AGAIN Y / N ?"}},
-        TellingCase{"NewGame", "e2e4", "key:n", {"A new game. Player 1 to move."}},
-        TellingCase{"NewGameFromTheStart", "", "key:n", {"A new game. Player 1 to move."}}),
+        TellingCase{"NewGame", "e2e4", "key:n", {"A new game.", "Player 1 to move."}},
+        TellingCase{"NewGameFromTheStart", "", "key:n", {"A new game.", "Player 1 to move."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GameWords, ThePositionAndThePanel)
@@ -153,14 +153,18 @@ TEST(TypedMove, ReadsTwoSquaresOrSaysWhy)
     }
 }
 
-// The clicks: each button pressed on a square's centre, then let go with a stir.
+// The clicks: each button pressed on a square's centre, then let go with a
+// stir, each step some polls after the last.
 TEST(TypedMove, ClicksChooseThenPlace)
 {
     TypedMoveClicks clicks;
     clicks.play(*readTypedMove("a8h1").move);
     std::vector<std::tuple<int, int, int>> steps;
-    while (const auto step = clicks.next())
-        steps.emplace_back(step->x, step->y, step->buttons);
+    int polls = 0;
+    for (; clicks.pending(); ++polls)
+        if (const auto step = clicks.next())
+            steps.emplace_back(step->x, step->y, step->buttons);
+    EXPECT_EQ(polls, 1 + 3 * TypedMoveClicks::quietPolls);
     EXPECT_EQ(steps, (std::vector<std::tuple<int, int, int>>{
                          {2 * 141, 30, 1}, {2 * 141 + 1, 30, 0}, {2 * 281, 170, 2}, {2 * 281 + 1, 170, 0}}));
     EXPECT_FALSE(clicks.pending());

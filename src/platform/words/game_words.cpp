@@ -230,15 +230,12 @@ std::vector<std::string> GameWords::after(const GameView& now)
     }
     if (!player)
         return said;
-    if (!before) {
-        // The first words: a game brought back, or one that began unseen.
+    // A game begins: whose turn it is. (The first words may find a game
+    // brought back, or one that began unseen.)
+    if (!before || !playerBefore || before->jumps != now.jumps || questionShown(*before)) {
+        if (before)
+            said.push_back("A new game.");
         said.push_back(toMove(player));
-        if (checkShown(now))
-            said.push_back("Check.");
-        return said;
-    }
-    if (!playerBefore || before->jumps != now.jumps || questionShown(*before)) {
-        said.push_back("A new game. " + toMove(player));
         if (checkShown(now))
             said.push_back("Check.");
         return said;

@@ -57,8 +57,11 @@ void TypedMoveClicks::play(const TypedMove& move)
 
 std::optional<PointerStep> TypedMoveClicks::next()
 {
-    if (steps.empty())
+    if (pollsSinceStep < quietPolls)
+        ++pollsSinceStep;
+    if (steps.empty() || pollsSinceStep < quietPolls)
         return std::nullopt;
+    pollsSinceStep = 0;
     const PointerStep step = steps.front();
     steps.pop_front();
     return step;

@@ -27,15 +27,21 @@ struct PointerStep {
     int x = 0, y = 0, buttons = 0;
 };
 
-// The steps of typed moves, handed to the game one at a time, each when it
-// waits for input with nothing pending.
+// The steps of typed moves, handed to the game one at a time as it polls
+// for input with nothing pending. After a step the game takes a few polls
+// to see it and to finish with it (the drain after an event), and only then
+// waits for the next: a step made sooner would be taken as part of the last.
 class TypedMoveClicks {
 public:
+    static constexpr int quietPolls = 6;  // polls with nothing pending between two steps
+
     void play(const TypedMove& move);
     bool pending() const { return !steps.empty(); }
+    // At a poll with nothing pending: the step due now, if any.
     std::optional<PointerStep> next();
     void clear() { steps.clear(); }
 
 private:
     std::deque<PointerStep> steps;
+    int pollsSinceStep = quietPolls;
 };
