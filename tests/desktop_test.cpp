@@ -103,9 +103,9 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
 TEST(Options, TheHelpListsEveryOption)
 {
     const std::string help = optionsHelp("chess");
-    for (const char* option : {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window",
-                               "--scale N", "--mute", "--record FILE", "--renderer NAME",
-                               "--speak"})
+    for (const char* option :
+         {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window", "--scale N",
+          "--mute", "--record FILE", "--renderer NAME", "--speak"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

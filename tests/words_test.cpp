@@ -63,23 +63,25 @@ INSTANTIATE_TEST_SUITE_P(
     Events, GameTold,
     ::testing::Values(
         TellingCase{"Move", "", "e2e4", {"Player 1: pawn e2 to e4.", "Player 2 to move."}},
-        TellingCase{"Capture", "e2e4 d7d5", "e4d5",
+        TellingCase{"Capture",
+                    "e2e4 d7d5",
+                    "e4d5",
                     {"Player 1: pawn e4 to d5, takes the pawn.", "Player 2 to move."}},
-        TellingCase{"InPassing",
-                    "e2e4 a7a6 e4e5 d7d5",
-                    "e5d6",
-                    {"Player 1: pawn e5 to d6, takes the pawn on d5 in passing.",
-                     "Player 2 to move."}},
+        TellingCase{
+            "InPassing",
+            "e2e4 a7a6 e4e5 d7d5",
+            "e5d6",
+            {"Player 1: pawn e5 to d6, takes the pawn on d5 in passing.", "Player 2 to move."}},
         TellingCase{"Castling",
                     "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5",
                     "e1g1",
                     {"Player 1 castles on the king's side: king e1 to g1, rook h1 to f1.",
                      "Player 2 to move."}},
-        TellingCase{"Promotion",
-                    "h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 b8c6",
-                    "g7h8",
-                    {"Player 1: pawn g7 to h8, takes the rook, becomes a queen.",
-                     "Player 2 to move."}},
+        TellingCase{
+            "Promotion",
+            "h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 b8c6",
+            "g7h8",
+            {"Player 1: pawn g7 to h8, takes the rook, becomes a queen.", "Player 2 to move."}},
         TellingCase{"Refusal", "", "e2e5", {"You can't do that!"}},
         TellingCase{"Check",
                     "f2f3 e7e5 g2g4",
@@ -112,8 +114,7 @@ TEST(GameWords, ThePositionAndThePanel)
     ASSERT_EQ(runGame(clicks("e2e4 e7e5") + "left 7 4\n"), "waiting");
     EXPECT_EQ(panelWords(gameViewOf(programView())), "Player 1 to move · king chosen");
     ASSERT_EQ(runGame(clicks("e2e4 e7e5 e1e3")), "waiting");
-    EXPECT_EQ(panelWords(gameViewOf(programView())),
-              "Player 1 to move · You can't do that!");
+    EXPECT_EQ(panelWords(gameViewOf(programView())), "Player 1 to move · You can't do that!");
 
     // Before a game is on the board: the start-up's text screen.
     headlessReset();
@@ -132,10 +133,12 @@ TEST(TypedMove, ReadsTwoSquaresOrSaysWhy)
              {"e2e4", true, ""},
              {"e2 e4", true, ""},
              {" E2-E4 ", true, ""},
-             {"e9e4", false, "\"e9\" is not a square: a square is a letter a to h and a digit 1 "
-                             "to 8, such as e2."},
-             {"e2e", false, "\"e\" is not a square: a square is a letter a to h and a digit 1 "
-                            "to 8, such as e2."},
+             {"e9e4", false,
+              "\"e9\" is not a square: a square is a letter a to h and a digit 1 "
+              "to 8, such as e2."},
+             {"e2e", false,
+              "\"e\" is not a square: a square is a letter a to h and a digit 1 "
+              "to 8, such as e2."},
              {"e2", false, "A move is two squares, the piece's and where it goes, such as e2e4."},
              {"e2e4e5", false,
               "A move is two squares, the piece's and where it goes, such as e2e4."},
@@ -165,8 +168,10 @@ TEST(TypedMove, ClicksChooseThenPlace)
         if (const auto step = clicks.next())
             steps.emplace_back(step->x, step->y, step->buttons);
     EXPECT_EQ(polls, 1 + 3 * TypedMoveClicks::quietPolls);
-    EXPECT_EQ(steps, (std::vector<std::tuple<int, int, int>>{
-                         {2 * 141, 30, 1}, {2 * 141 + 1, 30, 0}, {2 * 281, 170, 2}, {2 * 281 + 1, 170, 0}}));
+    EXPECT_EQ(
+        steps,
+        (std::vector<std::tuple<int, int, int>>{
+            {2 * 141, 30, 1}, {2 * 141 + 1, 30, 0}, {2 * 281, 170, 2}, {2 * 281 + 1, 170, 0}}));
     EXPECT_FALSE(clicks.pending());
 }
 

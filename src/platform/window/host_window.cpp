@@ -212,8 +212,7 @@ WindowWords& windowWords()
 
 void present()
 {
-    pictureOfScreen(win.argb.data(), argbOf, win.shownPointerX, win.shownPointerY,
-                    !win.byKeyboard);
+    pictureOfScreen(win.argb.data(), argbOf, win.shownPointerX, win.shownPointerY, !win.byKeyboard);
     if (audioMuted()) {
         drawMuteSign(win.argb.data());
         if (win.shownPointerX >= 0)  // the pointer stays on top
@@ -440,7 +439,8 @@ void handle(const SDL_Event& event)
                 win.mustPresent = true;  // the sign on or off
             }
             win.swallowText = true;
-        } else if (replaying() || !windowWords().keyDown(event.key.keysym.sym, event.key.keysym.mod)) {
+        } else if (replaying() ||
+                   !windowWords().keyDown(event.key.keysym.sym, event.key.keysym.mod)) {
             typed(keyOf(event.key));
         }
         break;

@@ -23,10 +23,7 @@ void WindowWords::start(SDL_Window* shown, bool speak)
         std::fprintf(stderr, "chess: --speak: %s; the game plays on without speech\n", why.c_str());
 }
 
-void WindowWords::say(const std::string& sentence)
-{
-    speech.say(sentence);
-}
+void WindowWords::say(const std::string& sentence) { speech.say(sentence); }
 
 void WindowWords::showTyped(const std::string& sentence)
 {

@@ -112,13 +112,13 @@ std::string moveWords(const GameView& before, const GameView& now, char mover)
     }
     if (left.size() == 1 && arrived.size() == 1 && taken.size() <= 1) {
         const int from = left[0], to = arrived[0];
-        std::string words = who + ": " + kindName(code(before, from)) + " " + nameOf(from) +
-                            " to " + nameOf(to);
+        std::string words =
+            who + ": " + kindName(code(before, from)) + " " + nameOf(from) + " to " + nameOf(to);
         if (!taken.empty() && taken[0] == to)
             words += ", takes the " + kindName(code(before, to));
         else if (!taken.empty())
-            words += ", takes the " + kindName(code(before, taken[0])) + " on " +
-                     nameOf(taken[0]) + " in passing";
+            words += ", takes the " + kindName(code(before, taken[0])) + " on " + nameOf(taken[0]) +
+                     " in passing";
         if (kindOf(code(now, to)) != kindOf(code(before, from)))
             words += ", becomes a " + kindName(code(now, to));
         return words + ".";
@@ -154,8 +154,8 @@ std::string sideWords(const GameView& view, int owner)
                                             : kindPlurals[static_cast<std::size_t>(kind)]) +
                             " " + listed(squares));
     }
-    const std::string side = owner == 1 ? "Player 1 (grey, at the bottom)"
-                                        : "Player 2 (red, at the top)";
+    const std::string side =
+        owner == 1 ? "Player 1 (grey, at the bottom)" : "Player 2 (red, at the top)";
     std::string pieces;
     for (const std::string& kind : kinds)
         pieces += (pieces.empty() ? "" : ", ") + kind;
