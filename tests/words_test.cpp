@@ -42,6 +42,8 @@ struct TellingCase {
     std::vector<std::string> said;
 };
 
+void PrintTo(const TellingCase& c, std::ostream* out) { *out << c.name; }
+
 class GameTold : public ::testing::TestWithParam<TellingCase> {
 protected:
     DataDirectory data;

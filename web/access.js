@@ -12,6 +12,7 @@
   const panel = document.getElementById('panel');
   const form = document.getElementById('move-form');
   const field = document.getElementById('move');
+  const fieldProblem = document.getElementById('move-problem');
   const readButton = document.getElementById('read-position');
   // The lines the live region keeps: enough to read back the last few events.
   const keptLines = 12;
@@ -39,12 +40,20 @@
     typed = field.value;
     problem = '';
     Module._webTypedMove();
+    fieldProblem.textContent = problem;
     if (problem) {
       field.setAttribute('aria-invalid', 'true');
     } else {
       field.removeAttribute('aria-invalid');
       field.value = '';
     }
+    window.chessAccess.relayout();
+  });
+  field.addEventListener('input', () => {
+    if (!fieldProblem.textContent) return;
+    fieldProblem.textContent = '';
+    field.removeAttribute('aria-invalid');
+    window.chessAccess.relayout();
   });
   readButton.addEventListener('click', readPosition);
 

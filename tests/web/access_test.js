@@ -109,6 +109,8 @@ async function main() {
                                   'such as e2.']);
     assert.equal(await page.inputValue('#move'), 'e9e4');
     assert.equal(await page.getAttribute('#move', 'aria-invalid'), 'true');
+    assert.ok((await page.locator('#move-problem').textContent()).startsWith('"e9" is not a square'),
+              'the sentence is not shown beside the field');
     await page.fill('#move', '');
 
     await typeMove(page, 'f2f3', ['Player 1: pawn f2 to f3.', 'Player 2 to move.']);

@@ -444,8 +444,7 @@ bool settledStep()
     const std::optional<PointerStep> step = page.typedClicks.next();
     if (!step)
         return false;
-    page.byTouch = true;  // no arrow drawn where the keyboard put the pointer
-    webPointerIs(step->x, step->y, step->buttons);
+    webPointerIs(step->x, step->y, step->buttons);  // as a tap: no arrow drawn
     return true;
 }
 
