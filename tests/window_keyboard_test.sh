@@ -68,17 +68,26 @@ move() {  # text, the line said for it
   said "$2"
 }
 
+# Waits until the window's title matches the pattern.
+titled() {
+  local title=""
+  for _ in $(seq 100); do
+    title=$(xdotool getwindowname "$window")
+    # shellcheck disable=SC2053
+    [[ $title == $1 ]] && return 0
+    sleep 0.1
+  done
+  echo "the title shows \"$title\", not \"$1\""
+  return 1
+}
+
 said "Player 1 to move."
 keys "e9"
-title=$(xdotool getwindowname "$window")
-[ "$title" = "Chess for Two - move: e9" ] || { echo "the title shows \"$title\" as e9 is typed"; exit 1; }
+titled "Chess for Two - move: e9"
 xdotool key BackSpace BackSpace
+titled "Chess for Two"
 move "e9e4" '"e9" is not a square: a square is a letter a to h and a digit 1 to 8, such as e2.'
-title=$(xdotool getwindowname "$window")
-case $title in
-  'Chess for Two - "e9" is not a square'*) ;;
-  *) echo "the title shows \"$title\" after e9e4"; exit 1 ;;
-esac
+titled 'Chess for Two - "e9" is not a square*'
 move "f2f3" "Player 1: pawn f2 to f3."
 said "Player 2 to move."
 move "e7-e5" "Player 2: pawn e7 to e5."
