@@ -35,6 +35,11 @@ async function waitToSay(page, before, lines, what) {
   }
   const said = count > 0 ? await lastLines(page, count) : [];
   assert.deepEqual(said, lines, `${what}: the live region said ${JSON.stringify(said)}`);
+  // The accessibility tree holds them too, last in the log, in order.
+  const plain = (text) => text.replace(/[\\"']/g, '');
+  const tree = plain(await page.locator('#said').ariaSnapshot()).split('\n').map((l) => l.trim());
+  assert.deepEqual(tree.slice(tree.length - lines.length), lines.map((l) => `- paragraph: ${plain(l)}`),
+                   `${what}: the accessibility tree's log ends ${JSON.stringify(tree.slice(-lines.length))}`);
 }
 
 // Tab until the focus is on the element, at most a round of the page's controls.
@@ -53,7 +58,8 @@ async function tabTo(page, selector) {
   assert.fail(`Tab never reaches ${selector}`);
 }
 
-// One move typed in the move field and played; the live region's words for it.
+// One move typed in the move field and played; the live region's words for
+// it, and the accessibility tree's.
 async function typeMove(page, text, lines) {
   await tabTo(page, '#move');
   const before = await saidLines(page);
@@ -120,8 +126,6 @@ async function main() {
     await typeMove(page, 'h1 h3', ["You can't do that!"]);
     await typeMove(page, 'G2G4', ['Player 1: pawn g2 to g4.', 'Player 2 to move.']);
     await typeMove(page, 'd8h4', ['Player 2: queen d8 to h4.', 'Check.', 'Player 1 to move.']);
-    const log = await page.locator('#said').ariaSnapshot();
-    assert.match(log, /- paragraph: Check\.\n\s*- paragraph: Player 1 to move\.$/, 'the live region in the tree');
 
     // Esc with the focus on the game gives up: the winner line and the question.
     await tabTo(page, '#screen');
