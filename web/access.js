@@ -31,12 +31,15 @@
   const running = () => document.body.dataset.state === 'running' && window.Module;
 
   function readPosition() {
-    if (running()) Module._webReadPosition();
+    if (!running()) return;
+    window.chessAccess.startSound();
+    Module._webReadPosition();
   }
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     if (!running()) return;
+    window.chessAccess.startSound();  // the field's keys are the page's, not the game's
     typed = field.value;
     problem = '';
     Module._webTypedMove();
@@ -128,7 +131,9 @@
       return small && !wholePicture;
     },
     boardView,
+    // The page's, once it runs.
     relayout() {},
+    startSound() {},
     // The game's words: what an event changed, the position read out, a typed
     // move that is none (all read out), and what the panel says.
     words(kind, text) {

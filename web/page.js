@@ -480,7 +480,10 @@
     document.body.classList.toggle('touch', touchMode);
     layout();
   }
-  if (window.chessAccess) window.chessAccess.relayout = () => layout();
+  if (window.chessAccess) {
+    window.chessAccess.relayout = () => layout();
+    window.chessAccess.startSound = () => sound.start();
+  }
   function setAsking(question) {
     if (question === asking) return;
     asking = question;
