@@ -87,10 +87,3 @@ bool WindowWords::settled(const std::function<void(const PointerStep&)>& click)
     click(*step);
     return true;
 }
-
-void WindowWords::clear()
-{
-    text.clear();
-    clicks.clear();
-    showTyped();
-}

@@ -30,9 +30,6 @@ public:
     // said, and the next click of a typed move is made through `click`
     // (true then).
     bool settled(const std::function<void(const PointerStep&)>& click);
-    // Nothing is typed and no click is left (the game brought back from the
-    // journal goes live).
-    void clear();
 
 private:
     void showTyped(const std::string& sentence = {});

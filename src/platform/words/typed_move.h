@@ -39,7 +39,6 @@ public:
     bool pending() const { return !steps.empty(); }
     // At a poll with nothing pending: the step due now, if any.
     std::optional<PointerStep> next();
-    void clear() { steps.clear(); }
 
 private:
     std::deque<PointerStep> steps;
