@@ -440,6 +440,7 @@ void tellSettled()
 
 bool settledStep()
 {
+    presentIfDue();  // what the event changed is drawn before it is told
     tellSettled();
     const std::optional<PointerStep> step = page.typedClicks.next();
     if (!step)

@@ -731,7 +731,7 @@ void hostPollInput(InputPoll what)
         const std::optional<Clock::time_point> audioCheck = audioIdle();
         if (keyWaiting()) {
             win.lastInput = now;
-        } else if (windowWords().settled(clickAt)) {
+        } else if (presentIfDue(); windowWords().settled(clickAt)) {  // drawn, then told
             win.lastInput = now;
         } else if (now - win.lastInput <= idleAfter) {
             waitFor(pollWait);
