@@ -101,17 +101,18 @@ async function clickSquare(page, button, row, col) {
   await page.waitForTimeout(300);
 }
 
-// Taps on a phone held upright (its board view): the same moves as the
-// clicks, each a tap that chooses and one that places, after a move of each
-// player whose first tap starts the sound. Tap to frame, and the Event
-// Timing of each.
-async function tapTimes(browser, url, moves) {
+// Taps on a phone held upright, in its board view or with the whole picture:
+// the same moves as the clicks, each a tap that chooses and one that places,
+// after a move of each player whose first tap starts the sound. Tap to
+// frame, and the Event Timing of each.
+async function tapTimes(browser, url, moves, wholePicture) {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
                                              isMobile: true, deviceScaleFactor: 3 });
   const page = await context.newPage();
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.state === 'running');
   await page.waitForTimeout(4000);
+  if (wholePicture) await page.locator('#picture-view').tap();
   const tap = async (row, col) => {
     await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));
     await page.waitForTimeout(400);
@@ -201,7 +202,8 @@ async function main() {
     await page.waitForTimeout(10000);
     const soundShare = await cpuShare(pid, page);
     await context.close();
-    const taps = await tapTimes(browser, url, moves);
+    const taps = await tapTimes(browser, url, moves, false);
+    const wholeTaps = await tapTimes(browser, url, moves, true);
 
     console.log(`Chromium's CPU over ${seconds} s, all its processes, in one core's time:`);
     console.log(`  blank page (reference)            ${percent(blankShare)}`);
@@ -216,13 +218,15 @@ async function main() {
     console.log('  Event Timing of the presses (ms, to the next paint):');
     console.log(`    first press                     ${timing(pressTimings.filter(([t]) => Math.abs(t - firstPress) < 1))}`);
     console.log(`    later presses                   ${timing(pressTimings.filter(([t]) => Math.abs(t - firstPress) >= 1))}`);
-    console.log(`A tap on a phone (390 x 844) to its frame, median (max) of ${taps.frames.length}: ` +
-                `${median(taps.frames).toFixed(1)} (${Math.max(...taps.frames).toFixed(1)})`);
-    for (const name of ['touchstart', 'pointerdown']) {
-      const durations = taps.timings.filter(([, , n]) => n === name).map(([, d]) => d);
-      console.log(`  Event Timing of its ${name.padEnd(11)} ${durations.length} of ${taps.frames.length} ` +
-                  `at 16 ms or more` + (durations.length ? `, median ${median(durations)} (${Math.min(...durations)}` +
-                  `-${Math.max(...durations)}) ms` : ''));
+    for (const [view, times] of [['the board view', taps], ['the whole picture', wholeTaps]]) {
+      console.log(`A tap on a phone (390 x 844), ${view}, to its frame, median (max) of ` +
+                  `${times.frames.length}: ${median(times.frames).toFixed(1)} (${Math.max(...times.frames).toFixed(1)})`);
+      for (const name of ['touchstart', 'pointerdown']) {
+        const durations = times.timings.filter(([, , n]) => n === name).map(([, d]) => d);
+        console.log(`  Event Timing of its ${name.padEnd(11)} ${durations.length} of ${times.frames.length} ` +
+                    'at 16 ms or more' + (durations.length ? `, median ${median(durations)} ` +
+                    `(${Math.min(...durations)}-${Math.max(...durations)}) ms` : ''));
+      }
     }
     console.log('What the page loads (bytes, and gzip -9 for a compressing server):');
     // The worklet's script is fetched by the audio thread, out of the page's sight.
