@@ -1,8 +1,9 @@
 // What the page costs: the CPU time Chromium spends while the game waits for
 // input (beside a blank page's, measured the same way in the same run), how
 // long a click takes to be drawn (the first, which also starts the sound, and
-// the later ones), the bytes the page loads, and the bytes a second visit
-// downloads (kept offline by the service worker, and without it by ETag).
+// the later ones), and a tap on a phone beside it, the bytes the page loads,
+// and the bytes a second visit downloads (kept offline by the service worker,
+// and without it by ETag).
 //   NODE_PATH=build-web/npm/node_modules node bench/web_idle.js build-web [SECONDS]
 'use strict';
 const fs = require('fs');
@@ -53,16 +54,19 @@ const percent = (share) => (100 * share).toFixed(2) + ' %';
 // what it changed: the page is watched for the game's next picture after
 // each press. Beside it, the browser's own Event Timing of each press (from
 // the press to the next paint; it reports only those of 16 ms or more).
-async function watchClicks(page) {
-  await page.evaluate(() => {
+// A tap is timed the same way from its touchstart, and the Event Timing of
+// its touchstart and pointerdown.
+async function watchClicks(page, press = 'mousedown') {
+  await page.evaluate((pressName) => {
     window.clickTimes = [];
     window.pressTimings = [];
+    const timed = pressName === 'touchstart' ? ['touchstart', 'pointerdown'] : [pressName];
     new PerformanceObserver((list) => {
       for (const entry of list.getEntries())
-        if (entry.name === 'mousedown') window.pressTimings.push([entry.startTime, entry.duration]);
-    }).observe({ type: 'event', durationThreshold: 16 });
+        if (timed.includes(entry.name)) window.pressTimings.push([entry.startTime, entry.duration, entry.name]);
+    }).observe({ type: 'event', durationThreshold: 16, buffered: false });
     let pressed = null;
-    document.addEventListener('mousedown', (event) => { pressed = event.timeStamp; }, true);
+    document.addEventListener(pressName, (event) => { pressed = event.timeStamp; }, true);
     const show = Module.chess.show;
     Module.chess.show = (rgba) => {
       show(rgba);
@@ -71,7 +75,7 @@ async function watchClicks(page) {
       pressed = null;
       requestAnimationFrame(() => window.clickTimes.push([at, performance.now() - at]));
     };
-  });
+  }, press);
 }
 
 async function clickSquare(page, button, row, col) {
@@ -83,6 +87,35 @@ async function clickSquare(page, button, row, col) {
   await page.waitForTimeout(60);
   await page.mouse.up({ button });
   await page.waitForTimeout(300);
+}
+
+// Taps on a phone held upright, in its board view or with the whole picture:
+// the same moves as the clicks, each a tap that chooses and one that places,
+// after a move of each player whose first tap starts the sound. Tap to
+// frame, and the Event Timing of each.
+async function tapTimes(browser, url, moves, wholePicture) {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
+                                             isMobile: true, deviceScaleFactor: 3 });
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.state === 'running');
+  await page.waitForTimeout(4000);
+  if (wholePicture) await page.locator('#picture-view').tap();
+  const tap = async (row, col) => {
+    await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));
+    await page.waitForTimeout(400);
+  };
+  for (const [row, col] of [[6, 7], [5, 7], [1, 7], [2, 7]]) await tap(row, col);  // h3 h6
+  await page.waitForTimeout(1000);
+  await watchClicks(page, 'touchstart');
+  for (const [fromRow, fromCol, toRow, toCol] of moves) {
+    await tap(fromRow, fromCol);
+    await tap(toRow, toCol);
+  }
+  const times = await page.evaluate(() => ({ frames: window.clickTimes.map(([, ms]) => ms),
+                                             timings: window.pressTimings }));
+  await context.close();
+  return times;
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
@@ -132,6 +165,9 @@ async function main() {
     // stream go a few seconds after that.
     await page.waitForTimeout(10000);
     const soundShare = await cpuShare(pid, page);
+    await context.close();
+    const taps = await tapTimes(browser, url, moves, false);
+    const wholeTaps = await tapTimes(browser, url, moves, true);
 
     console.log(`Chromium's CPU over ${seconds} s, all its processes, in one core's time:`);
     console.log(`  blank page (reference)            ${percent(blankShare)}`);
@@ -146,6 +182,16 @@ async function main() {
     console.log('  Event Timing of the presses (ms, to the next paint):');
     console.log(`    first press                     ${timing(pressTimings.filter(([t]) => Math.abs(t - firstPress) < 1))}`);
     console.log(`    later presses                   ${timing(pressTimings.filter(([t]) => Math.abs(t - firstPress) >= 1))}`);
+    for (const [view, times] of [['the board view', taps], ['the whole picture', wholeTaps]]) {
+      console.log(`A tap on a phone (390 x 844), ${view}, to its frame, median (max) of ` +
+                  `${times.frames.length}: ${median(times.frames).toFixed(1)} (${Math.max(...times.frames).toFixed(1)})`);
+      for (const name of ['touchstart', 'pointerdown']) {
+        const durations = times.timings.filter(([, , n]) => n === name).map(([, d]) => d);
+        console.log(`  Event Timing of its ${name.padEnd(11)} ${durations.length} of ${times.frames.length} ` +
+                    'at 16 ms or more' + (durations.length ? `, median ${median(durations)} ` +
+                    `(${Math.min(...durations)}-${Math.max(...durations)}) ms` : ''));
+      }
+    }
     console.log('What the page loads (bytes, and gzip -9 for a compressing server):');
     // The worklet's script is fetched by the audio thread, out of the page's sight.
     if (!loaded.some(([name]) => name === '/opl-worklet.js'))
@@ -159,7 +205,6 @@ async function main() {
       console.log(`  ${name.padEnd(18)} ${String(size).padStart(9)} ${String(gz).padStart(9)}`);
     }
     console.log(`  ${'total'.padEnd(18)} ${String(total).padStart(9)} ${String(packed).padStart(9)}`);
-    await context.close();
 
     const kept = await visitBytes(browser, url, counter, 'allow');
     const tagged = await visitBytes(browser, url, counter, 'block');

@@ -24,6 +24,7 @@ set(chess_game_sources
   ${chess_top}/src/game/input_step.cpp
   ${chess_top}/src/game/game_state.cpp
   ${chess_top}/src/game/player_notices.cpp
+  ${chess_top}/src/game/program_view.cpp
   ${chess_top}/src/display/pictures.cpp
   ${chess_top}/src/display/palette.cpp
   ${chess_top}/src/display/layout.cpp
@@ -44,7 +45,8 @@ set(chess_machine_sources
   ${chess_top}/src/platform/machine/mouse_driver.cpp
   ${chess_top}/src/platform/machine/control.cpp
   ${chess_top}/src/platform/machine/file_writer.cpp
-  ${chess_top}/src/platform/machine/picture_check.cpp)
+  ${chess_top}/src/platform/machine/picture_check.cpp
+  ${chess_top}/src/platform/machine/screen_text.cpp)
 
 # Scripts of input: read, recorded, played on the scripted clock, and the
 # journal a game left in progress comes back from.
@@ -57,3 +59,9 @@ set(chess_script_sources
 # What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources
   ${chess_top}/src/platform/live/live_host.cpp)
+
+# The game told in words (for a screen reader and a speech synthesizer), and
+# moves typed as text.
+set(chess_words_sources
+  ${chess_top}/src/platform/words/game_words.cpp
+  ${chess_top}/src/platform/words/typed_move.cpp)

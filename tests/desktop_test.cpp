@@ -44,7 +44,8 @@ std::string describe(const Options& o)
            " data=" + o.dataDir +
            " fullscreen=" + (o.fullscreen ? std::to_string(*o.fullscreen) : "-") +
            " scale=" + std::to_string(o.scale) + " mute=" + std::to_string(o.mute) +
-           (o.renderer == Options::Renderer::gpu ? " renderer=gpu" : "");
+           (o.renderer == Options::Renderer::gpu ? " renderer=gpu" : "") +
+           (o.speak ? " speak" : "");
 }
 
 }  // namespace
@@ -74,6 +75,8 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
          "help=0 version=0 data= fullscreen=- scale=0 mute=0 renderer=gpu",
          ""},
         {{"--renderer=gpu", "--renderer=software"}, describe(none), ""},
+        {{"--speak"}, "help=0 version=0 data= fullscreen=- scale=0 mute=0 speak", ""},
+        {{"--speak=yes"}, "", "--speak takes no value"},
         {{"--renderer", "vulkan"}, "", "--renderer takes software or gpu, not 'vulkan'"},
         {{"--bogus"}, "", "unknown option '--bogus'"},
         {{"-x"}, "", "unknown option '-x'"},
@@ -104,8 +107,9 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
 TEST(Options, TheHelpListsEveryOption)
 {
     const std::string help = optionsHelp("chess");
-    for (const char* option : {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window",
-                               "--scale N", "--mute", "--record FILE", "--renderer NAME"})
+    for (const char* option :
+         {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window", "--scale N",
+          "--mute", "--record FILE", "--renderer NAME", "--speak"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

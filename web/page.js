@@ -93,6 +93,11 @@
     const width = window.innerWidth, height = window.innerHeight;
     const bare = document.fullscreenElement && !touchMode;  // full screen with a mouse: the picture alone
     bar.hidden = bare;
+    // A finger needs squares larger than the whole picture can give on a
+    // phone: there the board alone fills the page (access.js).
+    const boardView = window.chessAccess &&
+                      window.chessAccess.boardViewFits(fit(width, height).long / 16, touchMode && !bare);
+    document.body.classList.toggle('board-view', !!boardView);
     bar.classList.remove('beside');
     Object.assign(bar.style, { left: '0', top: '0', width: width + 'px', height: 'auto' });
     const size = { below: Math.max(48, bar.offsetHeight), beside: barBeside[touchMode ? 'touch' : 'mouse'] };
@@ -101,6 +106,16 @@
     const chosen = bare ? fit(width, height) : place === 'beside' ? beside : below;
     const [w, h] = chosen.turned ? [chosen.short, chosen.long] : [chosen.long, chosen.short];
     let left, top;
+    if (boardView) {
+      const view = window.chessAccess.boardView(width, height, size);
+      Object.assign(bar.style, view.bar);
+      bar.classList.toggle('beside', view.beside);
+      picture = view.picture;
+      Object.assign(canvas.style, view.canvas);
+      scaleCanvas(picture.long, picture.short);
+      return;
+    }
+    canvas.style.clipPath = '';
     if (place === 'beside') {
       left = Math.floor((width - size.beside - w) / 2);
       top = Math.floor((height - h) / 2);
@@ -120,11 +135,14 @@
       width: chosen.long + 'px', height: chosen.short + 'px',
       transform: chosen.turned ? 'rotate(90deg)' : '',
     });
-    // The canvas is a whole multiple of the screen, drawn with sharp pixels,
-    // and the browser scales it smoothly to the picture's size.
+    scaleCanvas(chosen.long, chosen.short);
+  }
+
+  // The canvas is a whole multiple of the screen, drawn with sharp pixels,
+  // and the browser scales it smoothly to the picture's size.
+  function scaleCanvas(long, short) {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.max(1, Math.ceil(chosen.long * ratio / 320),
-                           Math.ceil(chosen.short * ratio / 200));
+    const scale = Math.max(1, Math.ceil(long * ratio / 320), Math.ceil(short * ratio / 200));
     if (canvas.width !== 320 * scale || canvas.height !== 200 * scale) {
       canvas.width = 320 * scale;
       canvas.height = 200 * scale;
@@ -426,7 +444,7 @@
     if (document.body.dataset.state !== 'running' || tapFinger !== null) return;
     const touch = event.changedTouches[0];
     const point = screenPoint(touch.clientX, touch.clientY);
-    if (!point) return;
+    if (!point || !Module._webOnBoard(point.x, point.y)) return;  // off the board: not a step
     tapFinger = touch.identifier;
     tapPoint = point;
     tapButtons = nextTap === 'choose' ? 1 : 2;
@@ -458,8 +476,13 @@
     keys.hidden = !touchMode || !running || asking;
     answers.hidden = !touchMode || !running || !asking;
     hint.hidden = !touchMode || !running || asking;
+    for (const id of ['move-form', 'read-position']) document.getElementById(id).hidden = !running;
     document.body.classList.toggle('touch', touchMode);
     layout();
+  }
+  if (window.chessAccess) {
+    window.chessAccess.relayout = () => layout();
+    window.chessAccess.startSound = () => sound.start();
   }
   function setAsking(question) {
     if (question === asking) return;
@@ -626,6 +649,9 @@
       return;
     }
     await offline();
+    if (!window.chessAccess)
+      notices.set('access', 'The game is not read out and takes no typed moves, because the page\'s ' +
+                            `file access.js did not load or is damaged: ${rebuild}.`);
     const worklet = fetched('opl-worklet.js', 'text');
     sound.worklet = worklet.then((text) => URL.createObjectURL(
       new Blob([text], { type: 'text/javascript' })), (error) => {
@@ -644,7 +670,9 @@
       chess: { show, waitForEvent, wake, idle, fmWrite, ended, screenPoint,
                asking: setAsking, touchMode: () => touchMode, journal: (line, settle) => journal.add(line, settle),
                journalText: () => journal.stored(),
-               fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; } },
+               fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; },
+               words: (kind, text) => { if (window.chessAccess) window.chessAccess.words(kind, text); },
+               typedText: () => (window.chessAccess ? window.chessAccess.typedText() : '') },
       canvas,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),

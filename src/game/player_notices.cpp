@@ -24,6 +24,7 @@ void noticeRefusal()
     state.messageText = "   You can't do that!    ";
     state.messageTime = timeOfDay();
     state.messageAge = 0;
+    ++state.refusalsShown;
     serviceMessageLine();
     playRefusalTones(pieceTaken());
 }
@@ -43,6 +44,10 @@ void noticeCheckOver()
     printText("     ", false);
 }
 
-void noticePositionRestored() { drawBoard(); }
+void noticePositionRestored()
+{
+    ++state.movesTakenBack;
+    drawBoard();
+}
 
 void noticeKingsScanned() { drawStatusPanel(); }

@@ -2,6 +2,21 @@
 // their entry, and know nothing else of the game.
 #pragma once
 
+#include <array>
+
 // Runs the program until it ends: start-up, then games, restarts included.
 // Ends by returning; a fatal error ends it with a FatalError.
 void runProgram();
+
+// What the game shows, for the words that tell it to a player who cannot see
+// the screen: the board's cells row by row from the top (column 0 at the
+// left), each a piece code as the setup file has them (0 and 1 empty; 2..13
+// pawn, knight, bishop, rook, king and queen, even codes player 2's, odd
+// player 1's), and how many refusals the message line has shown and how
+// many moves were taken back since the program started.
+struct ProgramView {
+    std::array<int, 64> board{};
+    unsigned refusals = 0;
+    unsigned takeBacks = 0;
+};
+ProgramView programView();

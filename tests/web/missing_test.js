@@ -15,7 +15,7 @@ if (!site) {
   console.error('usage: node missing_test.js SITE_DIR');
   process.exit(2);
 }
-const files = ['index.html', 'page.js', 'chess.js', 'chess.wasm', 'chess.data', 'opl-worklet.js', 'sw.js',
+const files = ['index.html', 'page.js', 'access.js', 'chess.js', 'chess.wasm', 'chess.data', 'opl-worklet.js', 'sw.js',
                'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 const again = 'reload the page, and if that does not help, build the page again with scripts/web.';
 const lost = (file) => `The game could not start because its file ${file} did not load ` +
@@ -43,6 +43,12 @@ const cases = [
   { what: 'opl-worklet.js cut short', cut: 'opl-worklet.js', click: true,
     notice: 'The sound could not start because its file opl-worklet.js is damaged: the game plays on silently; ' +
             'reload the page for sound.' },
+  { what: 'access.js missing', remove: 'access.js',
+    notice: 'The game is not read out and takes no typed moves, because the page\'s file access.js did not ' +
+            `load or is damaged: ${again}` },
+  { what: 'access.js cut short', cut: 'access.js',
+    notice: 'The game is not read out and takes no typed moves, because the page\'s file access.js did not ' +
+            `load or is damaged: ${again}` },
   { what: 'sw.js missing', remove: 'sw.js',
     notice: 'This page is not kept for offline play because its file sw.js did not load; it plays on as usual ' +
             'while the server is there.' },

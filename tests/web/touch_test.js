@@ -1,7 +1,10 @@
 // A whole game by touch: the Opera Game tapped on the canvas of a phone held
-// upright and of a tablet, with a refused move on the way, then given up and
-// answered with the touch buttons. The canvas must equal chess-replay's screen
-// of the same clicks, and chess-replay's board pgn-extract's final position.
+// upright (the board alone filling its width) and of a tablet (the whole
+// picture), with a refused move and a tap off the board on the way, then
+// given up and answered with the touch buttons. The canvas must equal
+// chess-replay's screen of the same clicks, and chess-replay's board
+// pgn-extract's final position. On a phone either way up the squares are
+// large enough for a finger, and the whole picture is one tap away.
 //   node touch_test.js SITE_DIR CHESS_REPLAY DATA_DIR GAME_SCRIPT PGN_FILE
 'use strict';
 const assert = require('assert/strict');
@@ -18,9 +21,10 @@ if (!pgnFile) {
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
 
+const fingerSquare = 44;
 const devices = [
   { name: 'phone, upright', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
-    isMobile: true, answer: 'n' },
+    isMobile: true, answer: 'n', boardView: true },
   { name: 'tablet', viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1,
     isMobile: false, answer: 'y' },
 ];
@@ -55,6 +59,19 @@ async function tapButton(page, selector) {
 const hintText = (page) => page.locator('#hint').textContent();
 const shown = (page, selector) => page.locator(selector).isVisible();
 
+// Where the board's squares are on the page: its box, and a square's width and height.
+async function boardBox(page) {
+  const [x1, y1] = await pagePoint(page, support.boardLeft - 0.5, support.boardTop - 0.5);
+  const [x2, y2] = await pagePoint(page, support.boardLeft + 159.5, support.boardTop + 159.5);
+  const [left, right] = [Math.min(x1, x2), Math.max(x1, x2)];
+  const [top, bottom] = [Math.min(y1, y2), Math.max(y1, y2)];
+  return { x: left, y: top, width: right - left, height: bottom - top,
+           squareWidth: (right - left) / 8, squareHeight: (bottom - top) / 8 };
+}
+
+// What the page shows of the canvas: only the board in the board view.
+const boardViewShown = (page) => page.evaluate(() => document.body.classList.contains('board-view'));
+
 async function playOn(browser, device, site, game, shots) {
   const context = await browser.newContext({ viewport: device.viewport, hasTouch: true,
     isMobile: device.isMobile, deviceScaleFactor: device.deviceScaleFactor });
@@ -68,16 +85,23 @@ async function playOn(browser, device, site, game, shots) {
     await waitToShow(page, `${device.name}: the start`, shots.start, allSquares);
     await settled(page);
 
-    // The picture is as large as the page allows, in 4:3 with its long side
-    // along the page's longer side, and the bar with the buttons beside or below it.
-    const box = await page.locator('#canvas').boundingBox();
+    // On the tablet the picture is as large as the page allows, in 4:3 with
+    // its long side along the page's longer side; on the phone the board
+    // alone fills its width. The bar with the buttons is beside or below.
     const { width, height } = device.viewport;
-    const [long, short] = width > height ? [box.width, box.height] : [box.height, box.width];
-    assert.ok(Math.abs(long / short - 4 / 3) < 0.01, `${device.name}: the picture is ${box.width}x${box.height}`);
-    assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= width + 0.5 && box.y + box.height <= height + 0.5,
-              `${device.name}: the picture leaves the page`);
-    assert.ok(long >= 0.85 * Math.min(Math.max(width, height), Math.min(width, height) * 4 / 3),
-              `${device.name}: the picture is only ${box.width}x${box.height}`);
+    let box = await page.locator('#canvas').boundingBox();
+    assert.equal(await boardViewShown(page), !!device.boardView, `${device.name}: the board view`);
+    if (device.boardView) {
+      box = await boardBox(page);
+      assert.ok(Math.abs(box.width - width) <= 1, `${device.name}: the board is ${box.width} wide`);
+    } else {
+      const [long, short] = width > height ? [box.width, box.height] : [box.height, box.width];
+      assert.ok(Math.abs(long / short - 4 / 3) < 0.01, `${device.name}: the picture is ${box.width}x${box.height}`);
+      assert.ok(long >= 0.85 * Math.min(Math.max(width, height), Math.min(width, height) * 4 / 3),
+                `${device.name}: the picture is only ${box.width}x${box.height}`);
+    }
+    assert.ok(box.x >= -0.5 && box.y >= -0.5 && box.x + box.width <= width + 0.5 &&
+              box.y + box.height <= height + 0.5, `${device.name}: the picture leaves the page`);
     for (const selector of ['#keys button[data-key="n"]', '#keys button[data-key="Escape"]', '#hint']) {
       assert.ok(await shown(page, selector), `${device.name}: ${selector} is not shown`);
       const b = await page.locator(selector).boundingBox();
@@ -91,6 +115,14 @@ async function playOn(browser, device, site, game, shots) {
       const expected = click.button === 'left' ? 'Tap a piece to choose it' : 'Tap the square it goes to';
       assert.equal(await hintText(page), expected, `${device.name}: the hint before tap ${i + 1}`);
       await tapSquare(page, click.row, click.col);
+      if (i === game.length - 2) {
+        // A tap off the board between choose and place (the panel on the
+        // tablet, the bar's margin on the phone) is not a step.
+        const [x, y] = device.boardView ? [5, box.y + box.height + 5] : await pagePoint(page, 40, 60);
+        await page.touchscreen.tap(x, y);
+        await settled(page);
+        assert.equal(await hintText(page), 'Tap the square it goes to', `${device.name}: after the tap off the board`);
+      }
     }
     await waitToShow(page, `${device.name}: the end of the game`, shots.end, allSquares, wholeScreen);
     assert.equal(await hintText(page), 'Tap a piece to choose it');
@@ -119,6 +151,42 @@ async function playOn(browser, device, site, game, shots) {
   }
 }
 
+// On a phone either way up the board view's squares are at least 44 CSS
+// pixels each way, and a tap shows the whole picture, in 4:3, and back.
+async function squaresOnPhones(browser, site) {
+  for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
+    const name = `phone of ${viewport.width}x${viewport.height}`;
+    const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true, deviceScaleFactor: 3 });
+    const page = await context.newPage();
+    const server = await serve(site, 0);
+    try {
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
+      await page.waitForFunction(() => document.body.dataset.state === 'running');
+      assert.ok(await boardViewShown(page), `${name}: no board view`);
+      const board = await boardBox(page);
+      assert.ok(board.squareWidth >= fingerSquare && board.squareHeight >= fingerSquare,
+                `${name}: the squares are ${board.squareWidth}x${board.squareHeight}`);
+      assert.ok(board.x >= -0.5 && board.y >= -0.5 && board.x + board.width <= viewport.width + 0.5 &&
+                board.y + board.height <= viewport.height + 0.5, `${name}: the board leaves the page`);
+      // What the panel says is in the bar.
+      await page.waitForFunction(() => document.getElementById('panel').textContent === 'Player 1 to move');
+      assert.ok(await page.locator('#panel').isVisible(), `${name}: the panel's words are not shown`);
+      await page.locator('#picture-view').tap();
+      assert.ok(!await boardViewShown(page), `${name}: the whole picture is not shown`);
+      const whole = await page.locator('#canvas').boundingBox();
+      const [long, short] = [Math.max(whole.width, whole.height), Math.min(whole.width, whole.height)];
+      assert.ok(Math.abs(long / short - 4 / 3) < 0.01, `${name}: the whole picture is ${whole.width}x${whole.height}`);
+      await page.locator('#picture-view').tap();
+      assert.ok(await boardViewShown(page), `${name}: the board view does not come back`);
+      console.log(`${name}: squares of ${board.squareWidth.toFixed(1)}x${board.squareHeight.toFixed(1)} CSS px`);
+    } finally {
+      await context.close();
+      server.closeAllConnections();
+      server.close();
+    }
+  }
+}
+
 async function main() {
   // A rook blocked by its own pawn first: refused, and the next tap chooses again.
   const refusal = [{ button: 'left', row: 7, col: 0 }, { button: 'right', row: 5, col: 0 }];
@@ -133,6 +201,7 @@ async function main() {
 
   const browser = await support.launch();
   try {
+    await squaresOnPhones(browser, site);
     for (const device of devices) await playOn(browser, device, site, game, shots);
   } finally {
     await browser.close();

@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/opl_record.h"
 #include "platform/host.h"
+#include "platform/machine/control.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/screen.h"
@@ -37,6 +38,7 @@ void headlessReset()
     clearKeyBuffer();
     closeFiles();
     oplRecordReset();
+    resetProgramJumpCount();
 }
 
 void headlessLoadScript(std::vector<ScriptAction> script)

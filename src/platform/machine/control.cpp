@@ -6,9 +6,11 @@
 namespace {
 
 std::function<void(Jump)> jumpWatcher;
+unsigned jumps = 0;
 
 void announce(Jump jump)
 {
+    ++jumps;
     if (jumpWatcher)
         jumpWatcher(jump);
 }
@@ -37,7 +39,15 @@ void leaveProgram()
     throw ProgramJump{Jump::end};
 }
 
-void jumpToNewGame() { throw ProgramJump{Jump::newGame}; }
+void jumpToNewGame()
+{
+    ++jumps;
+    throw ProgramJump{Jump::newGame};
+}
+
+unsigned programJumpCount() { return jumps; }
+
+void resetProgramJumpCount() { jumps = 0; }
 
 void fatalError(std::string_view message, std::string_view subject)
 {

@@ -19,6 +19,11 @@ struct FatalError {
 // The end the game did not ask for (the window closed, a signal): like
 // endProgram, but the game in progress is kept to be brought back.
 [[noreturn]] void leaveProgram();
+// The new games and restarts so far (the words that tell the game start
+// afresh at each).
+unsigned programJumpCount();
+// A fresh machine has made none.
+void resetProgramJumpCount();
 // Called as the game restarts the program (Jump::restart) or ends it
 // (Jump::end) itself, before the jump: the journal marks it.
 void watchProgramJumps(std::function<void(Jump)> watcher);

@@ -32,6 +32,9 @@
 #include "platform/program.h"
 #include "platform/script/input_record.h"
 #include "platform/script/journal.h"
+#include "platform/words/game_words.h"
+#include "platform/words/typed_move.h"
+#include "shared/board_place.h"
 
 // The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
@@ -73,6 +76,19 @@ EM_JS(void, webJournal, (const char* line, int settle),
 EM_JS(void, webFmSet, (int reg, int value), { Module.chess.fmSet(reg, value); });
 // Ends a wait at once (an input event came).
 EM_JS(void, webWake, (), { Module.chess.wake(); });
+// The game in words (web/access.js): `kind` is "said" (what an event
+// changed), "panel" (what the panel says now), "position" (where the pieces
+// stand) or "problem" (a typed move that is none).
+EM_JS(void, webWords, (const char* kind, const char* text),
+      { Module.chess.words(UTF8ToString(kind), UTF8ToString(text)); });
+// The move typed in the page's move field (a string the caller frees).
+EM_JS(char*, webTypedText, (), {
+    const text = Module.chess.typedText();
+    const size = lengthBytesUTF8(text) + 1;
+    const memory = _malloc(size);
+    stringToUTF8(text, memory, size);
+    return memory;
+});
 
 namespace {
 
@@ -114,6 +130,11 @@ struct Page {
     std::optional<std::pair<long, long>> mouseWhileReplaying;
     double lastYield = 0;
 
+    // The game told in words, and the clicks of moves typed in the move field.
+    GameTeller teller;
+    std::string panelSaid;
+    TypedMoveClicks typedClicks;
+
     // The FM chip's clock against the wall clock, from the first write of a burst.
     bool fmAnchored = false;
     std::int64_t fmChipAnchor = 0;
@@ -136,6 +157,7 @@ void present()
     pictureOfScreen(page.rgba.data(), rgbaOf, page.shownPointerX, page.shownPointerY,
                     !page.byTouch);
     webShow(reinterpret_cast<const std::uint8_t*>(page.rgba.data()));
+    page.teller.changed();
     screen.changed = false;
     page.mustPresent = false;
     page.lastPresent = now();
@@ -179,8 +201,13 @@ void waitFor(double milliseconds)
 void inputCame()
 {
     ++page.events;
+    page.teller.changed();
     webWake();
 }
+
+// The game waits with nothing pending: what changed is told, and the next
+// click of a typed move is made (true then).
+bool settledStep();
 
 std::int64_t journalTime()
 {
@@ -396,6 +423,66 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webPointerIs(int x, int y, int buttons)
     inputCame();
 }
 
+namespace {
+
+void tellSettled()
+{
+    const auto said = page.teller.settled(programView);
+    if (!said)
+        return;
+    for (const std::string& sentence : *said)
+        webWords("said", sentence.c_str());
+    if (const std::string panel = panelWords(page.teller.view()); panel != page.panelSaid) {
+        page.panelSaid = panel;
+        webWords("panel", panel.c_str());
+    }
+}
+
+bool settledStep()
+{
+    presentIfDue();  // what the event changed is drawn before it is told
+    tellSettled();
+    const std::optional<PointerStep> step = page.typedClicks.next();
+    if (!step)
+        return false;
+    webPointerIs(step->x, step->y, step->buttons);  // as a tap: no arrow drawn
+    return true;
+}
+
+}  // namespace
+
+// The page's move field: the move typed there is played by its two clicks,
+// or the page is told why it is none.
+extern "C" EMSCRIPTEN_KEEPALIVE void webTypedMove()
+{
+    char* text = webTypedText();
+    const TypedMoveReading reading = readTypedMove(text);
+    std::free(text);
+    if (replaying())
+        return;
+    if (!reading.move) {
+        webWords("problem", reading.problem.c_str());
+        return;
+    }
+    page.typedClicks.play(*reading.move);
+    inputCame();
+}
+
+// The page's "read the position": where the pieces stand now.
+extern "C" EMSCRIPTEN_KEEPALIVE void webReadPosition()
+{
+    webWords("position", positionWords(gameViewOf(programView())).c_str());
+}
+
+// Whether the point (x, y) of the 640x200 space is on the board, where a tap
+// chooses or places.
+extern "C" EMSCRIPTEN_KEEPALIVE int webOnBoard(int x, int y)
+{
+    const int dx = x / 2 - boardPlace::leftInPlay, dy = y - boardPlace::top;
+    const int side = 8 * boardPlace::squareSize;
+    return dx >= 0 && dx < side && dy >= 0 && dy < side ? 1 : 0;
+}
+
 // The page's key buttons: one key typed (a character code; 27 is Esc).
 extern "C" EMSCRIPTEN_KEEPALIVE void webKeyTyped(int code)
 {
@@ -430,7 +517,7 @@ void hostPollInput(InputPoll what)
         if (page.events != page.eventsSeen || keyWaiting()) {
             page.eventsSeen = page.events;
             page.lastInput = t;
-        } else {
+        } else if (!settledStep()) {
             webIdle();
             if (t - page.lastInput <= idleAfterMilliseconds) {
                 waitFor(pollWaitMilliseconds);
@@ -453,6 +540,7 @@ void hostWaitForKey()
     }
     startJournalClock();
     askingIs(true);
+    settledStep();
     waitFor(50);
 }
 

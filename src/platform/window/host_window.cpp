@@ -50,6 +50,7 @@
 #include "platform/window/settings.h"
 #include "platform/window/surface_picture.h"
 #include "platform/window/window_manager.h"
+#include "platform/window/window_words.h"
 #include "window_icon.inc"  // made from the art by makepics: windowIconSize, windowIcon
 
 namespace {
@@ -85,6 +86,7 @@ struct Window {
     bool exposed = false;      // the window has been drawn on the screen since it was shown
     bool swallowText = false;  // the text of an Alt+M key is not typed
     bool overPicture = true;   // the mouse is over the picture, not over a black bar
+    bool byKeyboard = false;   // the last click was a typed move's: no arrow drawn
     Clock::time_point lastInput{};
     IdlePoll idle;
 };
@@ -201,9 +203,16 @@ void outputSize(int& width, int& height)
 
 void presentThroughRenderer();
 
+// Typed moves and, with --speak, the game read aloud.
+WindowWords& windowWords()
+{
+    static WindowWords words;
+    return words;
+}
+
 void present()
 {
-    pictureOfScreen(win.argb.data(), argbOf, win.shownPointerX, win.shownPointerY);
+    pictureOfScreen(win.argb.data(), argbOf, win.shownPointerX, win.shownPointerY, !win.byKeyboard);
     if (audioMuted()) {
         drawMuteSign(win.argb.data());
         if (win.shownPointerX >= 0)  // the pointer stays on top
@@ -215,6 +224,8 @@ void present()
     else
         presentThroughRenderer();
     win.lastPresent = Clock::now();
+    if (screen.changed)
+        windowWords().changed();
     if (screen.changed || win.mustPresent)
         win.lastScreenPresent = win.lastPresent;
     screen.changed = false;
@@ -243,7 +254,9 @@ void presentThroughRenderer()
 
 bool presentDue()
 {
-    return screen.changed || win.mustPresent || pointerMoved(win.shownPointerX, win.shownPointerY);
+    const bool arrowDue = win.byKeyboard ? win.shownPointerX != -1
+                                         : pointerMoved(win.shownPointerX, win.shownPointerY);
+    return screen.changed || win.mustPresent || arrowDue;
 }
 
 // When the next present may come: once per display refresh, but a changed
@@ -348,6 +361,7 @@ void pointerAt(int windowX, int windowY)
 {
     if (replaying())
         return;
+    win.byKeyboard = false;
     int width = 0, height = 0;
     SDL_GetWindowSize(win.window, &width, &height);
     const SDL_Rect rect = windowPictureRect(width, height);
@@ -366,6 +380,16 @@ void pointerAt(int windowX, int windowY)
     }
     recordEvent(
         [](InputRecorder& r, std::int64_t t) { r.pointer(t, mouseDriver.x, mouseDriver.y); });
+}
+
+// A click of a move typed on the keyboard, where the game's pointer stands.
+void clickAt(const PointerStep& step)
+{
+    win.byKeyboard = true;  // no arrow drawn until the mouse moves
+    mouseMovedTo(step.x, step.y);
+    recordEvent(
+        [](InputRecorder& r, std::int64_t t) { r.pointer(t, mouseDriver.x, mouseDriver.y); });
+    buttonsAre(step.buttons);
 }
 
 int buttonBit(Uint8 button)
@@ -396,6 +420,7 @@ void handle(const SDL_Event& event)
         // A tone follows input, never comes by itself: the sound device,
         // closed while nothing sounded, opens now, ahead of it.
         audioWake();
+        windowWords().changed();
         break;
     default:
         break;
@@ -414,7 +439,8 @@ void handle(const SDL_Event& event)
                 win.mustPresent = true;  // the sign on or off
             }
             win.swallowText = true;
-        } else {
+        } else if (replaying() ||
+                   !windowWords().keyDown(event.key.keysym.sym, event.key.keysym.mod)) {
             typed(keyOf(event.key));
         }
         break;
@@ -424,7 +450,8 @@ void handle(const SDL_Event& event)
             break;
         }
         const auto c = static_cast<unsigned char>(event.text.text[0]);
-        if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0')
+        if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0' &&
+            (replaying() || !windowWords().typed(static_cast<char>(c))))
             typed(std::string(1, static_cast<char>(c)));
         break;
     }
@@ -704,6 +731,8 @@ void hostPollInput(InputPoll what)
         const std::optional<Clock::time_point> audioCheck = audioIdle();
         if (keyWaiting()) {
             win.lastInput = now;
+        } else if (presentIfDue(); windowWords().settled(clickAt)) {  // drawn, then told
+            win.lastInput = now;
         } else if (now - win.lastInput <= idleAfter) {
             waitFor(pollWait);
         } else if (const double sleep = win.idle.sleepFor(); sleep <= 0) {
@@ -730,6 +759,7 @@ void hostWaitForKey()
         goLive();
     }
     startRecordClock();
+    windowWords().settled(clickAt);
     waitFor(std::chrono::milliseconds(50));
 }
 
@@ -1065,6 +1095,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "chess: settings %s; the defaults are taken\n",
                          settingsProblem.c_str());
         openWindow(options, settings);
+        windowWords().start(win.window, options.speak);
         checkSetupPictures();
         // Only now, when the game can run, are the journal and the recording begun.
         const std::string date = localDate();

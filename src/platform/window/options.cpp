@@ -66,6 +66,9 @@ const std::vector<OptionRow>& optionTable()
                  return "--renderer takes software or gpu, not '" + v + "'";
              return std::string();
          }},
+        {"--speak", nullptr,
+         "read each move and the game's messages aloud through speech-dispatcher",
+         [](Options& o, const std::string&) { return setFlag(o.speak); }},
         {"--new", nullptr, "start a new game, not the one left in progress",
          [](Options& o, const std::string&) { return setFlag(o.newGame); }},
         {"--record", "FILE", "write the session's input to FILE as a script for chess-replay",
@@ -148,7 +151,9 @@ std::string optionsHelp(const std::string& program)
         text += left + row.help + "\n";
     }
     text += "\nOf --fullscreen and --window the last one given wins.\n"
-            "Keys: Alt+Enter full screen, Alt+M sound on/off, N new game, Esc give up.\n"
+            "Keys: Alt+Enter full screen, Alt+M sound on/off, N new game, Esc give up;\n"
+            "a move typed as its two squares (e2e4, Backspace corrects) and Enter plays it;\n"
+            "with --speak, P reads out where the pieces stand.\n"
             "Settings (window size, full screen) are kept in $XDG_CONFIG_HOME/chess/settings.\n";
     return text;
 }

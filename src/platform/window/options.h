@@ -14,6 +14,7 @@ struct Options {
     std::optional<bool> fullscreen;  // --fullscreen / --window; unset: as last time
     int scale = 0;                   // --scale N; 0: as last time
     bool mute = false;               // --mute
+    bool speak = false;              // --speak: the game read aloud
     bool newGame = false;            // --new: the game left in progress is not brought back
     std::string recordPath;          // --record FILE; empty: no recording
     // --renderer: how the picture reaches the window. Drawn by the processor

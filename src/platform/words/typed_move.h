@@ -1,0 +1,46 @@
+// A move typed as text ("e2e4", "e2 e4", "e2-e4"), played as the two clicks
+// the game expects: the left button on the piece (choose), then the right
+// button on its square (place), each let go and followed by a small stir of
+// the pointer, as a hand on a mouse does, so that the game takes each click
+// as an event of its own.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct TypedMove {
+    int fromRow = 0, fromCol = 0, toRow = 0, toCol = 0;
+};
+
+// The move the text names, or nothing with a sentence that says what is wrong.
+struct TypedMoveReading {
+    std::optional<TypedMove> move;
+    std::string problem;
+};
+TypedMoveReading readTypedMove(std::string_view text);
+
+// One step of the clicks: the pointer at (x, y) of the mouse driver's
+// 640x200 space with these buttons held.
+struct PointerStep {
+    int x = 0, y = 0, buttons = 0;
+};
+
+// The steps of typed moves, handed to the game one at a time as it polls
+// for input with nothing pending. After a step the game takes a few polls
+// to see it and to finish with it (the drain after an event), and only then
+// waits for the next: a step made sooner would be taken as part of the last.
+class TypedMoveClicks {
+public:
+    static constexpr int quietPolls = 6;  // polls with nothing pending between two steps
+
+    void play(const TypedMove& move);
+    bool pending() const { return !steps.empty(); }
+    // At a poll with nothing pending: the step due now, if any.
+    std::optional<PointerStep> next();
+
+private:
+    std::deque<PointerStep> steps;
+    int pollsSinceStep = quietPolls;
+};

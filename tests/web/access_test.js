@@ -1,0 +1,155 @@
+// The page without a pointer and without sight: Fool's Mate played with the
+// keyboard alone (Tab to the move field, the moves typed, Enter), the live
+// region and the accessibility tree checked after each move, the check and
+// the end; a square that is none, a refusal, the position read out by a
+// focused button; the focus ring on every control; axe-core's checks on the
+// board and at the end's question. The canvas must show what chess-replay
+// shows for the same clicks.
+//   node access_test.js SITE_DIR CHESS_REPLAY DATA_DIR
+'use strict';
+const assert = require('assert/strict');
+const fs = require('fs');
+const { serve } = require('../../web/serve.js');
+const support = require('./support.js');
+const { waitToShow, allSquares, wholeScreen } = support;
+
+const [site, replay, data] = process.argv.slice(2);
+if (!data) {
+  console.error('usage: node access_test.js SITE_DIR CHESS_REPLAY DATA_DIR');
+  process.exit(2);
+}
+const replayed = (name, script) => support.replayed(replay, data, name, script);
+
+// How many lines the live region has said so far, and the last `count` it keeps.
+const saidLines = (page) => page.$eval('#said', (said) => Number(said.dataset.lines || 0));
+const lastLines = (page, count) => page.$$eval('#said p', (lines, n) =>
+  lines.slice(lines.length - n).map((p) => p.textContent), count);
+
+// Waits until the live region has said these lines, after the `before` it had said.
+async function waitToSay(page, before, lines, what) {
+  let count = 0;
+  for (const started = Date.now(); Date.now() - started < 20000;) {
+    count = await saidLines(page) - before;
+    if (count >= lines.length) break;
+    await page.waitForTimeout(50);
+  }
+  const said = count > 0 ? await lastLines(page, count) : [];
+  assert.deepEqual(said, lines, `${what}: the live region said ${JSON.stringify(said)}`);
+  // The accessibility tree holds them too, last in the log, in order.
+  const plain = (text) => text.replace(/[\\"']/g, '');
+  const tree = plain(await page.locator('#said').ariaSnapshot()).split('\n').map((l) => l.trim());
+  assert.deepEqual(tree.slice(tree.length - lines.length), lines.map((l) => `- paragraph: ${plain(l)}`),
+                   `${what}: the accessibility tree's log ends ${JSON.stringify(tree.slice(-lines.length))}`);
+}
+
+// Tab until the focus is on the element, at most a round of the page's controls.
+async function tabTo(page, selector) {
+  for (let i = 0; i < 12; ++i) {
+    if (await page.evaluate((s) => document.activeElement === document.querySelector(s), selector)) {
+      const ring = await page.evaluate(() => {
+        const style = getComputedStyle(document.activeElement);
+        return style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+      });
+      assert.ok(ring, `${selector} has the focus but no focus ring`);
+      return;
+    }
+    await page.keyboard.press('Tab');
+  }
+  assert.fail(`Tab never reaches ${selector}`);
+}
+
+// One move typed in the move field and played; the live region's words for
+// it, and the accessibility tree's.
+async function typeMove(page, text, lines) {
+  await tabTo(page, '#move');
+  const before = await saidLines(page);
+  await page.keyboard.type(text);
+  await page.keyboard.press('Enter');
+  await waitToSay(page, before, lines, text);
+}
+
+// axe-core's findings of serious or critical impact.
+async function axeFindings(page) {
+  await page.addScriptTag({ content: fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8') });
+  const result = await page.evaluate(() => window.axe.run(document));
+  return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+async function main() {
+  const moves = 'left 6 5\nright 5 5\nleft 1 4\nright 3 4\nleft 7 7\nright 5 7\nleft 6 6\nright 4 6\n' +
+                'left 0 3\nright 4 7\n';
+  const question = replayed('question', moves + 'key esc\n');
+
+  const server = await serve(site, 0);
+  const browser = await support.launch();
+  const problems = [];
+  try {
+    const page = await browser.newPage({ viewport: { width: 1000, height: 720 } });
+    support.watchProblems(page, problems);
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForFunction(() => document.body.dataset.state === 'running');
+    await page.waitForFunction(() => /Player 1 to move\.$/.test(document.getElementById('said').textContent));
+
+    // The accessibility tree names the game and holds its controls.
+    const tree = await page.locator('body').ariaSnapshot();
+    for (const part of [/application "The game: N starts a new game/, /img "The chess board/,
+      /textbox "Move"/, /button "Read the position/, /log "What happens in the game"/])
+      assert.match(tree, part, 'the accessibility tree');
+    assert.deepEqual(await axeFindings(page), [], 'axe-core on the board');
+
+    // Tab reaches every control, each with its ring; the game's area first.
+    for (const selector of ['#screen', '#move', '#read-position', '#fullscreen']) await tabTo(page, selector);
+
+    // Enter on a focused button works it: the position read out.
+    await tabTo(page, '#read-position');
+    let before = await saidLines(page);
+    await page.keyboard.press('Enter');
+    await waitToSay(page, before, ['Player 1 (grey, at the bottom): king e1, queen d1, rooks a1 and h1, ' +
+      'bishops c1 and f1, knights b1 and g1, pawns a2, b2, c2, d2, e2, f2, g2 and h2. Player 2 (red, at ' +
+      'the top): king e8, queen d8, rooks a8 and h8, bishops c8 and f8, knights b8 and g8, pawns a7, b7, ' +
+      'c7, d7, e7, f7, g7 and h7. Player 1 to move.'], 'the position');
+
+    // A square that is none: a sentence, the field kept and marked.
+    await typeMove(page, 'e9e4', ['"e9" is not a square: a square is a letter a to h and a digit 1 to 8, ' +
+                                  'such as e2.']);
+    assert.equal(await page.inputValue('#move'), 'e9e4');
+    assert.equal(await page.getAttribute('#move', 'aria-invalid'), 'true');
+    assert.ok((await page.locator('#move-problem').textContent()).startsWith('"e9" is not a square'),
+              'the sentence is not shown beside the field');
+    await page.fill('#move', '');
+
+    await typeMove(page, 'f2f3', ['Player 1: pawn f2 to f3.', 'Player 2 to move.']);
+    assert.equal(await page.inputValue('#move'), '', 'the field is emptied after a move');
+    await typeMove(page, 'e7-e5', ['Player 2: pawn e7 to e5.', 'Player 1 to move.']);
+    // The rook is blocked by its own pawn; the game's refusal, as it says it.
+    await typeMove(page, 'h1 h3', ["You can't do that!"]);
+    await typeMove(page, 'G2G4', ['Player 1: pawn g2 to g4.', 'Player 2 to move.']);
+    await typeMove(page, 'd8h4', ['Player 2: queen d8 to h4.', 'Check.', 'Player 1 to move.']);
+
+    // Esc with the focus on the game gives up: the winner line and the question.
+    await tabTo(page, '#screen');
+    before = await saidLines(page);
+    await page.keyboard.press('Escape');
+    await waitToSay(page, before, ['Check Mate - Player 2 Wins.', 'PLAY AGAIN Y / N ?'], 'the end');
+    await waitToShow(page, 'the question', question, allSquares, wholeScreen);
+    assert.deepEqual(await axeFindings(page), [], 'axe-core at the question');
+
+    // N leaves; the page's own button to play again is reached and worked by keys.
+    await page.keyboard.press('n');
+    await page.waitForFunction(() => document.body.dataset.state === 'ended', null, { timeout: 10000 });
+    await tabTo(page, '#message button');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 20000 });
+    assert.deepEqual(problems, [], 'the page reported errors');
+  } finally {
+    await browser.close();
+    server.closeAllConnections();
+    server.close();
+  }
+}
+
+main().then(() => console.log('Fool\'s Mate played and heard with the keyboard alone.'), (error) => {
+  console.error(error.stack || error.message);
+  process.exit(1);
+});

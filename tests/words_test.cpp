@@ -1,0 +1,180 @@
+// The game told in words: the real game played on the headless host, and the
+// sentences for each event read off what it shows; the moves typed as text.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/headless/headless.h"
+#include "platform/program.h"
+#include "platform/words/game_words.h"
+#include "platform/words/typed_move.h"
+#include "support.h"
+
+namespace {
+
+// A script of clicks from moves typed as text, "e2e4 e7e5", then any
+// further script lines.
+std::string clicks(const std::string& moves)
+{
+    std::istringstream words(moves);
+    std::string script, move;
+    while (words >> move) {
+        if (move.rfind("key:", 0) == 0) {
+            // The pointer stirs first: the game takes no key before a movement.
+            script += "move 20 20\nkey " + move.substr(4) + "\n";
+            continue;
+        }
+        const TypedMoveReading reading = readTypedMove(move);
+        EXPECT_TRUE(reading.move) << move;
+        if (!reading.move)
+            continue;
+        const TypedMove& m = *reading.move;
+        script += "left " + std::to_string(m.fromRow) + " " + std::to_string(m.fromCol) + "\n";
+        script += "right " + std::to_string(m.toRow) + " " + std::to_string(m.toCol) + "\n";
+    }
+    return script;
+}
+
+struct TellingCase {
+    const char* name;
+    const char* before;  // the moves played first
+    const char* event;   // the last event
+    std::vector<std::string> said;
+};
+
+void PrintTo(const TellingCase& c, std::ostream* out) { *out << c.name; }
+
+class GameTold : public ::testing::TestWithParam<TellingCase> {
+protected:
+    DataDirectory data;
+};
+
+TEST_P(GameTold, AfterTheEvent)
+{
+    const TellingCase& c = GetParam();
+    GameWords words;
+    ASSERT_EQ(runGame(clicks(c.before)), "waiting");
+    words.after(gameViewOf(programView()));
+    ASSERT_EQ(runGame(clicks(std::string(c.before) + " " + c.event)), "waiting");
+    EXPECT_EQ(words.after(gameViewOf(programView())), c.said);
+}
+
+const std::string fools = "f2f3 e7e5 g2g4";
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, GameTold,
+    ::testing::Values(
+        TellingCase{"Move", "", "e2e4", {"Player 1: pawn e2 to e4.", "Player 2 to move."}},
+        TellingCase{"Capture",
+                    "e2e4 d7d5",
+                    "e4d5",
+                    {"Player 1: pawn e4 to d5, takes the pawn.", "Player 2 to move."}},
+        TellingCase{
+            "InPassing",
+            "e2e4 a7a6 e4e5 d7d5",
+            "e5d6",
+            {"Player 1: pawn e5 to d6, takes the pawn on d5 in passing.", "Player 2 to move."}},
+        TellingCase{"Castling",
+                    "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5",
+                    "e1g1",
+                    {"Player 1 castles on the king's side: king e1 to g1, rook h1 to f1.",
+                     "Player 2 to move."}},
+        TellingCase{
+            "Promotion",
+            "h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 b8c6",
+            "g7h8",
+            {"Player 1: pawn g7 to h8, takes the rook, becomes a queen.", "Player 2 to move."}},
+        TellingCase{"Refusal", "", "e2e5", {"You can't do that!"}},
+        TellingCase{"Check",
+                    "f2f3 e7e5 g2g4",
+                    "d8h4",
+                    {"Player 2: queen d8 to h4.", "Check.", "Player 1 to move."}},
+        TellingCase{"TakeBack",
+                    "f2f3 e7e5 e1f2 d8h4",
+                    "f2g3",
+                    {"You can't do that!", "The move is taken back."}},
+        TellingCase{"TheEnd",
+                    "f2f3 e7e5 g2g4 d8h4",
+                    "key:esc",
+                    {"Check Mate - Player 2 Wins.", "PLAY AGAIN Y / N ?"}},
+        TellingCase{"NewGame", "e2e4", "key:n", {"A new game.", "Player 1 to move."}},
+        TellingCase{"NewGameFromTheStart", "", "key:n", {"A new game.", "Player 1 to move."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GameWords, ThePositionAndThePanel)
+{
+    DataDirectory data;
+    ASSERT_EQ(runGame(clicks("e2e4 e7e5 e1e2")), "waiting");
+    const GameView view = gameViewOf(programView());
+    EXPECT_EQ(positionWords(view),
+              "Player 1 (grey, at the bottom): king e2, queen d1, rooks a1 and h1, bishops c1 "
+              "and f1, knights b1 and g1, pawns a2, b2, c2, d2, e4, f2, g2 and h2. Player 2 "
+              "(red, at the top): king e8, queen d8, rooks a8 and h8, bishops c8 and f8, knights "
+              "b8 and g8, pawns a7, b7, c7, d7, e5, f7, g7 and h7. Player 2 to move.");
+    EXPECT_EQ(panelWords(view), "Player 2 to move");
+
+    ASSERT_EQ(runGame(clicks("e2e4 e7e5") + "left 7 4\n"), "waiting");
+    EXPECT_EQ(panelWords(gameViewOf(programView())), "Player 1 to move · king chosen");
+    ASSERT_EQ(runGame(clicks("e2e4 e7e5 e1e3")), "waiting");
+    EXPECT_EQ(panelWords(gameViewOf(programView())), "Player 1 to move · You can't do that!");
+
+    // Before a game is on the board: the start-up's text screen.
+    headlessReset();
+    EXPECT_EQ(positionWords(gameViewOf(programView())), "No game is on the board yet.");
+    EXPECT_EQ(panelWords(gameViewOf(programView())), "");
+}
+
+TEST(TypedMove, ReadsTwoSquaresOrSaysWhy)
+{
+    struct Case {
+        const char* text;
+        bool move;
+        const char* problem;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"e2e4", true, ""},
+             {"e2 e4", true, ""},
+             {" E2-E4 ", true, ""},
+             {"e9e4", false,
+              "\"e9\" is not a square: a square is a letter a to h and a digit 1 "
+              "to 8, such as e2."},
+             {"e2e", false,
+              "\"e\" is not a square: a square is a letter a to h and a digit 1 "
+              "to 8, such as e2."},
+             {"e2", false, "A move is two squares, the piece's and where it goes, such as e2e4."},
+             {"e2e4e5", false,
+              "A move is two squares, the piece's and where it goes, such as e2e4."},
+             {"", false, "Type a move as two squares, such as e2e4."},
+         }) {
+        const TypedMoveReading reading = readTypedMove(c.text);
+        EXPECT_EQ(reading.move.has_value(), c.move) << c.text;
+        EXPECT_EQ(reading.problem, c.problem) << c.text;
+        if (reading.move) {
+            EXPECT_EQ(reading.move->fromRow, 6);
+            EXPECT_EQ(reading.move->fromCol, 4);
+            EXPECT_EQ(reading.move->toRow, 4);
+            EXPECT_EQ(reading.move->toCol, 4);
+        }
+    }
+}
+
+// The clicks: each button pressed on a square's centre, then let go with a
+// stir, each step some polls after the last.
+TEST(TypedMove, ClicksChooseThenPlace)
+{
+    TypedMoveClicks clicks;
+    clicks.play(*readTypedMove("a8h1").move);
+    std::vector<std::tuple<int, int, int>> steps;
+    int polls = 0;
+    for (; clicks.pending(); ++polls)
+        if (const auto step = clicks.next())
+            steps.emplace_back(step->x, step->y, step->buttons);
+    EXPECT_EQ(polls, 1 + 3 * TypedMoveClicks::quietPolls);
+    EXPECT_EQ(
+        steps,
+        (std::vector<std::tuple<int, int, int>>{
+            {2 * 141, 30, 1}, {2 * 141 + 1, 30, 0}, {2 * 281, 170, 2}, {2 * 281 + 1, 170, 0}}));
+    EXPECT_FALSE(clicks.pending());
+}
+
+}  // namespace
