@@ -68,9 +68,11 @@ async function typeMove(page, text, lines) {
   await waitToSay(page, before, lines, text);
 }
 
-// axe-core's findings of serious or critical impact.
+// axe-core's findings of serious or critical impact. Its script is evaluated
+// by the test's driver, which the page's policy does not govern: an inline
+// script tag would be (rightly) refused.
 async function axeFindings(page) {
-  await page.addScriptTag({ content: fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8') });
+  await page.evaluate(fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'));
   const result = await page.evaluate(() => window.axe.run(document));
   return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
     .map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
