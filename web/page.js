@@ -369,7 +369,8 @@
   // progress. This page's journal replaces the last one's once it begins (it
   // starts with the game in progress); a line to be settled is stored at
   // once, others a moment later or when the page goes away.
-  const journalKey = 'chess-journal';
+  const remote = window.chessRemote;  // remote.js: a game played from two devices
+  const journalKey = (remote && remote.journalKey()) || 'chess-journal';
   const journal = {
     text: null,  // this page's journal, once begun
     timer: 0,
@@ -424,6 +425,7 @@
     setTouchMode(true);
     sound.start();
     if (document.body.dataset.state !== 'running' || tapFinger !== null) return;
+    if (remote && remote.notYourTurn()) return;  // the other device's side is to move
     const touch = event.changedTouches[0];
     const point = screenPoint(touch.clientX, touch.clientY);
     if (!point) return;
@@ -610,6 +612,15 @@
       return;
     }
     await offline();
+    if (remote) {
+      remote.start();
+      try {
+        await remote.ready();
+      } catch (error) {
+        fail(remote.fullMessage);
+        return;
+      }
+    }
     const worklet = fetched('opl-worklet.js', 'text');
     sound.worklet = worklet.then((text) => URL.createObjectURL(
       new Blob([text], { type: 'text/javascript' })), (error) => {
@@ -628,7 +639,8 @@
       chess: { show, waitForEvent, wake, idle, fmWrite, ended, screenPoint,
                asking: setAsking, touchMode: () => touchMode, journal: (line, settle) => journal.add(line, settle),
                journalText: () => journal.stored(),
-               fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; } },
+               fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; },
+               ...(remote ? remote.hooks : {}) },
       canvas,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),

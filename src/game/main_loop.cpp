@@ -21,6 +21,7 @@ void mainLoop()
 {
     for (;;) {
         scanKings();
+        sideToMoveIs(state.currentPlayer == Player::one ? 1 : 2);
         inputStep();
         turnController();
         if constexpr (checkEveryPass)

@@ -66,6 +66,10 @@ int wholeNumber(double value, std::string_view what);
 [[noreturn]] void jumpToNewGame();
 [[noreturn]] void fatalError(std::string_view message, std::string_view subject = {});
 
+// Whose turn it is (1 or 2), told at every pass of the main loop, so that a
+// host that plays each side on its own device takes only that side's input.
+void sideToMoveIs(int player);
+
 // Software interrupts: 0x33 reaches the mouse driver (functions 0 reset,
 // 1 show, 2 hide, 3 status, 4 place, 7 and 8 ranges, 15 ratio), positions in
 // its 640x200 space. Other interrupts do nothing.

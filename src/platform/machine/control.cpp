@@ -6,6 +6,7 @@
 namespace {
 
 std::function<void(Jump)> jumpWatcher;
+int playerToMove = 1;
 
 void announce(Jump jump)
 {
@@ -16,6 +17,10 @@ void announce(Jump jump)
 }  // namespace
 
 void watchProgramJumps(std::function<void(Jump)> watcher) { jumpWatcher = std::move(watcher); }
+
+void sideToMoveIs(int player) { playerToMove = player == 2 ? 2 : 1; }
+
+int sideToMove() { return playerToMove; }
 
 void restartProgram()
 {

@@ -22,3 +22,7 @@ struct FatalError {
 // Called as the game restarts the program (Jump::restart) or ends it
 // (Jump::end) itself, before the jump: the journal marks it.
 void watchProgramJumps(std::function<void(Jump)> watcher);
+
+// The player whose turn it is (1 or 2) as the game last told it; 1 before it
+// has.
+int sideToMove();
