@@ -562,6 +562,7 @@
   function keepForOffline() {
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').then((registration) => {
+      if (!registration) return;  // a browser that keeps no worker for the page (a test's)
       // A newer build's worker, installed while this page runs, serves the next load.
       const watch = (worker) => {
         if (!worker) return;

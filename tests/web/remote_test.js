@@ -164,11 +164,8 @@ async function main() {
   const config = remoteConfig(signalling.address().port);
   const browser = await support.launch(webrtcFlags);
   const problems = [];
-  // A guest looking for a host that is away (a reload) is told so; with the
-  // service worker blocked (so that the test's configuration is served),
-  // its registration has no worker to watch.
-  const allowed = [/WebSocket|ERR_CONNECTION_REFUSED|peer-unavailable|Could not connect to peer/,
-                   /reading 'waiting'/];
+  // A guest looking for a host that is away (a reload) is told so.
+  const allowed = [/WebSocket|ERR_CONNECTION_REFUSED|peer-unavailable|Could not connect to peer/];
   try {
     const hostContext = await newDevice(browser, { viewport: { width: 1024, height: 768 } }, config);
     const guestContext = await newDevice(browser, { viewport: { width: 390, height: 844 }, hasTouch: true,
