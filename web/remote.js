@@ -465,5 +465,18 @@
   window.chessRemoteState = () => ({ role, side: me.side, connected, full, lines: stream.lines.length,
                                      asking: running() && window.Module._webRemoteAsking() === 1,
                                      loaded, refused: { ...refused }, asks: [...asks] });
+  // The kind of this device's end of the route the channel took: "host"
+  // (direct), "relay" (through the TURN server), or null.
+  window.chessRemoteRoute = async () => {
+    const connectionOfPeer = connection && connection.peerConnection;
+    if (!connectionOfPeer) return null;
+    const stats = await connectionOfPeer.getStats();
+    let pair = null;
+    stats.forEach((report) => {
+      if (report.type === 'transport' && report.selectedCandidatePairId) pair = stats.get(report.selectedCandidatePairId);
+    });
+    const local = pair && stats.get(pair.localCandidateId);
+    return local ? local.candidateType : null;
+  };
   window.chessRemoteSendRaw = (text) => { if (connection && connection.open) connection.send(text); };
 })();

@@ -204,6 +204,8 @@ async function main() {
     await bothShowStream(devices, 'two-moves');
     console.log('ok: a move from each device, both screens as chess-replay shows the stream');
 
+    const route = await host.evaluate(() => window.chessRemoteRoute());
+    assert.equal(route, mode === 'relay' ? 'relay' : 'host', 'the route the channel took');
     if (mode === 'relay') {
       console.log('Remote play works over the TURN relay.');
       return;
@@ -313,7 +315,11 @@ async function main() {
   }
 }
 
-main().then(() => console.log('Remote play works.'), (error) => {
+// The signalling server's timers would keep the process alive.
+main().then(() => {
+  console.log('Remote play works.');
+  process.exit(0);
+}, (error) => {
   console.error(error.stack || error.message);
   process.exit(1);
 });
