@@ -222,7 +222,34 @@
 
   function hostBeat() {
     const at = running() ? window.Module._webRemoteTime() : -1;
-    send({ k: 'beat', game: gameOf(), at, asks, count: stream.lines.length });
+    send({ k: 'beat', game: gameOf(), at, asks, count: stream.lines.length, board: quietBoard() });
+  }
+
+  // The board's digest, when the game has been waiting for input since the
+  // last beat with no line of the stream since (else null): the two devices'
+  // digests at the same line must agree.
+  let quiet = { polls: -1, lines: -1 };
+  function quietBoard() {
+    const polls = window.chessIdlePolls ? window.chessIdlePolls() : 0;
+    const lines = role === 'host' ? stream.lines.length : loaded;
+    const still = running() && polls >= quiet.polls + 2 && lines === quiet.lines;
+    quiet = { polls, lines };
+    return still ? window.Module._webRemoteDigest() : null;
+  }
+
+  // A guest whose board differs from the host's at the same line, beat after
+  // beat, is out of step: it plays the stream again from the start.
+  const outOfStepBeats = 3;
+  let differing = 0;
+  function compareBoards(hostBoard) {
+    const mine = quietBoard();
+    if (hostBoard === null || mine === null) return;
+    differing = mine === hostBoard ? 0 : differing + 1;
+    if (differing === outOfStepBeats) {
+      console.warn('remote play: this device\'s board differs from the other\'s: playing the game again');
+      stored.set(roleKey + ':out-of-step', String(Number(stored.get(roleKey + ':out-of-step') || 0) + 1));
+      location.reload();
+    }
   }
 
   // ------------------------------------------------------------ the guest
@@ -291,8 +318,10 @@
     } else if (message.k === 'beat') {
       if (Array.isArray(message.asks)) asks = message.asks;
       if (running() && message.game === gameOf() && Number.isFinite(message.at) && message.at >= 0 &&
-          message.count === stream.lines.length)
+          message.count === stream.lines.length) {
         window.Module._webRemoteKnown(message.at);
+        if (loaded === stream.lines.length) compareBoards(message.board ?? null);
+      }
       show();
     }
   }
@@ -464,7 +493,8 @@
   // send any message (a device's user can always send whatever they like).
   window.chessRemoteState = () => ({ role, side: me.side, connected, full, lines: stream.lines.length,
                                      asking: running() && window.Module._webRemoteAsking() === 1,
-                                     loaded, refused: { ...refused }, asks: [...asks] });
+                                     loaded, refused: { ...refused }, asks: [...asks],
+                                     outOfStep: Number(stored.get(roleKey + ':out-of-step') || 0) });
   // The kind of this device's end of the route the channel took: "host"
   // (direct), "relay" (through the TURN server), or null.
   window.chessRemoteRoute = async () => {

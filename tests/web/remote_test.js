@@ -275,6 +275,27 @@ async function main() {
     await bothShowStream(devices, 'after-hostile', allSquares, []);
     console.log('ok: a hostile guest\'s messages are refused, and both screens still agree');
 
+    // A guest whose game goes out of step (here: a new game pushed into its
+    // game, which the host never started) sees its board differ from the
+    // host's, plays the stream again from the start, and agrees again.
+    await guest.evaluate(() => {
+      for (const line of ['key n', 'pointer 100 100']) {
+        const bytes = new TextEncoder().encode(`at 99999.000 ${line}`);
+        const memory = Module._malloc(bytes.length + 1);
+        Module.HEAPU8.set(bytes, memory);
+        Module.HEAPU8[memory + bytes.length] = 0;
+        Module._webRemoteLine(memory);
+        Module._free(memory);
+      }
+    });
+    await guest.waitForFunction(() => window.chessRemoteState && window.chessRemoteState().outOfStep === 1,
+                                null, { timeout: 20000 });
+    await runningState(guest);
+    await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
+    await bothSettled(host, guest);
+    await bothShowStream(devices, 'back-in-step', allSquares, []);
+    console.log('ok: a guest out of step sees it by the boards\' digests and plays the stream again');
+
     // The end: player 1 gives up with Esc from the host, which asks to play
     // again with Y; the guest's Yes agrees, and a new game starts on both.
     await host.keyboard.press('Escape');
@@ -296,6 +317,7 @@ async function main() {
     await waitToShow(guest, 'the new game on the guest', start, allSquares);
     await bothShowStream(devices, 'played-again', allSquares, []);
     console.log('ok: given up, both answer Yes, and a new game starts on both');
+    assert.equal((await remoteState(guest)).outOfStep, 1, 'the boards\' digests agreed but for that once');
     assert.deepEqual(problems, [], 'the pages reported errors');
   } catch (error) {
     if (process.env.REMOTE_DEBUG) {
