@@ -29,14 +29,14 @@ TEST(RemoteEvent, RefusesWhatIsNotOneRecordedEvent)
 {
     const std::string refused[] = {
         "",
-        "left 6 4",            // a planned click: several events
+        "left 6 4",  // a planned click: several events
         "leftxy 10 10",
-        "at 1 key n",          // an input carries no time: the host gives it
-        "pointer 640 10",      // outside the mouse driver's range
+        "at 1 key n",      // an input carries no time: the host gives it
+        "pointer 640 10",  // outside the mouse driver's range
         "pointer 10",
         "buttons 4",
         "key nosuchkey",
-        "shot picture",        // writes a file on the host's side
+        "shot picture",  // writes a file on the host's side
         "wait 1",
         "pointer 1 1\nbuttons 1",
         std::string("key n\0x", 7),

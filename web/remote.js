@@ -416,7 +416,8 @@
     bar = document.getElementById('remote');
     if (!bar) return;
     if (!role) {
-      const start = element('button', 'Play with someone far away', { type: 'button', id: 'remote-start' });
+      const start = element('button', 'Remote game', { type: 'button', id: 'remote-start',
+                                                       title: 'Play with someone far away, each on their own device' });
       start.addEventListener('click', invite);
       bar.replaceChildren(start);
       bar.hidden = false;

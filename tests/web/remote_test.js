@@ -63,7 +63,10 @@ async function newDevice(browser, options, config) {
 
 const runningState = (page) => page.waitForFunction(() => document.body.dataset.state === 'running',
                                                     null, { timeout: 30000 });
-const remoteState = (page) => page.evaluate(() => window.chessRemoteState());
+// The channel's state; null while the page loads (a guest whose lines no
+// longer agree with the host's, after the host's reload, loads again).
+const remoteState = (page) => page.evaluate(() => document.body.dataset.state === 'running' &&
+  window.chessRemoteState ? window.chessRemoteState() : null).catch(() => null);
 
 // The host's stream, as a recording chess-replay plays.
 async function hostStream(host) {
@@ -76,7 +79,7 @@ async function hostStream(host) {
 // The game has taken in all it was given and waits for input: for a move
 // (it polls), or for the answer to its question.
 async function waiting(page) {
-  if (await page.evaluate(() => window.chessRemoteState().asking)) {
+  if ((await remoteState(page))?.asking) {
     await page.waitForTimeout(200);
     return;
   }
@@ -88,7 +91,7 @@ async function bothSettled(host, guest) {
   for (const started = Date.now(); Date.now() - started < 20000;) {
     await waiting(host);
     const [h, g] = [await remoteState(host), await remoteState(guest)];
-    if (g.connected && h.connected && g.loaded === h.lines) {
+    if (g && h && g.connected && h.connected && g.loaded === h.lines) {
       await waiting(guest);
       return;
     }

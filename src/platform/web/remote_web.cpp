@@ -17,8 +17,9 @@
 #include "shared/board_place.h"
 
 // The page's side (web/remote.js, through Module.chess).
-// This device's part: 0 alone, else 10 x role (1 host, 2 guest) + its side.
-EM_JS(int, webRemoteMode, (), { return Module.chess.remoteMode(); });
+// This device's part: 0 alone (also when remote.js did not load), else
+// 10 x role (1 host, 2 guest) + its side.
+EM_JS(int, webRemoteMode, (), { return Module.chess.remoteMode ? Module.chess.remoteMode() : 0; });
 // A guest's input line, for the host.
 EM_JS(void, webRemoteSend, (const char* line), { Module.chess.remoteSend(UTF8ToString(line)); });
 // A host's stream line, for the guest.
@@ -157,8 +158,9 @@ void remoteBegin(RemoteHost host)
 {
     remote.host = std::move(host);
     const int mode = webRemoteMode();
-    remote.role = mode / 10 == 1 ? RemoteRole::host : mode / 10 == 2 ? RemoteRole::guest
-                                                                     : RemoteRole::alone;
+    remote.role = mode / 10 == 1   ? RemoteRole::host
+                  : mode / 10 == 2 ? RemoteRole::guest
+                                   : RemoteRole::alone;
     remote.side = mode % 10 == 2 ? 2 : 1;
 }
 
@@ -274,8 +276,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned webRemoteDigest()
 {
     std::uint32_t hash = 2166136261u;
     for (int y = boardPlace::top; y < boardPlace::top + 8 * boardPlace::squareSize; ++y)
-        for (int x = boardPlace::leftInPlay; x < boardPlace::leftInPlay + 8 * boardPlace::squareSize;
-             ++x) {
+        for (int x = boardPlace::leftInPlay;
+             x < boardPlace::leftInPlay + 8 * boardPlace::squareSize; ++x) {
             hash ^= screen.pixels[y * 320 + x];
             hash *= 16777619u;
         }
