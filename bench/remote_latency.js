@@ -6,29 +6,17 @@
 // Run in a network namespace of its own (tests/web/in_netns.sh).
 //   node remote_latency.js SITE_DIR [CLICKS]
 'use strict';
-const { spawn } = require('child_process');
-const path = require('path');
 const { serve } = require('../web/serve.js');
 const { signal } = require('../web/signal.js');
 const support = require('../tests/web/support.js');
+const { startTurn, remoteConfig, closeServers } = require('../tests/web/remote_support.js');
 
 const [site, clickCount = '30'] = process.argv.slice(2);
 if (!site) {
   console.error('usage: node remote_latency.js SITE_DIR [CLICKS]');
   process.exit(2);
 }
-const turnAddress = '10.231.0.1';
-
-function config(signalPort, relay) {
-  const value = { signal: { host: '127.0.0.1', port: signalPort, path: '/' }, iceServers: [],
-                  iceTransportPolicy: 'all' };
-  if (relay) {
-    value.iceServers = [{ urls: `turn:${turnAddress}:3478?transport=udp`, username: 'chess',
-                          credential: 'bench-secret' }];
-    value.iceTransportPolicy = 'relay';
-  }
-  return `window.chessRemoteConfig = ${JSON.stringify(value)};\n`;
-}
+const turnSecret = 'bench-secret';
 
 // Looks at the canvas at every frame; the times (ms of the shared clock) of
 // the looks that found it changed.
@@ -110,10 +98,7 @@ async function measure(browser, url, body, clicks) {
 
 async function main() {
   const clicks = Number(clickCount);
-  const turn = spawn('turnserver', ['--listening-ip', turnAddress, '--relay-ip', turnAddress, '--listening-port',
-    '3478', '--lt-cred-mech', '--user', 'chess:bench-secret', '--realm', 'chess.bench', '--no-tls', '--no-dtls',
-    '--no-cli', '--log-file', path.join(support.work, 'turn.log'), '--pidfile', path.join(support.work, 'turn.pid')],
-  { stdio: 'ignore' });
+  const turn = startTurn(turnSecret);
   const server = await serve(site, 0);
   const signalling = await signal(0, '127.0.0.1');
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -121,17 +106,14 @@ async function main() {
   const rows = [];
   try {
     for (const relay of [false, true]) {
-      const { route, remote, local } = await measure(browser, url, config(signalling.address().port, relay), clicks);
+      const { route, remote, local } = await measure(browser, url, remoteConfig(signalling.address().port, relay ? turnSecret : null), clicks);
       rows.push(`| click on one device to pixels on the other, ${relay ? 'over the TURN relay' : 'direct'} ` +
                 `(route: ${route}) | ${percentile(remote, 0.5).toFixed(1)} / ${percentile(remote, 0.95).toFixed(1)} | ` +
                 `${percentile(local, 0.5).toFixed(1)} / ${percentile(local, 0.95).toFixed(1)} on the host's own canvas | 50 ms |`);
     }
   } finally {
     await browser.close();
-    server.closeAllConnections();
-    server.close();
-    signalling.closeAllConnections();
-    signalling.close();
+    closeServers(server, signalling);
     turn.kill();
   }
   console.log(`| What (${clicks} clicks each, one machine) | Median / p95, ms | Reference (same run), ms | Goal |`);

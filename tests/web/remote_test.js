@@ -11,12 +11,10 @@
 //   node remote_test.js SITE_DIR CHESS_REPLAY DATA_DIR [direct|relay]
 'use strict';
 const assert = require('assert/strict');
-const { spawn } = require('child_process');
-const fs = require('fs');
-const path = require('path');
 const { serve } = require('../../web/serve.js');
 const { signal } = require('../../web/signal.js');
 const support = require('./support.js');
+const { startTurn, remoteConfig, closeServers } = require('./remote_support.js');
 const { settled, waitToShow, pagePoint, squareCentre, allSquares, wholeScreen } = support;
 
 const [site, replay, data, mode = 'direct'] = process.argv.slice(2);
@@ -25,32 +23,8 @@ if (!data || !['direct', 'relay'].includes(mode)) {
   process.exit(2);
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
-// The namespace's two addresses (in_netns.sh).
-const turnAddress = '10.231.0.1';
 const webrtcFlags = ['--disable-features=WebRtcHideLocalIpsWithMdns'];
-
-// coturn on the namespace's first address, with one user, for the relay run.
-function startTurn() {
-  const log = path.join(support.work, 'turn.log');
-  const turn = spawn('turnserver', ['--listening-ip', turnAddress, '--relay-ip', turnAddress,
-    '--listening-port', '3478', '--lt-cred-mech', '--user', 'chess:relay-secret', '--realm', 'chess.test',
-    '--no-tls', '--no-dtls', '--no-cli', '--fingerprint', '--log-file', log, '--simple-log',
-    '--pidfile', path.join(support.work, 'turn.pid'), '--min-port', '49152', '--max-port', '49999'],
-  { stdio: 'ignore' });
-  return turn;
-}
-
-function remoteConfig(signalPort) {
-  const config = { signal: { host: '127.0.0.1', port: signalPort, path: '/' }, iceServers: [],
-                   iceTransportPolicy: 'all' };
-  if (mode === 'relay') {
-    config.iceServers = [{ urls: `turn:${turnAddress}:3478?transport=udp`, username: 'chess',
-                           credential: 'relay-secret' }];
-    config.iceTransportPolicy = 'relay';
-  }
-  return `window.chessRemoteConfig = ${JSON.stringify(config)};\n` +
-    (process.env.REMOTE_DEBUG ? "window.chessRemoteDebug = 3;\n" : "");
-}
+const relaySecret = 'relay-secret';
 
 async function newDevice(browser, options, config) {
   const context = await browser.newContext({ serviceWorkers: 'block', ...options });
@@ -160,11 +134,12 @@ async function bothShowStream(devices, name, squares = allSquares, cells = whole
 }
 
 async function main() {
-  const turn = mode === 'relay' ? startTurn() : null;
+  const turn = mode === 'relay' ? startTurn(relaySecret) : null;
   const server = await serve(site, 0);
   const signalling = await signal(0, '127.0.0.1');
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const config = remoteConfig(signalling.address().port);
+  const config = remoteConfig(signalling.address().port, mode === 'relay' ? relaySecret : null) +
+    (process.env.REMOTE_DEBUG ? 'window.chessRemoteDebug = 3;\n' : '');
   const browser = await support.launch(webrtcFlags);
   const problems = [];
   // A guest looking for a host that is away (a reload) is told so.
@@ -332,10 +307,7 @@ async function main() {
     throw error;
   } finally {
     await browser.close();
-    server.closeAllConnections();
-    server.close();
-    signalling.closeAllConnections();
-    signalling.close();
+    closeServers(server, signalling);
     if (turn) turn.kill();
   }
 }
