@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/live/live_host.h"
 #include "platform/machine/control.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/screen.h"
@@ -190,7 +191,6 @@ void remoteJournalLine(const std::string& line)
 {
     if (remote.role != RemoteRole::host)
         return;
-    std::string rest;
     const std::string rebased = rebasedLine(line, remote.gameBegin);
     // A program start begins the game afresh: the stream's times count from it.
     if (const auto event = readRemoteStreamLine(rebased);
@@ -261,9 +261,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webRemoteKnown(double milliseconds)
     }
 }
 
-// The host: its game's time now, milliseconds from the game's start.
+// The host: its game's time now, milliseconds from the game's start; -1
+// while its game is brought back from the journal (its time is not yet known).
 extern "C" EMSCRIPTEN_KEEPALIVE double webRemoteTime()
 {
+    if (replaying())
+        return -1;
     return static_cast<double>(remote.host.journalTime() - remote.gameBegin);
 }
 
