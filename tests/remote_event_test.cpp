@@ -1,10 +1,14 @@
 // A remote game's lines: what the script reader takes from the other device,
-// and what it refuses whole.
+// and what it refuses whole; and the script player that follows a stream as
+// it comes.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
+#include "platform/machine/mouse_driver.h"
 #include "platform/script/remote_event.h"
+#include "platform/script/script_player.h"
 
 namespace {
 
@@ -69,6 +73,60 @@ TEST(RemoteEvent, RebasedLinesCountFromTheGamesStart)
               "at 0.000 # start 2026.12.31 13:40:05");
     EXPECT_EQ(rebasedLine("# chess --record, 2026.12.31 13:40:05\n", 0), "");
     EXPECT_EQ(rebasedLine("at 1.000 key n\n", 2000), "");
+}
+
+// A stream's events come after the player has used up what it had: it asks
+// its source again, its clock waits at the time the stream is known to, and
+// each event happens at its own time, never late, however the polls fall.
+TEST(RemoteFollow, TheClockWaitsForTheStreamAndEachEventHappensAtItsTime)
+{
+    mouseMovedTo(0, 0);
+    std::deque<ScriptAction> stream;
+    ScriptPlayer player(
+        [&]() -> std::optional<ScriptAction> {
+            if (stream.empty())
+                return std::nullopt;
+            ScriptAction action = stream.front();
+            stream.pop_front();
+            return action;
+        },
+        1000);
+    player.knownUntil = 0;
+    player.poll();
+    const std::int64_t origin = player.clock();
+    for (int i = 0; i < 50; ++i)
+        player.poll();
+    EXPECT_EQ(player.clock(), origin) << "the clock ran past what the stream is known to";
+    EXPECT_TRUE(player.usedUp());
+
+    // The host's heartbeat: known to 300 ms, nothing pending, the clock goes there.
+    player.knownUntil = 300;
+    player.catchUp();
+    EXPECT_EQ(player.clock(), origin + 300);
+
+    // Two events at 450 and 452 ms: each happens once the clock reaches it.
+    for (const auto& [at, x] : {std::pair<std::int64_t, int>{450, 100}, {452, 200}}) {
+        ScriptAction action;
+        action.atMilliseconds = at;
+        action.x = x;
+        action.y = 50;
+        stream.push_back(action);
+    }
+    player.knownUntil = 452;
+    player.refill();
+    player.catchUp();  // something is pending: no jump past it
+    EXPECT_EQ(player.clock(), origin + 300);
+    for (int i = 0; i < 1000 && mouseDriver.x != 100; ++i)
+        player.poll();
+    ASSERT_EQ(mouseDriver.x, 100) << "the stream's event never came";
+    EXPECT_EQ(player.clock(), origin + 450);
+    for (int i = 0; i < 1000 && mouseDriver.x != 200; ++i)
+        player.poll();
+    ASSERT_EQ(mouseDriver.x, 200);
+    EXPECT_EQ(player.clock(), origin + 452);
+    for (int i = 0; i < 50; ++i)
+        player.poll();
+    EXPECT_EQ(player.clock(), origin + 452);
 }
 
 }  // namespace
