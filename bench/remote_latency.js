@@ -99,8 +99,8 @@ async function measure(browser, url, body, clicks) {
 async function main() {
   const clicks = Number(clickCount);
   const turn = startTurn(turnSecret);
-  const server = await serve(site, 0);
   const signalling = await signal(0, '127.0.0.1');
+  const server = await serve(site, 0, '127.0.0.1', { connect: [`ws://127.0.0.1:${signalling.address().port}`] });
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await support.launch(['--disable-features=WebRtcHideLocalIpsWithMdns']);
   const rows = [];

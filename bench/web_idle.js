@@ -10,6 +10,7 @@ const zlib = require('zlib');
 const { chromium } = require('playwright-core');
 const { serve } = require('../web/serve.js');
 const { pagePoint, squareCentre } = require('../tests/web/support.js');
+const { countBytes, visitBytes } = require('./web_visit.js');
 
 const [site, secondsText = '10'] = process.argv.slice(2);
 if (!site) {
@@ -48,19 +49,6 @@ async function cpuShare(pid, page) {
 
 const percent = (share) => (100 * share).toFixed(2) + ' %';
 
-// The bytes the server sends from now on, headers included.
-function countBytes(server) {
-  const sockets = new Set();
-  let closed = 0;
-  server.on('connection', (socket) => {
-    sockets.add(socket);
-    socket.on('close', () => { closed += socket.bytesWritten; sockets.delete(socket); });
-  });
-  let start = 0;
-  const sent = () => closed + [...sockets].reduce((sum, socket) => sum + socket.bytesWritten, 0);
-  return { reset() { start = sent(); }, get bytes() { return sent() - start; } };
-}
-
 // Milliseconds from a click's press to the start of the frame that shows
 // what it changed: the page is watched for the game's next picture after
 // each press. Beside it, the browser's own Event Timing of each press (from
@@ -98,30 +86,6 @@ async function clickSquare(page, button, row, col) {
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
-
-async function visitBytes(browser, url, counter, serviceWorkers) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 720 }, serviceWorkers });
-  const running = (page) => page.waitForFunction(() => document.body.dataset.state === 'running');
-  let page = await context.newPage();
-  counter.reset();
-  await page.goto(url);
-  await running(page);
-  if (serviceWorkers === 'allow') {
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  }
-  await page.waitForTimeout(1000);
-  const first = counter.bytes;
-  await page.close();
-  page = await context.newPage();
-  counter.reset();
-  await page.goto(url);
-  await running(page);
-  await page.waitForTimeout(1000);
-  const second = counter.bytes;
-  await context.close();
-  return { first, second };
-}
 
 async function main() {
   const server = await serve(site, 0);

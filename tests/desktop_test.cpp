@@ -84,6 +84,10 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
         {{"--scale", "17"}, "", "--scale needs a whole number from 1 to 16, not '17'"},
         {{"--scale", "2x"}, "", "--scale needs a whole number from 1 to 16, not '2x'"},
         {{"--mute=yes"}, "", "--mute takes no value"},
+        {{"--record", "-"},
+         "",
+         "--record -: the standard output carries the game's text screen; name a file, a FIFO "
+         "or a device"},
     };
     for (const auto& c : cases) {
         std::string line;

@@ -5,10 +5,13 @@
 #             write, killed while it writes, and two at once: the old file
 #             stays whole, a message names the file, the exit status is not 0
 #             (two writers both succeed, and a reader never sees half a file)
+#   paths     what stands at an output's path: a device, a FIFO, "-",
+#             /dev/stdout, symlinks to a set-id and to a world-writable file,
+#             a regular file with set-id bits
 #   readers   a script, a PGN file and the setup file that are a FIFO,
 #             /dev/zero, a directory or a huge sparse file, and a recording
 #             cut in its last line: each ends with its message, in bounded
-#             time and memory
+#             time and memory; a PGN file of 250 MB of spaces in bounded memory
 # Usage: files_fault_test.sh CASE REPLAY DATA_DIR GAMES_DIR
 set -uo pipefail
 case=$1 replay=$2 data=$3 games=$4
@@ -53,9 +56,15 @@ writers)
         status=${PIPESTATUS[0]}
         ;;
       unwritable)
-        chmod 755 "$work"; chmod 555 "$dir"
-        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        # A directory without write permission; root, whom permissions do
+        # not stop, gets it mounted read-only in a mount namespace of its own.
+        chmod 555 "$dir"
+        if [ "$(id -u)" -eq 0 ]; then
+          unshare --mount sh -c 'mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" && shift && exec "$@"' \
+            sh "$dir" $(writer_command "$writer" "$file") > /dev/null 2> "$dir.err" || status=$?
+        else
           $(writer_command "$writer" "$file") > /dev/null 2> "$dir.err" || status=$?
+        fi
         chmod 755 "$dir"
         ;;
       killed)
@@ -108,6 +117,58 @@ writers)
   [ -z "$left" ] || fail "two writers: left behind: $left"
   echo "ok   two writers ($reads reads, all whole)"
   ;;
+paths)
+  # What stands at an output's path: a device and a FIFO are written
+  # through, never replaced; "-" is refused, as the JSON report has the
+  # standard output, and /dev/stdout carries both; a symlink is replaced by
+  # a new file of mode 0666 less the umask, whatever it points to, and a
+  # regular file keeps its mode without a set-id bit.
+  umask 022
+  cd "$work"
+  play() { "$replay" --data "$data" "$@" "$games/opera_game.txt"; }
+  mode() { stat -c %a "$1"; }
+  whole_game() { grep -q '^\[Event ' "$1" && grep -q '17\. Rd8# \*' "$1"; }
+  row() {  # name, then a test of the outcome that prints nothing when it holds
+    local name=$1; shift
+    local said; said=$("$@" 2>&1)
+    if [ -z "$said" ]; then echo "ok   $name"; else fail "$name: $said"; fi
+  }
+  # A device: as root a character device made here with the null device's
+  # numbers, else a symlink to /dev/null (which a user cannot replace; the
+  # system's own is never put at stake here).
+  if [ "$(id -u)" -eq 0 ]; then mknod dev c 1 3; else ln -s /dev/null dev; fi
+  play --opl "$work/dev" > /dev/null 2> dev.err
+  row "--opl DIR/dev, a device" sh -c '[ -c dev ] || echo "replaced: $(ls -l dev)"; [ ! -s dev.err ] || grep -v "^Mouse" dev.err'
+  mkfifo fifo
+  # A reader that waits for a writer no longer than a slow run could need.
+  timeout 120 cat fifo > fifo.read &
+  reader=$!
+  play --pgn-out "$work/fifo" > /dev/null 2>&1; status=$?
+  wait "$reader"
+  row "--pgn-out FIFO" sh -c "[ -p fifo ] || echo replaced; [ $status -eq 0 ] || echo exit $status; grep -q '17\. Rd8# \*' fifo.read || echo 'the reader got no game'"
+  play --pgn-out - > dash.out 2> dash.err; status=$?
+  row "--pgn-out -" sh -c "[ $status -eq 2 ] || echo exit $status; [ ! -e ./- ] || echo 'a file named -'; grep -q 'standard output' dash.err || cat dash.err"
+  play --pgn-out /dev/stdout > stdout.file 2> /dev/null; status=$?
+  play --pgn-out /dev/stdout 2> /dev/null | cat > stdout.pipe
+  row "--pgn-out /dev/stdout, a file and a pipe" sh -c "[ $status -eq 0 ] || echo exit $status; for f in stdout.file stdout.pipe; do grep -q '17\. Rd8# \*' \$f && grep -q '\"ended\"' \$f || echo \"\$f: not the game and the report\"; done"
+  # Symlinks to a set-id file and to a world-writable one, both this user's.
+  printf 'kept\n' > setid; chmod 4755 setid
+  printf 'kept\n' > open; chmod 666 open
+  for target in setid open; do
+    ln -s "$target" "link-$target.pgn"
+    play --pgn-out "link-$target.pgn" > /dev/null 2>&1
+    row "--pgn-out, a symlink to $target ($(mode "$target"))" sh -c "[ ! -L link-$target.pgn ] && [ \"\$(stat -c %a link-$target.pgn)\" = 644 ] || echo \"\$(ls -l link-$target.pgn)\"; [ \"\$(cat $target)\" = kept ] || echo '$target written'"
+    whole_game "link-$target.pgn" || fail "$target: no whole game written"
+  done
+  printf 'old\n' > own.pgn; chmod 6750 own.pgn
+  play --pgn-out own.pgn > /dev/null 2>&1
+  row "--pgn-out over a regular file of mode 6750" sh -c "[ \"\$(stat -c %a own.pgn)\" = 750 ] || ls -l own.pgn"
+  whole_game own.pgn || fail "own.pgn: no whole game written"
+  play --pgn-out new.pgn > /dev/null 2>&1
+  row "--pgn-out, a new file" sh -c "[ \"\$(stat -c %a new.pgn)\" = 644 ] || ls -l new.pgn"
+  left=$(ls -A "$work" | grep '^\.' || true)
+  [ -z "$left" ] || fail "left behind: $left"
+  ;;
 readers)
   mkdir "$work/odd"
   mkfifo "$work/odd/fifo"
@@ -151,6 +212,18 @@ readers)
       [ "$failures" -eq "$before" ] && echo "ok   $row: $took ms, $rss kB, exit $status: $message"
     done
   done
+  # A PGN file of 250 MB of spaces, under the size cap: read in memory far
+  # below its size (it took four times its size), to "no game 1".
+  head -c 250M /dev/zero | tr '\0' ' ' > "$work/odd/spaces.pgn"
+  status=0
+  timeout 120 /usr/bin/time -f '%M' -o "$work/rss" "$replay" --data "$data" --pgn "$work/odd/spaces.pgn" > /dev/null 2> "$work/err" || status=$?
+  rm "$work/odd/spaces.pgn"
+  rss=$(tail -1 "$work/rss")
+  before=$failures
+  [ "$status" -eq 2 ] || fail "pgn of 250 MB of spaces: exit $status"
+  grep -q 'has no game 1' "$work/err" || fail "pgn of 250 MB of spaces: $(cat "$work/err")"
+  [ "${rss:-0}" -lt 200000 ] || fail "pgn of 250 MB of spaces: $rss kB of memory"
+  [ "$failures" -eq "$before" ] && echo "ok   pgn of 250 MB of spaces: $rss kB, exit $status: $(grep -v '^Mouse' "$work/err" | head -1)"
   # A recording cut in the middle of its last line plays everything before it.
   { printf '# chess --record, 2026.12.31 10:00:00\n'
     sed -n '/^left\|^right/p' "$games/opera_game.txt" | head -6

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The installed program, run under Xvfb, from an install tree or a Debian package:
 #   tree     cmake --install into a scratch prefix
-#   package  cpack -G DEB, then dpkg -i into a scratch root
-# Either way: both programs in games/, the files where a desktop looks for
-# them, a valid desktop entry, icons in every size, a compressed manual page
-# for each program, the copyright and the changelog, one version everywhere,
-# and the program started from / shows the start position with the data it
-# finds beside itself. The package must pass lintian without an error or a
-# warning.
+#   package  cpack -G DEB, then dpkg -i into a scratch root (as root) or
+#            unpacked there with dpkg-deb -x (as a user, whom dpkg refuses)
+# Either way: both programs in games/, built with Debian's hardening flags,
+# the files where a desktop looks for them, a valid desktop entry and
+# AppStream entry, icons in every size, a compressed manual page for each
+# program, the copyright and the changelog, one version everywhere, and the
+# program started from / shows the start position with the data it finds
+# beside itself. The package must pass lintian without an error or a
+# warning, and without a hardening tag at any level.
 # Usage: install_test.sh tree|package BUILD_DIR REPLAY WINDOW_CHECK DATA_DIR
 set -euo pipefail
 kind=$1 build=$2 replay=$3 check=$4 data=$5
+hardened=${CHESS_HARDENED:-ON}  # whether the build took Debian's hardening flags
 work=$(mktemp -d)
 trap 'clean_up "${game:-}"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/share
@@ -27,8 +30,9 @@ package)
   (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log") ||
     { cat "$work/cpack.log"; exit 1; }
   deb=$(ls "$work"/package/*.deb)
-  lintian --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 ||
+  lintian --fail-on error,warning --display-info --display-experimental --pedantic "$deb" > "$work/lintian.log" 2>&1 ||
     { grep -v '^running with root privileges' "$work/lintian.log"; fail "lintian finds fault with the package"; }
+  [ "$hardened" = ON ] && { ! grep 'hardening-' "$work/lintian.log" || fail "lintian finds the programs unhardened"; }
   [ "$(dpkg-deb -f "$deb" Package)" = chess ] || fail "package name: $(dpkg-deb -f "$deb" Package)"
   [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section: $(dpkg-deb -f "$deb" Section)"
   # Every file under /usr; every dependency one this Debian release has, at
@@ -44,12 +48,17 @@ package)
     [ -z "$op" ] || dpkg --compare-versions "$have" "$op" "$version" ||
       fail "$name is $have here, the package wants $op $version"
   done < <(tr ',' '\n' <<< "$depends" | sed 's/[()]//g; s/^ *//')
-  # dpkg -i into a scratch root with an empty package database.
+  # dpkg -i into a scratch root with an empty package database; dpkg
+  # installs only for root, so a user unpacks the same files there.
   root=$work/root
-  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-  touch "$root/var/lib/dpkg/status"
-  dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null -i "$deb" \
-    > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
+  if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+    touch "$root/var/lib/dpkg/status"
+    dpkg --root="$root" --force-depends --force-script-chrootless --log=/dev/null -i "$deb" \
+      > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
+  else
+    dpkg-deb -x "$deb" "$root" > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; exit 1; }
+  fi
   prefix=$root/usr
   version=$(dpkg-deb -f "$deb" Version)
   ;;
@@ -65,8 +74,25 @@ for file in games/chess games/chess-replay share/chess/chessdat.dat share/chess/
 done
 [ ! -e "$prefix/share/chess/pictures.stamp" ] || fail "the build's stamp file is installed"
 for program in chess chess-replay; do
-  [ -x "$prefix/games/$program" ] || fail "games/$program cannot be run"
+  binary=$prefix/games/$program
+  [ -x "$binary" ] || fail "games/$program cannot be run"
+  # Debian's hardening: position-independent, relocations read-only and
+  # bound at start, the stack protector and fortified functions (but in a
+  # build that goes without, such as the sanitizers').
+  [ "$hardened" = ON ] || continue
+  readelf -hldW --dyn-syms "$binary" > "$work/elf.txt"
+  grep -q 'Type: *DYN' "$work/elf.txt" || fail "$program is not position-independent"
+  grep -q 'GNU_RELRO' "$work/elf.txt" || fail "$program has no read-only relocations (relro)"
+  grep -q 'FLAGS.*NOW' "$work/elf.txt" || fail "$program binds its symbols lazily (no -z now)"
+  grep -q '__stack_chk_fail' "$work/elf.txt" || fail "$program has no stack protector"
+  grep -q '__[a-z_]*_chk@' "$work/elf.txt" || fail "$program calls no fortified function"
 done
+
+# The AppStream entry a software centre lists, with its desktop entry beside it.
+metainfo=$prefix/share/metainfo/org.chess_for_two.chess.metainfo.xml
+[ -f "$metainfo" ] || fail "not installed: share/metainfo/org.chess_for_two.chess.metainfo.xml"
+appstreamcli validate-tree --pedantic --no-net "$prefix" > "$work/appstream.log" 2>&1 ||
+  { cat "$work/appstream.log"; fail "appstreamcli finds fault with the installed AppStream entry"; }
 
 desktop-file-validate "$prefix/share/applications/chess.desktop"
 grep -qx 'Exec=chess' "$prefix/share/applications/chess.desktop" || fail "the entry does not start chess"
@@ -86,6 +112,7 @@ done
 for program in chess chess-replay; do
   said=$("$prefix/games/$program" --version) || fail "$program --version failed"
   [ "$said" = "$program $version" ] || fail "$program --version says '$said', the package is $version"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream entry names no release $version"
   page=$prefix/share/man/man6/$program.6.gz
   # Read whole into a file: grep -q ends a pipe early, which pipefail takes
   # for a failure.

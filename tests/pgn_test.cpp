@@ -44,6 +44,15 @@ ToolRun replay(const DataDirectory& data, const std::string& arguments)
                  std::string(CHESS_REPLAY) + " --data " + data.path().string() + " " + arguments);
 }
 
+// Plays a PGN text as game.pgn, its accepted moves written to `out`.
+ToolRun replayPgnText(const DataDirectory& data, const std::string& pgn,
+                      const std::filesystem::path& out)
+{
+    data.write("game.pgn", pgn);
+    return replay(data,
+                  "--pgn " + (data.path() / "game.pgn").string() + " --pgn-out " + out.string());
+}
+
 std::string pgnExtract()
 {
     return std::filesystem::exists("/usr/games/pgn-extract") ? "/usr/games/pgn-extract"
@@ -199,6 +208,8 @@ TEST(Pgn, GamesFromTheLiteratureEndInPgnExtractsPositionAndComeBackAsTheSameMove
         EXPECT_EQ(run.status, 0) << run.errors;
         EXPECT_EQ(jsonField(run.output, "movesPlayed"), std::to_string(expected.moves.size()));
         EXPECT_EQ(jsonBoardAsFen(run.output), expected.fen.substr(0, expected.fen.find(' ')));
+        // The whole position, its move counters too.
+        EXPECT_EQ(jsonField(run.output, "fen"), "\"" + expected.fen + "\"");
         EXPECT_EQ(jsonField(run.output, "currentPlayer"),
                   expected.moves.size() % 2 ? "\"2\"" : "\"1\"");
 
@@ -287,10 +298,8 @@ TEST(Pgn, AWarningOfPgnExtractIsNoFaultAndTheSourcesResultStandsOnlyForAWholeGam
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DataDirectory data;
-        data.write("game.pgn", c.pgn);
         const auto out = data.path() / "out.pgn";
-        const ToolRun run = replay(data, "--pgn " + (data.path() / "game.pgn").string() +
-                                             " --pgn-out " + out.string());
+        const ToolRun run = replayPgnText(data, c.pgn, out);
         EXPECT_EQ(run.status, c.status) << run.errors;
         EXPECT_NE(readFile(out).find("[Result \"" + std::string(c.result) + "\"]"),
                   std::string::npos)
@@ -358,6 +367,74 @@ TEST(Pgn, TheFirstMoveThatCannotBePlayedStopsTheReplayWithItsName)
     }
 }
 
+TEST(Pgn, EveryGameAUserHasPlaysAndTheReportHasItsMoveCounters)
+{
+    // Fool's mate as this game's own archive writes it when the players
+    // answer N after the mate (the game declares no mate), and other games
+    // whose result pgn-extract finds inconsistent with the board.
+    const std::string foolsMate = "1. f3 e5 2. g4 Qh4#";
+    const std::string stalemate = "1. e3 a5 2. Qh5 Ra6 3. Qxa5 h5 4. h4 Rah6 5. Qxc7 f6 6. Qxd7+ "
+                                  "Kf7 7. Qxb7 Qd3 8. Qxb8 Qh7 9. Qxc8 Kg6 10. Qe6";
+    struct Case {
+        const char* name;
+        std::string pgn;
+        int played;
+        const char* fen;     // the report's
+        const char* result;  // of --pgn-out
+    };
+    const Case cases[] = {
+        {"a mate ended '*'", "[Event \"Chess for two\"]\n[Result \"*\"]\n\n" + foolsMate + " *\n",
+         4, "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "*"},
+        {"a mate tagged with the loser's result",
+         "[Event \"?\"]\n[Result \"1-0\"]\n\n" + foolsMate + " 1-0\n", 4,
+         "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "1-0"},
+        {"a stalemate ended '*'", "[Event \"?\"]\n\n" + stalemate + " *\n", 19,
+         "5bnr/4p1pq/4Qpkr/7p/7P/4P3/PPPP1PP1/RNB1KBNR b KQ - 2 10", "*"},
+        {"a pasted move list without tags or result", "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6\n", 6,
+         "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4", "*"},
+        {"the same after a comment line", "% pasted\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6\n", 6,
+         "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 4", "*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDirectory data;
+        const auto out = data.path() / "out.pgn";
+        const ToolRun run = replayPgnText(data, c.pgn, out);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(jsonField(run.output, "movesPlayed"), std::to_string(c.played));
+        EXPECT_EQ(jsonField(run.output, "fen"), "\"" + std::string(c.fen) + "\"");
+        EXPECT_NE(readFile(out).find("[Result \"" + std::string(c.result) + "\"]"),
+                  std::string::npos)
+            << readFile(out);
+    }
+}
+
+TEST(Pgn, AGameFromASetUpPositionWritesNothingAndAPgnFileGivenAsAScriptIsNamedSo)
+{
+    DataDirectory data;
+    const auto game = data.path() / "game.pgn", out = data.path() / "out.pgn";
+    data.write("game.pgn", "[Event \"?\"]\n[Variant \"Chess960\"]\n[SetUp \"1\"]\n"
+                           "[FEN \"bqnbrknr/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKNR w KQkq - 0 1\"]\n"
+                           "[Result \"*\"]\n\n1. e4 e5 *\n");
+    data.write("out.pgn", "a game kept\n");
+    ToolRun run = replay(data, "--pgn " + game.string() + " --pgn-out " + out.string());
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.errors.find(out.string() + " is not written: the game of " + game.string() +
+                              " begins from a set-up position"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(readFile(out), "a game kept\n");
+
+    run = replay(data, game.string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find(game.string() +
+                              " looks like a PGN file, not a script: play it "
+                              "with --pgn " +
+                              game.string()),
+              std::string::npos)
+        << run.errors;
+}
+
 TEST(Pgn, AFileThatIsNotAGameEndsWithStatusTwoAndSaysWhy)
 {
     struct Case {
@@ -371,7 +448,8 @@ TEST(Pgn, AFileThatIsNotAGameEndsWithStatusTwoAndSaysWhy)
          "game.pgn is not readable PGN; pgn-extract says:\n  line 1: Unknown move text a."},
         {"an unbalanced variation", "[Event \"?\"]\n\n1. e4 e5 2. Nf3 Nc6 ) 3. Bb5 *\n", "",
          "game.pgn is not readable PGN; pgn-extract says:\n  line 3: Too many ')' found."},
-        {"moves without a result", "1. e4 e5 2. Nf3 Nc6\n", "", "game.pgn is not readable PGN"},
+        {"a line of over a megabyte", nullptr, "",
+         "game.pgn is not readable PGN: line 2 is longer"},
         {"an empty file", "", "", "game.pgn has no game 1"},
         {"a game number past the last game", "[Event \"?\"]\n\n1. e4 e5 *\n", "--game 2",
          "game.pgn has no game 2"},
@@ -382,6 +460,8 @@ TEST(Pgn, AFileThatIsNotAGameEndsWithStatusTwoAndSaysWhy)
         DataDirectory data;
         if (c.pgn)
             data.write("game.pgn", c.pgn);
+        else if (std::string(c.name).starts_with("a line"))
+            data.write("game.pgn", "[Event \"?\"]\n" + std::string((1 << 20) + 1, 'x') + "\n");
         const ToolRun run =
             replay(data, "--pgn " + (data.path() / "game.pgn").string() + " " + c.arguments);
         EXPECT_EQ(run.status, 2);

@@ -76,6 +76,9 @@ public:
         std::string result = "*";
         std::string started;  // the date of its program start, when the journal marks it
         int number = 1;       // its number among the games since that start
+        // FEN's move counters: moves since a capture or a pawn move, and
+        // the number of the move to come.
+        int halfmoveClock = 0, fullmoveNumber = 1;
     };
     void observe();
     // The program starts afresh (a journal's mark): the games from here on
@@ -87,6 +90,9 @@ public:
     // The moves of the last game in which one was made.
     const std::vector<std::string>& moves() const;
     std::string result() const;
+    // The position on the board as FEN, with the move counters of the game
+    // it stands in.
+    std::string fen() const;
     // Moves seen on the board that do not read as one move.
     const std::vector<std::string>& puzzles() const { return unreadable; }
 

@@ -82,7 +82,8 @@ Output pgnExtract(const std::vector<std::string>& arguments, const ScratchDirect
     int status = 0;
     if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) == 127)
-        throw PgnError{"cannot run pgn-extract (scripts/setup installs it)"};
+        throw PgnError{"cannot run pgn-extract: install the Debian package pgn-extract "
+                       "(sudo apt install pgn-extract)"};
     return {readWhole(outPath), readWhole(logPath)};
 }
 
@@ -123,8 +124,12 @@ Diagnosis diagnose(const std::string& diagnostics)
         const std::string& line = lines[i];
         if (startsWith(line, "File ") && line.find(": Line number: ") != std::string::npos)
             explained[i] = true;
-        // A warning, not a fault: the game is read, its result as the tag has it.
-        if (startsWith(line, "Inconsistent result strings")) {
+        // Warnings, not faults: the game is read, its result as the file has
+        // it (a game played on after a mate, or ended "*" when the players
+        // stopped at it, is still a game).
+        if (startsWith(line, "Inconsistent result strings") ||
+            (startsWith(line, "Warning: Result of ") &&
+             line.find(" is inconsistent with ") != std::string::npos)) {
             explained[i] = true;
             if (i + 1 < lines.size())
                 explained[i + 1] = true;  // the players and the event
@@ -218,14 +223,45 @@ std::string withoutEnPassantSuffix(std::string text)
     return text;
 }
 
+// A line of a PGN file is at most this long, its runs of blanks cut short.
+constexpr std::size_t pgnLineLimit = 1u << 20;
+constexpr std::size_t blankRunLimit = 64;
+
+// One line of the file without its line end, read in bounded memory: a run
+// of blanks longer than blankRunLimit keeps only its first ones (a file of
+// nothing but spaces is one short line), and a line longer than
+// pgnLineLimit is refused. False at the end of the file.
+bool readPgnLine(std::istream& in, std::string& line, std::size_t number)
+{
+    line.clear();
+    std::streambuf* const buffer = in.rdbuf();
+    std::size_t blanks = 0;
+    bool any = false;
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+        any = true;
+        if (c == '\n')
+            return true;
+        blanks = c == ' ' || c == '\t' ? blanks + 1 : 0;
+        if (blanks > blankRunLimit)
+            continue;
+        if (line.size() == pgnLineLimit)
+            throw PgnError{"line " + std::to_string(number) + " is longer than " +
+                           std::to_string(pgnLineLimit >> 20) + " MB: no PGN file has such lines"};
+        line += static_cast<char>(c);
+    }
+    in.setstate(std::ios::eofbit);
+    return any;
+}
+
 // What pgn-extract 19.04 cannot read, as other programs write it, put into a
 // form it reads, line for line so that the line numbers it names still hold:
 // - a tag name with a character other than a letter, a digit or '_' (GNOME
 //   Chess's "X-GNOME-ClockType") splits the game apart: '_' takes its place;
 // - a ';' comment to the end of the line: made a brace comment;
 // - the suffix "e.p." of a capture in passing: left out;
-// - move text that ends without a result, the result in the Result tag
-//   only: that result is added after the last move.
+// - move text that ends without a result: the result of the Result tag is
+//   added after the last move, or "*" where there is none (a move list
+//   pasted without tags).
 // Returns the tag names it changed.
 std::set<std::string> rewriteForPgnExtract(std::istream& in, std::ostream& out)
 {
@@ -236,8 +272,8 @@ std::set<std::string> rewriteForPgnExtract(std::istream& in, std::ostream& out)
     std::string tagResult;            // the result of the game's Result tag, if it has one
     std::optional<std::string> held;  // the line before, not yet written
     const auto endGame = [&] {
-        if (moves && !ended && !tagResult.empty() && held)
-            *held += " " + tagResult;
+        if (moves && !ended && held)
+            *held += " " + (tagResult.empty() ? std::string("*") : tagResult);
         moves = ended = false;
         tagResult.clear();
     };
@@ -246,10 +282,15 @@ std::set<std::string> rewriteForPgnExtract(std::istream& in, std::ostream& out)
             out << *held << '\n';
         held = std::move(line);
     };
-    for (std::string line; std::getline(in, line);) {
+    std::string line;
+    for (std::size_t number = 1; readPgnLine(in, line, number); ++number) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const std::size_t first = line.find_first_not_of(" \t");
+        if (!inComment && !line.empty() && line[0] == '%') {
+            emit(line);  // an escape line, which PGN readers pass over
+            continue;
+        }
         if (!inComment && first != std::string::npos && line[first] == '[') {
             if (moves)
                 endGame();  // a new game's tags
@@ -351,7 +392,12 @@ PgnGame readPgnGame(const std::string& path, int number)
     ScratchDirectory scratch;
     const std::string file = (scratch / "game.pgn").string();
     std::ofstream copy(file, std::ios::binary);
-    const std::set<std::string> renamed = rewriteForPgnExtract(source, copy);
+    std::set<std::string> renamed;
+    try {
+        renamed = rewriteForPgnExtract(source, copy);
+    } catch (const PgnError& error) {
+        throw PgnError{path + " is not readable PGN: " + error.message};
+    }
     copy.close();
     if (source.bad() || !copy)
         throw PgnError{"cannot read " + path + " into " + file};

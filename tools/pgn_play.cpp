@@ -49,9 +49,16 @@ void MoveWatcher::observe()
         return;  // starting up: no game on the board yet
     const auto newGame = [&] { beginGame(false); };
     if (lastPosition && state.currentPlayer != lastPlayer) {
-        if (const auto move = moveBetween(*lastPosition, position))
-            games.back().moves.push_back(*move);
-        else if (isStartPosition(position))
+        if (const auto move = moveBetween(*lastPosition, position)) {
+            Game& game = games.back();
+            game.moves.push_back(*move);
+            const chess::Move made = *chess::moveFromUci(*move);
+            const bool resets = lastPosition->at(made.from).type == chess::PieceType::pawn ||
+                                lastPosition->at(made.to).type != chess::PieceType::none;
+            game.halfmoveClock = resets ? 0 : game.halfmoveClock + 1;
+            if (lastPosition->sideToMove == chess::Color::black)
+                ++game.fullmoveNumber;
+        } else if (isStartPosition(position))
             newGame();  // the new-game key or a restart, from the middle of a move pair
         else
             unreadable.push_back(placementOf(*lastPosition) + " to " + placementOf(position));
@@ -104,6 +111,11 @@ const MoveWatcher::Game& MoveWatcher::shown() const
 const std::vector<std::string>& MoveWatcher::moves() const { return shown().moves; }
 
 std::string MoveWatcher::result() const { return shown().result; }
+
+std::string MoveWatcher::fen() const
+{
+    return chess::fenOf(state.position, games.back().halfmoveClock, games.back().fullmoveNumber);
+}
 
 bool isWatchPoint(const std::string& shotName, int& rightPressesBefore)
 {

@@ -139,6 +139,19 @@ bool archiveGames(const std::string& directory, const MoveWatcher& watcher,
     return good;
 }
 
+// A script's first line that reads as PGN: a tag pair ("[Event ...") or a
+// first move ("1. e4", "1.e4").
+bool looksLikePgn(const std::string& firstLine)
+{
+    const std::size_t start = firstLine.find_first_not_of(" \t\xEF\xBB\xBF");
+    if (start == std::string::npos)
+        return false;
+    const std::string line = firstLine.substr(start);
+    return (line[0] == '[' && line.size() > 1 &&
+            std::isalpha(static_cast<unsigned char>(line[1]))) ||
+           line.rfind("1.", 0) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -186,6 +199,9 @@ int main(int argc, char** argv)
         }
         if (value.empty())
             return badCommandLine(arg + " needs a value that is not empty");
+        if (value == "-" && (arg == "--opl" || arg == "--wav" || arg == "--pgn-out"))
+            return badCommandLine(arg + " -: the standard output carries the JSON report; name a "
+                                        "file, a FIFO or a device such as /dev/stderr");
         if (arg == "--data")
             dataDir = value;
         else if (arg == "--shot-dir")
@@ -226,10 +242,12 @@ int main(int argc, char** argv)
 
     std::optional<PgnPlayer> pgn;
     std::vector<PgnTag> sourceTags;  // the PGN game's, written back by --pgn-out
+    bool sourceSetUp = false;        // it begins from a set-up position (its FEN tag)
     if (!pgnPath.empty()) {
         try {
             const PgnGame game = readPgnGame(pgnPath, gameNumber);
             sourceTags = game.tags;
+            sourceSetUp = game.setUp;
             pgn.emplace(game);
         } catch (const PgnError& error) {
             std::cerr << "chess-replay: " << error.message << "\n";
@@ -275,7 +293,9 @@ int main(int argc, char** argv)
         std::cerr << "chess-replay: " << warning << "\n";
     };
     headlessReset();
-    const bool watching = pgn || !pgnOutPath.empty() || !archiveDir.empty();
+    // Every replay is watched for its moves, which give the report's move
+    // counters; the moves are counted in the report when they are asked for.
+    const bool countMoves = pgn || !pgnOutPath.empty() || !archiveDir.empty();
     // The register log is written as the game makes it; the WAV file needs
     // the whole recording.
     if (!wavPath.empty())
@@ -295,9 +315,13 @@ int main(int argc, char** argv)
             script->seekg(0);
             actions = readInputScript(*script);  // warned of in the first pass
         }
-        headlessStreamScript(watching ? withWatchPoints(std::move(actions)) : std::move(actions));
+        headlessStreamScript(withWatchPoints(std::move(actions)));
     } catch (const ScriptError& error) {
         std::cerr << "chess-replay: " << error.message << "\n";
+        if (looksLikePgn(firstLine))
+            std::cerr << "chess-replay: " << scriptPath
+                      << " looks like a PGN file, not a script: play it with --pgn " << scriptPath
+                      << "\n";
         return 2;
     }
     MoveWatcher watcher;
@@ -317,7 +341,7 @@ int main(int argc, char** argv)
     bool shotFailed = false;
     const fs::path shots = fs::absolute(shotDir, error);
     const auto shoot = [&](const std::string& name) {
-        if (int rightPresses = 0; watching && isWatchPoint(name, rightPresses))
+        if (int rightPresses = 0; isWatchPoint(name, rightPresses))
             return watch(rightPresses);
         const fs::path file = shots / (name + ".png");
         if (const std::string error = writeScreenPng(file.string()); !error.empty()) {
@@ -355,8 +379,7 @@ int main(int argc, char** argv)
         } catch (const HostStop&) {
             ended = "waiting";
         }
-        if (watching)
-            watcher.observe();
+        watcher.observe();
         if (pgn)
             pgn->finish();
     } catch (const PgnRefusal& refused) {
@@ -373,7 +396,12 @@ int main(int argc, char** argv)
         ended = std::string("Internal error: ") + failure.what();
         status = 1;
     }
-    if (!pgnOutPath.empty()) {
+    if (!pgnOutPath.empty() && sourceSetUp) {
+        // Its tags over no moves would be another game: nothing is written.
+        std::cerr << "chess-replay: " << pgnOutPath << " is not written: the game of " << pgnPath
+                  << " begins from a set-up position (its FEN tag, as a Chess960 game does), "
+                     "and this game plays only from its own start position\n";
+    } else if (!pgnOutPath.empty()) {
         try {
             const PgnWritten written =
                 writePgnGame(pgnOutPath, watcher.moves(),
@@ -405,13 +433,13 @@ int main(int argc, char** argv)
         status = status ? status : 1;
     std::cerr << headlessTextScreen();
     std::string moves;
-    if (watching)
+    if (countMoves)
         moves = "  \"movesPlayed\": " +
                 std::to_string(pgn ? pgn->played() : static_cast<int>(watcher.moves().size())) +
                 ",\n";
     if (!refusal.empty())
         moves += "  \"refused\": " + jsonQuoted(refusal) + ",\n";
-    std::cout << replayReport(ended, moves) << std::flush;
+    std::cout << replayReport(ended, moves, watcher.fen()) << std::flush;
     if (!std::cout) {
         std::cerr << "chess-replay: cannot write the report to the standard output\n";
         return status ? status : 1;

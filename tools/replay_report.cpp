@@ -26,7 +26,8 @@ std::string jsonQuoted(const std::string& text)
     return out + "\"";
 }
 
-std::string replayReport(const std::string& ended, const std::string& moreFields)
+std::string replayReport(const std::string& ended, const std::string& moreFields,
+                         const std::string& fen)
 {
     std::ostringstream out;
     out << "{\n  \"board\": [";
@@ -45,7 +46,7 @@ std::string replayReport(const std::string& ended, const std::string& moreFields
     out << "  \"pieceChosen\": " << (state.pieceChosen ? 1 : 0) << ",\n";
     out << "  \"chosenName\": " << jsonQuoted(state.chosenName) << ",\n";
     // The whole position (castling rights and the square to take in passing too).
-    out << "  \"fen\": " << jsonQuoted(chess::fenOf(state.position)) << ",\n";
+    out << "  \"fen\": " << jsonQuoted(fen.empty() ? chess::fenOf(state.position) : fen) << ",\n";
     out << "  \"screenText\": [";
     const auto rows = screenTextRows();
     for (std::size_t i = 0; i < rows.size(); ++i)

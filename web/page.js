@@ -540,7 +540,12 @@
   // over as soon as it has all its files; if it does so while this page loads,
   // the files fetched so far may be of either build, so the page loads again.
   // (A worker of an older build waits until a page asks it to take over.)
+  // Each load first asks the server for its build's worker, so that a new
+  // build is taken at the first load after it is served; a server that is
+  // gone answers at once, and one that is slow is waited for only so long.
   let loading = true;
+  const updateWaitMs = 5000, installWaitMs = 20000;
+  const waitAtMost = (promise, ms) => Promise.race([promise, new Promise((resolve) => setTimeout(resolve, ms))]);
   const updateReady = 'A new version of the game is ready: reload the page to play it.';
   async function offline() {
     if (!('serviceWorker' in navigator)) {
@@ -555,8 +560,19 @@
       else if (before) notices.set('update', updateReady);
     });
     const registration = await navigator.serviceWorker.getRegistration().catch(() => null);
-    if (registration && registration.waiting && navigator.serviceWorker.controller)
+    if (!registration || !navigator.serviceWorker.controller) return;
+    if (registration.waiting) {
       registration.waiting.postMessage('take over');
+      return;
+    }
+    await waitAtMost(registration.update().catch(() => {}), updateWaitMs);
+    // A new build's worker keeping its files: once it takes over, the page
+    // loads again (above); should it fail, this build plays on.
+    const worker = registration.installing;
+    if (worker)
+      await waitAtMost(new Promise((resolve) => worker.addEventListener('statechange', () => {
+        if (worker.state === 'activated' || worker.state === 'redundant') resolve();
+      })), installWaitMs);
   }
 
   function keepForOffline() {

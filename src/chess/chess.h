@@ -74,8 +74,10 @@ Position startPosition();
 // A position from FEN (the first four fields are read; the move counters, if
 // given, are ignored); nothing when the text is not FEN.
 std::optional<Position> positionFromFen(std::string_view fen);
-// The position as FEN, with move counters "0 1".
-std::string fenOf(const Position& position);
+// The position as FEN, with its move counters: the moves since the last
+// capture or pawn move (each player's counted) and the number of the move
+// that comes, from 1.
+std::string fenOf(const Position& position, int halfmoveClock = 0, int fullmoveNumber = 1);
 // A move in UCI notation ("e2e4", "e7e8q"), and back; nothing when malformed.
 std::string uciOf(Move move);
 std::optional<Move> moveFromUci(std::string_view uci);

@@ -111,7 +111,7 @@ std::optional<Position> positionFromFen(std::string_view fen)
     return position;
 }
 
-std::string fenOf(const Position& position)
+std::string fenOf(const Position& position, int halfmoveClock, int fullmoveNumber)
 {
     std::string fen;
     for (int row = 0; row < 8; ++row) {
@@ -141,7 +141,7 @@ std::string fenOf(const Position& position)
     fen += rights.empty() ? "-" : rights;
     fen += ' ';
     fen += position.passedSquare == noSquare ? "-" : squareName(position.passedSquare);
-    return fen + " 0 1";
+    return fen + " " + std::to_string(halfmoveClock) + " " + std::to_string(fullmoveNumber);
 }
 
 std::string positionFault(const Position& position)

@@ -42,12 +42,14 @@ async function click(page, button, row, col) {
 }
 
 // Until the page, which may load itself again meanwhile, runs the game from
-// the build whose page.js ends so.
+// the build whose page.js ends so: the page.js that it runs (which marks its
+// build), not merely the one its worker would give now.
 async function runningBuild(page, ending) {
   const started = Date.now();
   for (;;) {
     // A page that loads itself again may never answer this look: it is made again.
     const look = page.evaluate(async (text) => document.body.dataset.state === 'running' &&
+      window.chessBuildMark === text &&
       (await (await fetch('page.js')).text()).endsWith(text), ending).catch(() => false);
     const now = await Promise.race([look, new Promise((resolve) => setTimeout(resolve, 2000, false))]);
     if (now) return;
@@ -55,6 +57,9 @@ async function runningBuild(page, ending) {
     await page.waitForTimeout(200);
   }
 }
+
+// The end of the next build's page.js, which marks the page that runs it.
+const nextBuild = '// the next build\n';
 
 const running = (page) => page.waitForFunction(() => document.body.dataset.state === 'running', null,
                                                { timeout: 20000 });
@@ -89,27 +94,23 @@ async function main() {
     await waitToShow(page, 'offline: a move', moved, allSquares);
     console.log('ok: the page starts and plays with the server stopped');
 
-    // A new build on the same server: the page says so, and one reload takes it whole.
-    fs.appendFileSync(path.join(copy, 'page.js'), '\n// the next build\n');
+    // A new build on the same server: the first reload takes it whole.
+    fs.appendFileSync(path.join(copy, 'page.js'), `\nwindow.chessBuildMark = ${JSON.stringify(nextBuild)};\n${nextBuild}`);
     execFileSync('node', [path.join(__dirname, '../../web/make-offline.js'), copy, ...offlineFiles]);
     const newVersion = /const version = '([0-9a-f]+)'/.exec(fs.readFileSync(path.join(copy, 'sw.js'), 'utf8'))[1];
     server = await serve(copy, port);
     await page.reload();
-    await running(page);
-    await page.waitForFunction(() => document.getElementById('notice').textContent
-      .includes('A new version of the game is ready: reload the page to play it.'), null, { timeout: 20000 });
-    await page.reload();
-    await runningBuild(page, '// the next build\n');
+    await runningBuild(page, nextBuild);
     // The page runs the new build's files, and the old build is dropped.
     const pageScript = await page.evaluate(async () => (await fetch('page.js')).text());
-    assert.ok(pageScript.endsWith('// the next build\n'), 'page.js is not the new build\'s');
+    assert.ok(pageScript.endsWith(nextBuild), 'page.js is not the new build\'s');
     await page.waitForFunction(async (name) => {
       const kept = (await caches.keys()).filter((cache) => cache.startsWith('chess-'));
       return kept.length === 1 && kept[0] === name;
     }, 'chess-' + newVersion, { timeout: 20000, polling: 200 });
     await page.mouse.move(2, 2);
     await waitToShow(page, 'the new build: the game goes on', moved, allSquares);
-    console.log('ok: a new build replaces the old one whole after one reload');
+    console.log('ok: a new build replaces the old one whole at the first reload');
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {
     await browser.close();

@@ -135,8 +135,8 @@ async function bothShowStream(devices, name, squares = allSquares, cells = whole
 
 async function main() {
   const turn = mode === 'relay' ? startTurn(relaySecret) : null;
-  const server = await serve(site, 0);
   const signalling = await signal(0, '127.0.0.1');
+  const server = await serve(site, 0, '127.0.0.1', { connect: [`ws://127.0.0.1:${signalling.address().port}`] });
   const url = `http://127.0.0.1:${server.address().port}/`;
   const config = remoteConfig(signalling.address().port, mode === 'relay' ? relaySecret : null) +
     (process.env.REMOTE_DEBUG ? 'window.chessRemoteDebug = 3;\n' : '');

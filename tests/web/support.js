@@ -163,6 +163,9 @@ function scriptClicks(file) {
 // Collects what the page reports as errors.
 function watchProblems(page, problems, allowed = []) {
   page.on('pageerror', (error) => problems.push(error.message));
+  // Whatever the page's Content-Security-Policy refuses is a problem too.
+  page.addInitScript(() => document.addEventListener('securitypolicyviolation', (event) =>
+    console.error(`the page's policy refused ${event.violatedDirective}: ${event.blockedURI}`)));
   page.on('console', (line) => {
     if (line.type() === 'error' && !allowed.some((pattern) => pattern.test(line.text())))
       problems.push(line.text());

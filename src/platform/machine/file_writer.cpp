@@ -2,10 +2,13 @@
 #include "platform/machine/file_writer.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,26 +22,101 @@ std::string directoryOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The path, its symlinks followed one at a time, names a descriptor when it
+// passes through a directory of /proc: /dev/stdout, /dev/fd/1. One of this
+// process's own is returned as its number (shared with whoever writes it
+// too), another as -2; a path that names none, -1.
+int namedDescriptor(std::string path)
+{
+    for (int links = 0; links < 40; ++links) {
+        char* real = ::realpath(directoryOf(path).c_str(), nullptr);
+        if (!real)
+            return -1;
+        const std::string directory = real;
+        std::free(real);
+        if (directory.rfind("/proc/", 0) == 0) {
+            const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd";
+            const std::string name = path.substr(path.rfind('/') + 1);
+            if (directory != own || name.empty() ||
+                name.find_first_not_of("0123456789") != std::string::npos || name.size() > 9)
+                return -2;
+            return std::stoi(name);
+        }
+        std::string link(4096, '\0');
+        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
+            return -1;
+        link.resize(static_cast<std::size_t>(length));
+        path = link[0] == '/' ? link : directory + "/" + link;
+    }
+    return -1;
+}
+
+// A hidden name beside the file with a random part, never a fixed ".new".
+std::string temporaryName(const std::string& target)
+{
+    const auto slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    unsigned long long stamp = 0;
+    if (::getrandom(&stamp, sizeof stamp, 0) != static_cast<ssize_t>(sizeof stamp))
+        stamp = static_cast<unsigned long long>(::getpid()) << 32 ^
+                static_cast<unsigned long long>(
+                    std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%012llx", stamp & 0xffffffffffffull);
+    return (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." + name +
+           suffix;
+}
+
 }  // namespace
 
 FileWriter::FileWriter(std::string path) : target(std::move(path))
 {
-    const auto slash = target.rfind('/');
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    // A hidden name beside it, unique (mkstemp), never a fixed ".new".
-    temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." +
-                name + ".XXXXXX";
-    file = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (file < 0) {
-        fail("cannot write", errno);
-        temporary.clear();
+    if (const int descriptor = namedDescriptor(target); descriptor != -1) {
+        // A descriptor (the standard output, sent to a terminal, a pipe or a
+        // file): written where it stands, never truncated or replaced.
+        through = true;
+        file = descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0)
+                               : ::open(target.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+        if (file < 0)
+            fail("cannot write", errno);
         return;
     }
-    // The mode a new file would get (mkstemp makes it 0600).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    struct stat there {};
+    if (::stat(target.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+        if (S_ISDIR(there.st_mode)) {
+            fail("cannot write", EISDIR);
+            return;
+        }
+        // A FIFO, a device: its reader gets the bytes; it is never replaced.
+        through = true;
+        file = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (file < 0)
+            fail("cannot write", errno);
+        return;
+    }
+    makeTemporary();
+}
+
+bool FileWriter::makeTemporary()
+{
+    // Made with 0666, which the umask (or a default ACL) narrows as for any
+    // new file; a regular file replaced lends its mode, but no set-id bit.
+    int error = EEXIST;
+    for (unsigned attempt = 0; attempt < 100 && file < 0 && error == EEXIST; ++attempt) {
+        temporary = temporaryName(target);
+        file =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        error = file < 0 ? errno : 0;
+    }
+    if (file < 0) {
+        temporary.clear();
+        return fail("cannot write", error);
+    }
     struct stat old {};
-    ::fchmod(file, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
+    if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(file, old.st_mode & 0777);
+    return true;
 }
 
 FileWriter::~FileWriter()
@@ -101,6 +179,10 @@ bool FileWriter::commit(bool keepOpen)
             abort();
             return false;
         }
+    }
+    if (through) {
+        committed = true;
+        return true;
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         fail("cannot replace", errno);

@@ -4,6 +4,15 @@
 // fails, the old file stays as it was and the temporary file is removed.
 // After a commit the file stays open: further writes append to it (a journal
 // or a recording, each line synced as it is written).
+//
+// What stands at the path decides how it is written:
+// - a regular file, or nothing: replaced as above. The new file has the mode
+//   of the regular file it replaces without its set-id and sticky bits, else
+//   0666 less the umask; a symlink at the path is replaced by the new file,
+//   never followed to a file it points to;
+// - a FIFO, a device, or a descriptor (/dev/stdout, /dev/fd/N): written
+//   through, never replaced; the bytes go as they are written;
+// - a directory, a socket: the writer fails with a message.
 #pragma once
 
 #include <string>
@@ -11,7 +20,8 @@
 
 class FileWriter {
 public:
-    // Makes the temporary file beside `path` (not yet visible under its name).
+    // Makes the temporary file beside `path` (not yet visible under its name),
+    // or opens what stands there to write through it.
     explicit FileWriter(std::string path);
     ~FileWriter();  // aborts unless committed
     FileWriter(const FileWriter&) = delete;
@@ -34,9 +44,11 @@ public:
 
 private:
     bool fail(const char* what, int number);
+    bool makeTemporary();
     std::string target, temporary;
     int file = -1;
     bool committed = false;
+    bool through = false;
     std::string problem;
 };
 

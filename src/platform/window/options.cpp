@@ -71,6 +71,9 @@ const std::vector<OptionRow>& optionTable()
         {"--record", "FILE", "write the session's input to FILE as a script for chess-replay",
          [](Options& o, const std::string& v) {
              o.recordPath = v;
+             if (v == "-")
+                 return std::string("--record -: the standard output carries the game's text "
+                                    "screen; name a file, a FIFO or a device");
              return v.empty() ? std::string("--record needs a file") : std::string();
          }},
     };
