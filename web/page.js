@@ -387,7 +387,8 @@
   // progress. This page's journal replaces the last one's once it begins (it
   // starts with the game in progress); a line to be settled is stored at
   // once, others a moment later or when the page goes away.
-  const journalKey = 'chess-journal';
+  const remote = window.chessRemote;  // remote.js: a game played from two devices
+  const journalKey = (remote && remote.journalKey()) || 'chess-journal';
   const journal = {
     text: null,  // this page's journal, once begun
     timer: 0,
@@ -442,6 +443,7 @@
     setTouchMode(true);
     sound.start();
     if (document.body.dataset.state !== 'running' || tapFinger !== null) return;
+    if (remote && remote.notYourTurn()) return;  // the other device's side is to move
     const touch = event.changedTouches[0];
     const point = screenPoint(touch.clientX, touch.clientY);
     if (!point || !Module._webOnBoard(point.x, point.y)) return;  // off the board: not a step
@@ -599,6 +601,7 @@
   function keepForOffline() {
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').then((registration) => {
+      if (!registration) return;  // a browser that keeps no worker for the page (a test's)
       // A newer build's worker, installed while this page runs, serves the next load.
       const watch = (worker) => {
         if (!worker) return;
@@ -652,6 +655,15 @@
     if (!window.chessAccess)
       notices.set('access', 'The game is not read out and takes no typed moves, because the page\'s ' +
                             `file access.js did not load or is damaged: ${rebuild}.`);
+    if (remote) {
+      remote.start();
+      try {
+        await remote.ready();
+      } catch (error) {
+        fail(remote.fullMessage);
+        return;
+      }
+    }
     const worklet = fetched('opl-worklet.js', 'text');
     sound.worklet = worklet.then((text) => URL.createObjectURL(
       new Blob([text], { type: 'text/javascript' })), (error) => {
@@ -672,7 +684,8 @@
                journalText: () => journal.stored(),
                fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; },
                words: (kind, text) => { if (window.chessAccess) window.chessAccess.words(kind, text); },
-               typedText: () => (window.chessAccess ? window.chessAccess.typedText() : '') },
+               typedText: () => (window.chessAccess ? window.chessAccess.typedText() : ''),
+               ...(remote ? remote.hooks : {}) },
       canvas,
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),

@@ -8,7 +8,8 @@
 // sent as its copy compressed at build time (NAME.br, NAME.gz, made by
 // web/make-compressed.js). Every answer carries the page's
 // Content-Security-Policy, X-Content-Type-Options and Referrer-Policy.
-//   node serve.js DIR [PORT]      (PORT 0 picks a free one; it is printed)
+//   node serve.js DIR [PORT [WS-ADDRESS...]]   (PORT 0 picks a free one; it is printed;
+//   the page may connect to each WS-ADDRESS, ws://HOST:PORT, as well)
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -30,8 +31,8 @@ const types = {
 // SHA-256), the sound's worklet from a blob: URL made of its fetched file, and
 // WebAssembly compiled from the module's bytes; pictures of its own or of
 // data: addresses (which carry nothing that runs). A service that the page is to
-// reach elsewhere (a signalling server, say) is one more source of
-// connect-src here, e.g. 'ws://127.0.0.1:9000'.
+// reach elsewhere (remote play's signalling server) is one more source of
+// connect-src, given to serve() (`connect`), e.g. 'ws://127.0.0.1:8001'.
 const policy = {
   'default-src': ["'none'"],
   'script-src': ["'self'", "'wasm-unsafe-eval'", 'blob:'],
@@ -118,8 +119,9 @@ const quotedTag = (text) =>
 
 // The policy for a page: its inline <script> and <style> blocks and the
 // files page.js runs from their text allowed by their hashes.
-function policyFor(root, body, isPage) {
+function policyFor(root, body, isPage, connect = []) {
   const sources = Object.fromEntries(Object.entries(policy).map(([k, v]) => [k, [...v]]));
+  sources['connect-src'].push(...connect);
   if (isPage) {
     const text = body.toString('utf8');
     const hash = (content) => `'sha256-${crypto.createHash('sha256').update(content).digest('base64')}'`;
@@ -173,7 +175,7 @@ function plain(response, status, text) {
   response.end(text);
 }
 
-function handle(root, request, response) {
+function handle(root, request, response, connect) {
   response.on('error', () => {});  // a client gone mid-answer
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     response.setHeader('Allow', 'GET, HEAD');
@@ -198,7 +200,7 @@ function handle(root, request, response) {
   }
   const { stat } = file;
   const isPage = path.extname(name) === '.html';
-  const csp = policyFor(root, file.body, isPage);
+  const csp = policyFor(root, file.body, isPage, connect);
   // A page's tag covers its policy too, which names the hashes of other files.
   const baseTag = quotedTag(sha256Of(path.join(root, name), stat, file.body) + (isPage ? csp : ''));
   const modified = new Date(Math.floor(stat.mtimeMs / 1000) * 1000);
@@ -256,12 +258,19 @@ function handle(root, request, response) {
   response.end(request.method === 'HEAD' ? undefined : body);
 }
 
-function serve(directory, port, host = '127.0.0.1') {
+// A source the page may connect to besides its own (remote play's signalling
+// server): a WebSocket address, nothing that could end the header.
+const connectSource = /^wss?:\/\/[A-Za-z0-9.-]+(:\d{1,5})?$/;
+
+// `connect`: those sources, for the policy's connect-src.
+function serve(directory, port, host = '127.0.0.1', { connect = [] } = {}) {
+  const refused = connect.filter((source) => !connectSource.test(source));
+  if (refused.length) throw new Error(`not a WebSocket address: ${refused.join(' ')}`);
   // Files are served only from the directory itself, as its real path names it.
   const root = fs.realpathSync(directory);
   const server = http.createServer({ maxHeaderSize: maxHeaderBytes }, (request, response) => {
     try {
-      handle(root, request, response);
+      handle(root, request, response, connect);
     } catch (error) {
       // Whatever went wrong, the server goes on.
       console.error(`serve.js: ${request.url}: ${error.message}`);
@@ -295,12 +304,14 @@ function serve(directory, port, host = '127.0.0.1') {
 module.exports = { serve };
 
 if (require.main === module) {
-  const [directory, port = '8000'] = process.argv.slice(2);
-  if (!directory || !fs.existsSync(path.join(directory, 'index.html'))) {
-    console.error('usage: node serve.js DIR [PORT]   (DIR holds the built page, index.html)');
+  const [directory, port = '8000', ...connect] = process.argv.slice(2);
+  if (!directory || !fs.existsSync(path.join(directory, 'index.html')) ||
+      !connect.every((source) => connectSource.test(source))) {
+    console.error('usage: node serve.js DIR [PORT [WS-ADDRESS...]]   (DIR holds the built page, index.html; ' +
+                  'the page may connect to each WS-ADDRESS, ws://HOST:PORT)');
     process.exit(2);
   }
-  serve(directory, Number(port)).then((server) => {
+  serve(directory, Number(port), '127.0.0.1', { connect }).then((server) => {
     console.log(`The game is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
   }, (error) => {
     console.error(`serve.js: cannot serve on port ${port}: ${error.message}`);

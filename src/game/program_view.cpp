@@ -9,6 +9,7 @@ ProgramView programView()
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col)
             view.board[static_cast<std::size_t>(row * 8 + col)] = state.board(row, col);
+    view.playerToMove = state.currentPlayer == Player::one ? 1 : 2;
     view.refusals = state.refusalsShown;
     view.takeBacks = state.movesTakenBack;
     return view;

@@ -13,9 +13,12 @@ void runProgram();
 // left), each a piece code as the setup file has them (0 and 1 empty; 2..13
 // pawn, knight, bishop, rook, king and queen, even codes player 2's, odd
 // player 1's), and how many refusals the message line has shown and how
-// many moves were taken back since the program started.
+// many moves were taken back since the program started; and the player
+// whose turn it is (1 or 2), so that a host that plays each side on its own
+// device takes only that side's input.
 struct ProgramView {
     std::array<int, 64> board{};
+    int playerToMove = 1;
     unsigned refusals = 0;
     unsigned takeBacks = 0;
 };

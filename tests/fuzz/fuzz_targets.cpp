@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/script/input_script.h"
 #include "platform/script/journal.h"
+#include "platform/script/remote_event.h"
 #include "platform/window/options.h"
 #include "platform/window/settings.h"
 #include "rules/board.h"
@@ -171,6 +172,16 @@ int fuzzScript(const std::uint8_t* data, std::size_t size)
     journal.clear();
     journal.seekg(0);
     journalMarks(journal);
+    // And each line as a remote game's message: an input or a stream line.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto input = readRemoteInput(line); input && !input->action)
+            std::abort();  // an input taken is always one event
+        if (const auto event = readRemoteStreamLine(line);
+            event && (event->atMilliseconds < 0 || (!event->action && event->mark.empty())))
+            std::abort();  // a stream line taken has a time, and an event or a mark
+        rebasedLine(line, 1000);
+    }
     return 0;
 }
 

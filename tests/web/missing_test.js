@@ -16,7 +16,7 @@ if (!site) {
   process.exit(2);
 }
 const files = ['index.html', 'page.js', 'access.js', 'chess.js', 'chess.wasm', 'chess.data', 'opl-worklet.js', 'sw.js',
-               'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+               'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'remote.js', 'peerjs.js', 'remote-config.js'];
 const again = 'reload the page, and if that does not help, build the page again with scripts/web.';
 const lost = (file) => `The game could not start because its file ${file} did not load ` +
                        `(the server answered 404): ${again}`;

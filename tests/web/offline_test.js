@@ -23,7 +23,8 @@ const replayed = (name, script) => support.replayed(replay, data, name, script);
 const copy = path.join(support.work, 'site');
 fs.mkdirSync(copy);
 const offlineFiles = ['index.html', 'page.js', 'access.js', 'chess.js', 'chess.wasm', 'chess.data', 'opl-worklet.js',
-                      'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+                      'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'remote.js', 'peerjs.js',
+                      'remote-config.js'];
 for (const name of [...offlineFiles, 'sw.js']) fs.copyFileSync(path.join(site, name), path.join(copy, name));
 
 async function stop(server) {

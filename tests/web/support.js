@@ -11,7 +11,8 @@ const { chromium } = require('playwright-core');
 // This machine's Chromium, kept off the network but for the page's server.
 const chromiumFlags = ['--disable-background-networking', '--disable-component-update',
   '--disable-sync', '--no-first-run', '--disable-quic'];
-const launch = () => chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumFlags });
+const launch = (extraFlags = []) => chromium.launch({ executablePath: '/usr/bin/chromium',
+                                                 args: [...chromiumFlags, ...extraFlags] });
 
 const boardLeft = 131, boardTop = 20, square = 20;
 

@@ -47,6 +47,17 @@ void hostPrintTextScreen(std::string_view text)
 namespace {
 
 std::optional<ScriptPlayer> replay;
+bool followAfterReplay = false;  // the replay goes on following once used up
+bool followingNow = false;
+
+// The replay is used up: over, or it follows from here on.
+void replayUsedUp()
+{
+    if (followAfterReplay)
+        followingNow = true;
+    else
+        replay.reset();
+}
 
 }  // namespace
 
@@ -56,14 +67,14 @@ void replayStart(ScriptSource events, std::int64_t clock)
     replay->originClock = clock;
 }
 
-bool replaying() { return replay.has_value(); }
+bool replaying() { return replay.has_value() && !followingNow; }
 
 bool replayPollEnds(InputPoll what)
 {
     replay->poll();
     if (what != InputPoll::pointer || !replay->waitsAfterPointerPoll())
         return false;
-    replay.reset();
+    replayUsedUp();
     return true;
 }
 
@@ -71,8 +82,31 @@ bool replayWaitEnds()
 {
     if (!replay->waitsForKey())
         return false;
-    replay.reset();
+    replayUsedUp();
     return true;
+}
+
+void replayThenFollow() { followAfterReplay = true; }
+
+bool following() { return followingNow; }
+
+bool followPoll(InputPoll what, std::int64_t knownUntil)
+{
+    replay->refill();
+    replay->knownUntil = knownUntil;
+    replay->catchUp();
+    replay->poll();
+    if (what == InputPoll::pointer)
+        replay->waitsAfterPointerPoll();
+    return replay->usedUp();
+}
+
+bool followWaitsForKey(std::int64_t knownUntil)
+{
+    replay->refill();
+    replay->knownUntil = knownUntil;
+    replay->catchUp();
+    return replay->waitsForKey();
 }
 
 void replayPause(int milliseconds) { replay->pause(milliseconds); }

@@ -67,6 +67,18 @@ bool replayPollEnds(InputPoll what);
 bool replayWaitEnds();
 // The title's pause while replaying, on the replay's clock.
 void replayPause(int milliseconds);
+// A remote game's device that follows the other device's stream: the
+// replay, once used up, is kept and goes on with the stream's later events
+// as its source gets them, on the same clock, which moves on no further than
+// the time the stream is known to (`knownUntil`, milliseconds of the
+// script). Set before the replay starts.
+void replayThenFollow();
+bool following();
+// An input poll while following: what is due happens. True when nothing is
+// pending: the host may sleep until more of the stream comes.
+bool followPoll(InputPoll what, std::int64_t knownUntil);
+// A key wait while following: true when nothing is pending and no key waits.
+bool followWaitsForKey(std::int64_t knownUntil);
 // Where a journal's times go on once the host goes live: after `earliest`
 // (just past its last line), matched to the time of day the journal's clock
 // mark gave its game's start (`clockAtBegin`, -1 when it has none).

@@ -28,7 +28,8 @@ ScriptPlayer::ScriptPlayer(ScriptSource source, std::int64_t clock)
 
 void ScriptPlayer::poll()
 {
-    now += scriptPollMilliseconds;
+    if (!origin || !knownUntil || now - *origin < *knownUntil)
+        now += scriptPollMilliseconds;
     if (!origin) {
         if (originClock)
             now = *originClock;
@@ -84,4 +85,16 @@ void ScriptPlayer::pause(int milliseconds)
 {
     if (!keyWaiting())
         now += milliseconds;
+}
+
+void ScriptPlayer::refill()
+{
+    if (!next && source)
+        next = source();
+}
+
+void ScriptPlayer::catchUp()
+{
+    if (origin && knownUntil && !next)
+        now = std::max(now, *origin + *knownUntil);
 }

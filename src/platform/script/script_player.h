@@ -39,6 +39,16 @@ public:
     // A pause of the program, cut short by a waiting key.
     void pause(int milliseconds);
 
+    // A live source (the other device's stream in a remote game) may have
+    // nothing yet: once used up, it is asked again here.
+    void refill();
+    // For a live source: the script time (milliseconds) up to which the
+    // script is known. Polls move the clock no further than that, so that an
+    // action still to come is never late; `catchUp` moves it there at once
+    // while nothing is pending.
+    std::optional<std::int64_t> knownUntil;
+    void catchUp();
+
     // Whether long idle stretches are shortened (on by default); the
     // program cannot tell.
     bool shortenIdle = true;

@@ -35,6 +35,7 @@
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
 #include "shared/board_place.h"
+#include "platform/web/remote_web.h"
 
 // The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
@@ -246,6 +247,8 @@ std::string localDate()
     return text;
 }
 
+void followHost(const GameInProgress& game);
+
 // The journal the last page left, and the game in progress in it: the new
 // journal begins with that game's events, which are played back through the
 // game before the page goes live.
@@ -256,11 +259,16 @@ void startJournal()
     std::free(text);
     const GameInProgress game = findGameInProgress(page.lastJournal);
     page.lastJournal.clear();
+    if (remoteRole() == RemoteRole::guest) {
+        followHost(game);
+        return;
+    }
     const std::string date = localDate();
     const std::string header = recordingHeader;
     page.journal.start(
         [](const std::string& line, bool settle) {
             webJournal(line.c_str(), settle && page.settleJournal);
+            remoteJournalLine(line);
             return true;
         },
         header.substr(2) + date);
@@ -280,6 +288,21 @@ void startJournal()
     page.lastJournal.clear();
     page.clockAtBegin = game.clockAtBegin;
     replayStart(gameInProgressEvents(page.lastJournal, game, badLine),
+                game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
+    page.lastYield = now();
+}
+
+// A remote game's guest keeps no journal of its own: the page keeps the
+// host's stream, and the game it has so far is played back, then followed
+// as the stream goes on.
+void followHost(const GameInProgress& game)
+{
+    page.clockAtBegin = game.clockAtBegin;
+    replayThenFollow();
+    ScriptSource kept;
+    if (game.found)
+        kept = gameInProgressEvents(page.lastJournal, game);
+    replayStart(remoteStream(std::move(kept)),
                 game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
     page.lastYield = now();
 }
@@ -334,6 +357,76 @@ void goLive()
     page.mustPresent = true;
 }
 
+// A guest's replay of the game it kept is used up: from here it follows the
+// host's stream as it comes, drawing and sounding as a live page does.
+void goFollow()
+{
+    page.eventsSeen = page.events;
+    page.lastInput = now();
+    page.byTouch = webTouchMode() != 0;
+    page.mustPresent = true;
+}
+
+// An input poll of a guest: what of the stream is due happens; while nothing
+// is pending it sleeps as a live page does, until more of the stream comes.
+void followStream(InputPoll what)
+{
+    const bool nothingPending = followPoll(what, remoteKnownUntil());
+    if (what == InputPoll::key) {
+        if (!nothingPending || page.events != page.eventsSeen) {
+            page.eventsSeen = page.events;
+            page.lastInput = now();
+        } else {
+            webIdle();
+            waitFor(now() - page.lastInput <= idleAfterMilliseconds ? pollWaitMilliseconds : 50);
+        }
+    }
+    presentIfDue();
+}
+
+// A remote game's input made here, for remote_web.h to take or send.
+void remoteInput(ScriptAction::Kind kind, int x, int y, int buttons, const std::string& key = {})
+{
+    ScriptAction action;
+    action.kind = kind;
+    action.x = x;
+    action.y = y;
+    action.buttons = buttons;
+    action.text = key;
+    remoteLocalInput(action);
+}
+
+// The buttons this device's mouse holds, and where it last was, in a remote game.
+int remoteButtons = 0;
+int remoteX = -1, remoteY = -1;
+
+void remotePointer(int x, int y, int buttons)
+{
+    if (x != remoteX || y != remoteY)
+        remoteInput(ScriptAction::Kind::pointer, x, y, 0);
+    remoteX = x;
+    remoteY = y;
+    if (buttons != remoteButtons)
+        remoteInput(ScriptAction::Kind::buttons, 0, 0, buttons);
+    remoteButtons = buttons;
+}
+
+// A host takes an input event in, from this device or the other.
+void takeInput(const ScriptAction& action)
+{
+    if (action.kind == ScriptAction::Kind::pointer) {
+        mouseMovedTo(action.x, action.y);
+        journalPointer();
+    } else if (action.kind == ScriptAction::Kind::buttons) {
+        mouseButtonsAre(action.buttons);
+        journalPointer();
+    } else if (action.kind == ScriptAction::Kind::key) {
+        pushKey(action.text);
+        journalKey(action.text);
+    }
+    inputCame();
+}
+
 // The page knows where it shows the picture (and whether it is turned).
 void pointerAt(long pageX, long pageY)
 {
@@ -358,6 +451,17 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*)
         return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
     }
     page.byTouch = false;
+    if (remoteRole() != RemoteRole::alone) {
+        const int point = webScreenPoint(event->clientX, event->clientY);
+        int buttons = remoteButtons;
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
+            buttons |= buttonBit(event->button);
+        else if (type == EMSCRIPTEN_EVENT_MOUSEUP)
+            buttons &= ~buttonBit(event->button);
+        if (point >= 0)
+            remotePointer(point / 1000, point % 1000, buttons);
+        return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    }
     pointerAt(event->clientX, event->clientY);
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN)
         mouseButtonsAre(mouseDriver.buttons | buttonBit(event->button));
@@ -385,9 +489,13 @@ EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void*)
     const std::string key = keyOf(*event);
     if (key.empty() || replaying())
         return false;
-    pushKey(key);
-    journalKey(key);
-    inputCame();
+    if (remoteRole() != RemoteRole::alone) {
+        remoteInput(ScriptAction::Kind::key, 0, 0, 0, key);
+    } else {
+        pushKey(key);
+        journalKey(key);
+        inputCame();
+    }
     // The browser keeps its own function keys (reload, developer tools).
     return key.size() != 2 || key[0] != '\0' || key[1] < scanCode::f1;
 }
@@ -406,6 +514,7 @@ void askingIs(bool asking)
     if (asking != page.asking) {
         page.asking = asking;
         webAsking(asking);
+        remoteAsking(asking);
     }
 }
 
@@ -417,6 +526,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webPointerIs(int x, int y, int buttons)
     if (replaying())
         return;
     page.byTouch = true;
+    if (remoteRole() != RemoteRole::alone) {
+        remotePointer(std::clamp(x, 0, 639), std::clamp(y, 0, 199), buttons & 3);
+        return;
+    }
     mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
     mouseButtonsAre(buttons);
     journalPointer();
@@ -489,6 +602,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webKeyTyped(int code)
     if (code <= 0 || code > 0x7E || replaying())
         return;
     const std::string key(1, static_cast<char>(code));
+    if (remoteRole() != RemoteRole::alone) {
+        remoteInput(ScriptAction::Kind::key, 0, 0, 0, key);
+        return;
+    }
     pushKey(key);
     journalKey(key);
     inputCame();
@@ -508,7 +625,15 @@ void hostPollInput(InputPoll what)
         yieldWhileReplaying();
         if (!replayPollEnds(what))
             return;
-        goLive();
+        if (following())
+            goFollow();
+        else
+            goLive();
+    }
+    if (following()) {
+        askingIs(false);
+        followStream(what);
+        return;
     }
     startJournalClock();
     askingIs(false);
@@ -536,10 +661,19 @@ void hostWaitForKey()
         yieldWhileReplaying();
         if (!replayWaitEnds())
             return;
-        goLive();
+        if (following())
+            goFollow();
+        else
+            goLive();
+    }
+    askingIs(true);
+    if (following()) {
+        if (followWaitsForKey(remoteKnownUntil()))
+            waitFor(50);
+        presentIfDue();
+        return;
     }
     startJournalClock();
-    askingIs(true);
     settledStep();
     waitFor(50);
 }
@@ -590,6 +724,7 @@ void hostFmClock(std::int64_t chipMicroseconds)
 int main()
 {
     listen();
+    remoteBegin({.take = takeInput, .journalTime = journalTime, .wake = inputCame});
     startJournal();
     watchProgramJumps(markJump);
     std::string fatal;

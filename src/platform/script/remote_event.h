@@ -1,0 +1,33 @@
+// One line of a remote game's messages, read by the script reader: an input
+// event a device sends to the one that keeps the game ("pointer 262 120",
+// "buttons 1", "key n"), or a line of the game's stream that device sends
+// back, with its time from the game's start ("at 12.345 buttons 1", or a
+// journal mark: "at 0.000 # clock 45296000"). Whatever the other device
+// sends is untrusted: a line too long, of another kind or that the reader
+// refuses is refused whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/script/input_script.h"
+
+// No event's line is longer.
+constexpr std::size_t remoteLineLimit = 160;
+
+struct RemoteEvent {
+    std::int64_t atMilliseconds = 0;     // a stream line's time; 0 for an input
+    std::optional<ScriptAction> action;  // a pointer, buttons or key event
+    std::string mark;                    // else a stream line's mark, "# over"
+};
+
+// An input line (no time): nullopt when refused.
+std::optional<RemoteEvent> readRemoteInput(std::string_view line);
+// A stream line (a time, then an event or a mark): nullopt when refused.
+std::optional<RemoteEvent> readRemoteStreamLine(std::string_view line);
+// A journal line "at T ..." with its time counted from `begin` milliseconds
+// on instead; empty for a line without a time or one before `begin`.
+std::string rebasedLine(std::string_view line, std::int64_t begin);

@@ -1,0 +1,292 @@
+// A remote game's two sides: what a host takes from whom, and the stream a
+// guest follows.
+#include "platform/web/remote_web.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <string>
+
+#include "platform/live/live_host.h"
+#include "platform/machine/control.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/screen.h"
+#include "platform/program.h"
+#include "platform/script/input_record.h"
+#include "platform/script/remote_event.h"
+#include "shared/board_place.h"
+
+// The page's side (web/remote.js, through Module.chess).
+// This device's part: 0 alone (also when remote.js did not load), else
+// 10 x role (1 host, 2 guest) + its side.
+EM_JS(int, webRemoteMode, (), { return Module.chess.remoteMode ? Module.chess.remoteMode() : 0; });
+// A guest's input line, for the host.
+EM_JS(void, webRemoteSend, (const char* line), { Module.chess.remoteSend(UTF8ToString(line)); });
+// A host's stream line, for the guest.
+EM_JS(void, webRemoteStream, (const char* line),
+      { Module.chess.remoteStream(UTF8ToString(line)); });
+// A host's question waiting for both devices' answer: 0 none, 1 a new game,
+// 2 play again; `side` the one that asked.
+EM_JS(void, webRemoteAsks, (int what, int side), { Module.chess.remoteAsks(what, side); });
+
+namespace {
+
+struct Remote {
+    RemoteRole role = RemoteRole::alone;
+    int side = 1;  // this device's
+    RemoteHost host;
+    bool asking = false;
+    std::array<int, 3> held{};  // the buttons each side holds down, by side
+    // The new game or the play-again answer one side asked for, waiting for the other's.
+    int asked = 0, askedBy = 0;
+    // A host's journal: where its game began (milliseconds of the journal).
+    std::int64_t gameBegin = 0;
+    // A guest's stream: the events still to come, and how far it is known.
+    std::deque<ScriptAction> stream;
+    std::int64_t knownUntil = 0;
+    std::int64_t lastTime = 0;
+};
+
+Remote remote;
+
+constexpr int otherSide(int side) { return side == 1 ? 2 : 1; }
+
+void ask(int what, int by)
+{
+    remote.asked = what;
+    remote.askedBy = by;
+    webRemoteAsks(what, by);
+}
+
+ScriptAction keyAction(const std::string& key)
+{
+    ScriptAction action;
+    action.kind = ScriptAction::Kind::key;
+    action.text = key;
+    return action;
+}
+
+// A key from `side`. Esc gives up for either side at any time; a new game
+// and playing again need both devices: the first asks, the other's same key
+// agrees. No at the question ends the game for both. Other keys belong to the
+// side to move.
+bool takeKey(int side, const std::string& key)
+{
+    const bool yes = key == "y" || key == "Y", no = key == "n" || key == "N";
+    if (key == "\x1b") {
+        remote.host.take(keyAction(key));
+        return true;
+    }
+    if (remote.asking) {
+        if (no) {
+            ask(0, 0);
+            remote.host.take(keyAction(key));
+        } else if (yes && remote.asked == 2 && remote.askedBy == otherSide(side)) {
+            ask(0, 0);
+            remote.host.take(keyAction(key));
+        } else if (yes) {
+            ask(2, side);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (no) {
+        if (remote.asked == 1 && remote.askedBy == otherSide(side)) {
+            ask(0, 0);
+            remote.host.take(keyAction(key));
+        } else {
+            ask(1, side);
+        }
+        return true;
+    }
+    if (side != programView().playerToMove)
+        return false;
+    remote.host.take(keyAction(key));
+    return true;
+}
+
+// An event from `side` at the host: the side to move plays; the other may
+// only let go of the buttons it holds.
+bool takeFrom(int side, const ScriptAction& action)
+{
+    if (action.kind == ScriptAction::Kind::key)
+        return takeKey(side, action.text);
+    if (action.kind == ScriptAction::Kind::shot)
+        return false;
+    const bool toMove = side == programView().playerToMove && !remote.asking;
+    if (action.kind == ScriptAction::Kind::pointer) {
+        if (!toMove)
+            return false;
+        remote.host.take(action);
+        return true;
+    }
+    int& held = remote.held[side];
+    if (!toMove) {
+        // Only a release of what it holds (a click whose press passed the turn).
+        if (action.buttons != 0 || held == 0)
+            return false;
+        ScriptAction release = action;
+        release.buttons = mouseDriver.buttons & ~held;
+        held = 0;
+        remote.host.take(release);
+        return true;
+    }
+    held = action.buttons;
+    remote.host.take(action);
+    return true;
+}
+
+std::string actionLine(const ScriptAction& action)
+{
+    switch (action.kind) {
+    case ScriptAction::Kind::pointer:
+        return "pointer " + std::to_string(action.x) + " " + std::to_string(action.y);
+    case ScriptAction::Kind::buttons:
+        return "buttons " + std::to_string(action.buttons);
+    case ScriptAction::Kind::key:
+        return scriptKeyName(action.text).empty() ? "" : "key " + scriptKeyName(action.text);
+    case ScriptAction::Kind::shot:
+        break;
+    }
+    return {};
+}
+
+}  // namespace
+
+void remoteBegin(RemoteHost host)
+{
+    remote.host = std::move(host);
+    const int mode = webRemoteMode();
+    remote.role = mode / 10 == 1   ? RemoteRole::host
+                  : mode / 10 == 2 ? RemoteRole::guest
+                                   : RemoteRole::alone;
+    remote.side = mode % 10 == 2 ? 2 : 1;
+}
+
+RemoteRole remoteRole() { return remote.role; }
+
+void remoteLocalInput(const ScriptAction& action)
+{
+    if (remote.role == RemoteRole::host) {
+        takeFrom(remote.side, action);
+    } else if (remote.role == RemoteRole::guest) {
+        if (const std::string line = actionLine(action); !line.empty())
+            webRemoteSend(line.c_str());
+    }
+}
+
+void remoteAsking(bool asking)
+{
+    if (asking == remote.asking)
+        return;
+    remote.asking = asking;
+    // A question asked or answered: what was asked before it lapses.
+    if (remote.asked != 0)
+        ask(0, 0);
+}
+
+void remoteJournalLine(const std::string& line)
+{
+    if (remote.role != RemoteRole::host)
+        return;
+    const std::string rebased = rebasedLine(line, remote.gameBegin);
+    // A program start begins the game afresh: the stream's times count from it.
+    if (const auto event = readRemoteStreamLine(rebased);
+        event && event->mark.rfind(startMark, 0) == 0 && event->atMilliseconds > 0) {
+        remote.gameBegin += event->atMilliseconds;
+        remoteJournalLine(line);
+        return;
+    }
+    if (!rebased.empty())
+        webRemoteStream(rebased.c_str());
+}
+
+ScriptSource remoteStream(ScriptSource kept)
+{
+    return [kept = std::move(kept)]() mutable -> std::optional<ScriptAction> {
+        if (kept) {
+            if (auto action = kept())
+                return action;
+            kept = nullptr;
+        }
+        if (remote.stream.empty())
+            return std::nullopt;
+        ScriptAction action = std::move(remote.stream.front());
+        remote.stream.pop_front();
+        return action;
+    };
+}
+
+std::int64_t remoteKnownUntil() { return remote.knownUntil; }
+
+// The host: a line of the guest's input. 0 taken, 1 refused as unreadable
+// (malformed, too long, of another kind), 2 refused as not the guest's to
+// make now.
+extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteInput(const char* line)
+{
+    if (remote.role != RemoteRole::host || !line)
+        return 1;
+    const auto event = readRemoteInput(line);
+    if (!event)
+        return 1;
+    return takeFrom(otherSide(remote.side), *event->action) ? 0 : 2;
+}
+
+// The guest: a line of the host's stream. 0 taken, 1 refused (unreadable, or
+// its time before the last one's).
+extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteLine(const char* line)
+{
+    if (remote.role != RemoteRole::guest || !line)
+        return 1;
+    const auto event = readRemoteStreamLine(line);
+    if (!event || event->atMilliseconds < remote.lastTime)
+        return 1;
+    remote.lastTime = event->atMilliseconds;
+    remote.knownUntil = std::max(remote.knownUntil, event->atMilliseconds);
+    if (event->action)
+        remote.stream.push_back(*event->action);
+    remote.host.wake();
+    return 0;
+}
+
+// The guest: the host's game is known up to this time (a heartbeat's).
+extern "C" EMSCRIPTEN_KEEPALIVE void webRemoteKnown(double milliseconds)
+{
+    if (remote.role == RemoteRole::guest && milliseconds >= remote.lastTime &&
+        milliseconds < 9e15) {
+        remote.lastTime = static_cast<std::int64_t>(milliseconds);
+        remote.knownUntil = std::max(remote.knownUntil, remote.lastTime);
+    }
+}
+
+// The host: its game's time now, milliseconds from the game's start; -1
+// while its game is brought back from the journal (its time is not yet known).
+extern "C" EMSCRIPTEN_KEEPALIVE double webRemoteTime()
+{
+    if (replaying())
+        return -1;
+    return static_cast<double>(remote.host.journalTime() - remote.gameBegin);
+}
+
+// Whose turn it is, 1 or 2.
+extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteTurn() { return programView().playerToMove; }
+
+// A digest of the board as the screen shows it (FNV-1a of its pixels), the
+// two devices' to agree.
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned webRemoteDigest()
+{
+    std::uint32_t hash = 2166136261u;
+    for (int y = boardPlace::top; y < boardPlace::top + 8 * boardPlace::squareSize; ++y)
+        for (int x = boardPlace::leftInPlay;
+             x < boardPlace::leftInPlay + 8 * boardPlace::squareSize; ++x) {
+            hash ^= screen.pixels[y * 320 + x];
+            hash *= 16777619u;
+        }
+    return hash;
+}
+
+// Whether the game waits for the answer to its question.
+extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteAsking() { return remote.asking ? 1 : 0; }

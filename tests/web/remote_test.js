@@ -1,0 +1,322 @@
+// Remote play: two Chromium pages, one the host with a mouse, one the guest on
+// a phone by taps, each playing one side over a WebRTC data channel. A short
+// game to its end and the play-again answer from both, both canvases equal to
+// chess-replay's screen of the host's stream; a third device told the game is
+// full; the guest and then the host reloaded mid-game catch up; the guest
+// frozen (a phone asleep), the host says "waiting for the other player" and
+// both catch up after; a hostile guest's messages refused. With `relay` the
+// browsers may only use the TURN relay (coturn), and a shorter game is played.
+// Run inside a network namespace of its own (in_netns.sh): its veth pair gives
+// Chromium the ICE candidates it gathers on no loopback.
+//   node remote_test.js SITE_DIR CHESS_REPLAY DATA_DIR [direct|relay]
+'use strict';
+const assert = require('assert/strict');
+const { serve } = require('../../web/serve.js');
+const { signal } = require('../../web/signal.js');
+const support = require('./support.js');
+const { startTurn, remoteConfig, closeServers } = require('./remote_support.js');
+const { settled, waitToShow, pagePoint, squareCentre, allSquares, wholeScreen } = support;
+
+const [site, replay, data, mode = 'direct'] = process.argv.slice(2);
+if (!data || !['direct', 'relay'].includes(mode)) {
+  console.error('usage: node remote_test.js SITE_DIR CHESS_REPLAY DATA_DIR [direct|relay]');
+  process.exit(2);
+}
+const replayed = (name, script) => support.replayed(replay, data, name, script);
+const webrtcFlags = ['--disable-features=WebRtcHideLocalIpsWithMdns'];
+const relaySecret = 'relay-secret';
+
+async function newDevice(browser, options, config) {
+  const context = await browser.newContext({ serviceWorkers: 'block', ...options });
+  if (process.env.REMOTE_DEBUG)
+    context.on('console', (line) => console.log(`[${options.viewport.width}] ${line.text()}`));
+  await context.route('**/remote-config.js', (route) =>
+    route.fulfill({ contentType: 'text/javascript', body: config }));
+  return context;
+}
+
+const runningState = (page) => page.waitForFunction(() => document.body.dataset.state === 'running',
+                                                    null, { timeout: 30000 });
+// The channel's state; null while the page loads (a guest whose lines no
+// longer agree with the host's, after the host's reload, loads again).
+const remoteState = (page) => page.evaluate(() => document.body.dataset.state === 'running' &&
+  window.chessRemoteState ? window.chessRemoteState() : null).catch(() => null);
+
+// The host's stream, as a recording chess-replay plays.
+async function hostStream(host) {
+  return host.evaluate(() => {
+    const key = Object.keys(localStorage).find((name) => name.startsWith('chess-remote:'));
+    return localStorage.getItem(key);
+  });
+}
+
+// The game has taken in all it was given and waits for input: for a move
+// (it polls), or for the answer to its question.
+async function waiting(page) {
+  if ((await remoteState(page))?.asking) {
+    await page.waitForTimeout(200);
+    return;
+  }
+  await settled(page);
+}
+
+// Both devices have taken in all the host has so far, and wait for input.
+async function bothSettled(host, guest) {
+  for (const started = Date.now(); Date.now() - started < 20000;) {
+    await waiting(host);
+    const [h, g] = [await remoteState(host), await remoteState(guest)];
+    if (g && h && g.connected && h.connected && g.loaded === h.lines) {
+      await waiting(guest);
+      return;
+    }
+    await host.waitForTimeout(50);
+  }
+  assert.fail('the guest did not catch up with the host');
+}
+
+async function click(page, row, col, button) {
+  const [x, y] = await pagePoint(page, ...squareCentre(row, col));
+  await page.mouse.move(x, y);
+  await page.mouse.down({ button });
+  await page.mouse.up({ button });
+  await page.mouse.move(x + 3, y);
+}
+
+async function tap(page, row, col) {
+  await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));
+}
+
+// One move: the host clicks, the guest taps.
+async function move(devices, who, [fromRow, fromCol, toRow, toCol]) {
+  const { host, guest } = devices;
+  if (who === 'host') {
+    await click(host, fromRow, fromCol, 'left');
+    await bothSettled(host, guest);
+    await click(host, toRow, toCol, 'right');
+  } else {
+    await tap(guest, fromRow, fromCol);
+    await bothSettled(host, guest);
+    await tap(guest, toRow, toCol);
+  }
+  await bothSettled(host, guest);
+}
+
+const script = (moves) => moves.map(([a, b, c, d]) => `left ${a} ${b}\nright ${c} ${d}\n`).join('');
+
+// The host plays with a mouse, and its canvas shows the pointer's arrow
+// (16 pixels high, at most 11 wide) where the stream last put the pointer,
+// which chess-replay's screenshot leaves out: the squares and text cells
+// under it are left out of the host's comparison.
+function besideArrow(stream, squares, cells) {
+  const last = [...stream.matchAll(/pointer (\d+) (\d+)/g)].pop();
+  const x = Math.floor(Number(last[1]) / 2), y = Number(last[2]);
+  const clear = (x1, y1, x2, y2) => x2 <= x || x1 >= x + 11 || y2 <= y || y1 >= y + 16;
+  return {
+    squares: squares.filter(([row, col]) => clear(support.boardLeft + 20 * col, support.boardTop + 20 * row,
+      support.boardLeft + 20 * col + 20, support.boardTop + 20 * row + 20)),
+    cells: cells.flatMap(([row, first, last]) => {
+      const kept = [];
+      for (let column = first; column <= last; ++column)
+        if (clear(8 * (column - 1), 8 * (row - 1), 8 * column, 8 * row)) kept.push([row, column, column]);
+      return kept;
+    }),
+  };
+}
+
+// Both canvases as chess-replay shows the host's stream.
+async function bothShowStream(devices, name, squares = allSquares, cells = wholeScreen) {
+  const stream = await hostStream(devices.host);
+  const shot = replayed(name, stream);
+  const host = besideArrow(stream, squares, cells);
+  await waitToShow(devices.host, `${name}, the host`, shot, host.squares, host.cells);
+  await waitToShow(devices.guest, `${name}, the guest`, shot, squares, cells);
+  return shot;
+}
+
+async function main() {
+  const turn = mode === 'relay' ? startTurn(relaySecret) : null;
+  const signalling = await signal(0, '127.0.0.1');
+  const server = await serve(site, 0, '127.0.0.1', { connect: [`ws://127.0.0.1:${signalling.address().port}`] });
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const config = remoteConfig(signalling.address().port, mode === 'relay' ? relaySecret : null) +
+    (process.env.REMOTE_DEBUG ? 'window.chessRemoteDebug = 3;\n' : '');
+  const browser = await support.launch(webrtcFlags);
+  const problems = [];
+  // A guest looking for a host that is away (a reload) is told so.
+  const allowed = [/WebSocket|ERR_CONNECTION_REFUSED|peer-unavailable|Could not connect to peer/];
+  try {
+    const hostContext = await newDevice(browser, { viewport: { width: 1024, height: 768 } }, config);
+    const guestContext = await newDevice(browser, { viewport: { width: 390, height: 844 }, hasTouch: true,
+                                                    isMobile: true, deviceScaleFactor: 2 }, config);
+    const devices = { host: await hostContext.newPage(), guest: null };
+    const { host } = devices;
+    support.watchProblems(host, problems, allowed);
+    await host.goto(url);
+    await runningState(host);
+    await host.locator('#remote-start').click();
+    await host.locator('#message button[data-side="1"]').click();
+    await host.waitForURL(/#host=[0-9a-f]{32}&side=1$/);
+    await runningState(host);
+    const link = await host.locator('#remote-link').getAttribute('data-link');
+    assert.match(link, /#join=[0-9a-f]{32}$/, 'the link carries a code of 128 bits');
+
+    devices.guest = await guestContext.newPage();
+    const { guest } = devices;
+    support.watchProblems(guest, problems, allowed);
+    await guest.goto(link);
+    await runningState(guest);
+    await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
+    assert.equal((await remoteState(guest)).side, 2, 'the guest plays player 2');
+    await bothSettled(host, guest);
+    console.log(`ok: the guest joined by the link (${mode})`);
+
+    // Moves from both sides; the side not to move is refused.
+    const opening = [[6, 5, 5, 5], [1, 4, 3, 4]];
+    await tap(guest, 1, 4);  // player 1 is to move: the guest's tap does nothing
+    await move(devices, 'host', opening[0]);
+    await move(devices, 'guest', opening[1]);
+    const afterOpening = replayed('opening', script(opening));
+    const boardOnHost = besideArrow(await hostStream(host), allSquares, []).squares;
+    await waitToShow(host, 'two moves on the host', afterOpening, boardOnHost);
+    await waitToShow(guest, 'two moves on the guest', afterOpening, allSquares);
+    await bothShowStream(devices, 'two-moves');
+    console.log('ok: a move from each device, both screens as chess-replay shows the stream');
+
+    const route = await host.evaluate(() => window.chessRemoteRoute());
+    assert.equal(route, mode === 'relay' ? 'relay' : 'host', 'the route the channel took');
+    if (mode === 'relay') {
+      console.log('Remote play works over the TURN relay.');
+      return;
+    }
+
+    // A third device is told the game is full.
+    const third = await (await newDevice(browser, { viewport: { width: 800, height: 600 } }, config)).newPage();
+    await third.goto(link);
+    await third.waitForFunction(() => document.body.dataset.state === 'failed', null, { timeout: 20000 });
+    assert.match(await third.locator('#message').textContent(), /This game is full/);
+    await third.close();
+    console.log('ok: a third device is told the game is full');
+
+    // The guest reloads, then the host, and the game goes on.
+    await move(devices, 'host', [6, 6, 4, 6]);
+    await guest.reload();
+    await runningState(guest);
+    await bothSettled(host, guest);
+    await bothShowStream(devices, 'guest-reloaded', allSquares, []);
+    await host.reload();
+    await runningState(host);
+    await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
+    await bothSettled(host, guest);
+    await bothShowStream(devices, 'host-reloaded', allSquares, []);
+    console.log('ok: the guest reloaded, then the host, and both catch up');
+
+    // The guest's page stopped (its scripts paused, as a phone asleep): the
+    // host says it waits for it, and the guest catches up once it goes on.
+    const cdp = await guestContext.newCDPSession(guest);
+    await cdp.send('Debugger.enable');
+    await cdp.send('Debugger.pause');
+    const lost = Date.now();
+    await host.waitForFunction(() => !window.chessRemoteState().connected, null, { timeout: 5000 });
+    const waitingText = await host.locator('#remote-status').textContent();
+    assert.match(waitingText, /Waiting for the other player/);
+    console.log(`ok: the host says "waiting for the other player" ${Date.now() - lost} ms after the guest stopped`);
+    await host.waitForTimeout(1000);
+    await cdp.send('Debugger.resume');
+    await cdp.send('Debugger.disable');
+    await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
+    await host.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
+    // Check: the queen to h4 (row 4, column 7).
+    await move(devices, 'guest', [0, 3, 4, 7]);
+    await bothShowStream(devices, 'check', allSquares, []);
+    console.log('ok: contact lost and regained, and the game goes on');
+
+    // A hostile guest: malformed, huge, of another kind, out of turn.
+    const refusedBefore = (await remoteState(host)).refused;
+    await guest.evaluate(() => {
+      const send = window.chessRemoteSendRaw;
+      send('{not json');
+      send('x'.repeat(200000));
+      send(JSON.stringify({ k: 'input', line: 'left 9 9' }));
+      send(JSON.stringify({ k: 'input', line: 'at 1 key n' }));
+      send(JSON.stringify({ k: 'input', line: 'pointer 99999 1' }));
+      send(JSON.stringify({ k: 'input', line: 'shot ../../x' }));
+      send(JSON.stringify({ k: 'input', line: 'pointer 300 100\n buttons 1' }));
+      send(JSON.stringify({ k: 'input', line: 'buttons 1' }));  // out of turn: player 1 is to move
+      send(JSON.stringify({ k: 'input', line: 'key q' }));
+      send(JSON.stringify({ k: 'input', line: 'y'.repeat(300) }));
+    });
+    await host.waitForFunction((n) => {
+      const r = window.chessRemoteState().refused;
+      return r.unreadable + r.notNow + r.oversized >= n + 10;
+    }, refusedBefore.unreadable + refusedBefore.notNow + refusedBefore.oversized, { timeout: 10000 });
+    await bothSettled(host, guest);
+    await bothShowStream(devices, 'after-hostile', allSquares, []);
+    console.log('ok: a hostile guest\'s messages are refused, and both screens still agree');
+
+    // A guest whose game goes out of step (here: a new game pushed into its
+    // game, which the host never started) sees its board differ from the
+    // host's, plays the stream again from the start, and agrees again.
+    await guest.evaluate(() => {
+      for (const line of ['key n', 'pointer 100 100']) {
+        const bytes = new TextEncoder().encode(`at 99999.000 ${line}`);
+        const memory = Module._malloc(bytes.length + 1);
+        Module.HEAPU8.set(bytes, memory);
+        Module.HEAPU8[memory + bytes.length] = 0;
+        Module._webRemoteLine(memory);
+        Module._free(memory);
+      }
+    });
+    await guest.waitForFunction(() => window.chessRemoteState && window.chessRemoteState().outOfStep === 1,
+                                null, { timeout: 20000 });
+    await runningState(guest);
+    await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
+    await bothSettled(host, guest);
+    await bothShowStream(devices, 'back-in-step', allSquares, []);
+    console.log('ok: a guest out of step sees it by the boards\' digests and plays the stream again');
+
+    // The end: player 1 gives up with Esc from the host, which asks to play
+    // again with Y; the guest's Yes agrees, and a new game starts on both.
+    await host.keyboard.press('Escape');
+    await guest.waitForFunction(() => !document.getElementById('answers').hidden, null, { timeout: 10000 });
+    await bothSettled(host, guest);
+    await bothShowStream(devices, 'given-up');
+    await host.keyboard.press('y');
+    await guest.waitForFunction(() => window.chessRemoteState().asks[0] === 2, null, { timeout: 10000 });
+    assert.match(await guest.locator('#remote-status').textContent(), /will play again/);
+    assert.equal(await guest.evaluate(() => document.getElementById('answers').hidden), false,
+                 'one Yes alone does not start a new game');
+    await guest.locator('#answers button[data-key="y"]').tap();
+    await host.waitForFunction(() => document.getElementById('answers').hidden, null, { timeout: 10000 });
+    await runningState(guest);
+    await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
+    await bothSettled(host, guest);
+    const start = replayed('start', '');
+    await waitToShow(host, 'the new game on the host', start, allSquares);
+    await waitToShow(guest, 'the new game on the guest', start, allSquares);
+    await bothShowStream(devices, 'played-again', allSquares, []);
+    console.log('ok: given up, both answer Yes, and a new game starts on both');
+    assert.equal((await remoteState(guest)).outOfStep, 1, 'the boards\' digests agreed but for that once');
+    assert.deepEqual(problems, [], 'the pages reported errors');
+  } catch (error) {
+    if (process.env.REMOTE_DEBUG) {
+      for (const page of browser.contexts().flatMap((context) => context.pages()))
+        await page.screenshot({ path: `/tmp/remote-${page.viewportSize().width}.png` }).catch(() => {});
+      for (const page of browser.contexts().flatMap((context) => context.pages()))
+        console.log(await page.evaluate(() => [window.chessRemoteState(), Object.entries(localStorage).map(([k, v]) => k + ':' + v.slice(-2000))]).catch(() => ''));
+    }
+    throw error;
+  } finally {
+    await browser.close();
+    closeServers(server, signalling);
+    if (turn) turn.kill();
+  }
+}
+
+// The signalling server's timers would keep the process alive.
+main().then(() => {
+  console.log('Remote play works.');
+  process.exit(0);
+}, (error) => {
+  console.error(error.stack || error.message);
+  process.exit(1);
+});
