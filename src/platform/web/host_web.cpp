@@ -32,10 +32,10 @@
 #include "platform/program.h"
 #include "platform/script/input_record.h"
 #include "platform/script/journal.h"
+#include "platform/web/remote_web.h"
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
 #include "shared/board_place.h"
-#include "platform/web/remote_web.h"
 
 // The page's side (web/page.js): Module.chess holds its functions.
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep.
