@@ -109,6 +109,39 @@ std::string fileDate(const std::string& date)
     return name.empty() ? "game" : name;
 }
 
+// The game as PGN in `path`; when a file of another game has the name (two
+// programs started in the same second), in PATH-2, -3 and so on instead.
+void keepPgnGame(const std::string& path, const std::vector<std::string>& moves,
+                 const std::vector<PgnTag>& tags)
+{
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        writePgnGame(path, moves, tags);
+        return;
+    }
+    const fs::path written = fs::path(path).parent_path() / ("." + fs::path(path).filename().string());
+    writePgnGame(written.string(), moves, tags);
+    const auto same = [&](const fs::path& other) {
+        std::ifstream a(written, std::ios::binary), b(other, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(a), {}) ==
+               std::string(std::istreambuf_iterator<char>(b), {});
+    };
+    const std::string stem = path.substr(0, path.size() - 4);
+    for (int n = 1; n < 1000; ++n) {
+        const fs::path name = n == 1 ? fs::path(path) : fs::path(stem + "-" + std::to_string(n) + ".pgn");
+        if (fs::exists(name, error) && !same(name))
+            continue;
+        fs::rename(written, name, error);
+        if (error) {
+            fs::remove(written, error);
+            throw PgnError{"cannot write " + name.string()};
+        }
+        return;
+    }
+    fs::remove(written, error);
+    throw PgnError{"no free name for " + path};
+}
+
 // Every finished game of a journal that had a move, as DIR/DATE-N.pgn: DATE
 // the date of its program start, N its number since then. The last game is
 // finished only when it was given up and answered; one in progress is left
@@ -118,7 +151,7 @@ bool archiveGames(const std::string& directory, const MoveWatcher& watcher,
 {
     std::error_code error;
     fs::create_directories(directory, error);
-    const bool lastGivenUp = !marks.empty() && !marks.back().start;
+    const bool lastGivenUp = !marks.empty() && marks.back().kind == JournalMark::Kind::over;
     const auto& games = watcher.allGames();
     bool good = true;
     for (std::size_t i = 0; i < games.size(); ++i) {
@@ -130,7 +163,7 @@ bool archiveGames(const std::string& directory, const MoveWatcher& watcher,
             (fs::path(directory) / (fileDate(started) + "-" + std::to_string(game.number) + ".pgn"))
                 .string();
         try {
-            writePgnGame(path, game.moves, scriptGameTags(game.result, started.substr(0, 10)));
+            keepPgnGame(path, game.moves, scriptGameTags(game.result, started.substr(0, 10)));
         } catch (const PgnError& failure) {
             std::cerr << "chess-replay: " << failure.message << "\n";
             good = false;
@@ -288,12 +321,15 @@ int main(int argc, char** argv)
             };
         } else {
             // One pass for the script's errors, then it is played as it is read.
-            const auto check = readInputScript(*script, warn);
+            // A journal's damaged lines are named and passed over.
+            const bool journal = !archiveDir.empty();
+            const auto check = journal ? readJournalScript(*script, warn) : readInputScript(*script, warn);
             while (check()) {
             }
             script->clear();
             script->seekg(0);
-            actions = readInputScript(*script);  // warned of in the first pass
+            // warned of in the first pass
+            actions = journal ? readJournalScript(*script) : readInputScript(*script);
         }
         headlessStreamScript(watching ? withWatchPoints(std::move(actions)) : std::move(actions));
     } catch (const ScriptError& error) {
@@ -307,8 +343,10 @@ int main(int argc, char** argv)
     const auto watch = [&](int rightPresses) {
         for (; nextMark < marks.size() && marks[nextMark].time <= headlessScriptMilliseconds();
              ++nextMark)
-            if (marks[nextMark].start)
+            if (marks[nextMark].kind == JournalMark::Kind::start)
                 watcher.programStarted(marks[nextMark].date);
+            else if (marks[nextMark].kind == JournalMark::Kind::game)
+                watcher.numberGame(marks[nextMark].number);
         watcher.observe();
         if (pgn)
             pgn->check(rightPresses);

@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/script/input_record.h"
 
 namespace {
 
@@ -114,4 +115,22 @@ std::int64_t liveJournalOffset(std::int64_t earliest, std::int64_t clockAtBegin)
     if (clockAtBegin < 0)
         return earliest;
     return earliest + ((localClockMilliseconds() - clockAtBegin - earliest) % day + day) % day;
+}
+
+std::string localDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y.%m.%d %H:%M:%S", &local);
+    return text;
+}
+
+void recordJump(InputRecorder& recorder, Jump jump, std::int64_t t)
+{
+    if (jump == Jump::restart)
+        recorder.programStart(t, localDate(), mouseDriver.x, mouseDriver.y, mouseDriver.buttons);
+    else if (jump == Jump::end)
+        recorder.gameOver(t);
 }

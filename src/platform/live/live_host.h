@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/host.h"
+#include "platform/machine/control.h"
 #include "platform/script/script_player.h"
 
 // Whether the mouse driver's pointer is not where the picture last drew it
@@ -71,3 +73,12 @@ void replayPause(int milliseconds);
 // (just past its last line), matched to the time of day the journal's clock
 // mark gave its game's start (`clockAtBegin`, -1 when it has none).
 std::int64_t liveJournalOffset(std::int64_t earliest, std::int64_t clockAtBegin);
+
+// The local date and time as a recording's first line gives it,
+// "2026.12.31 13:40:05".
+std::string localDate();
+
+class InputRecorder;
+// A jump of the game marked in a recording of the session at time `t`: a
+// restart as a program start, the end as a game over (a new game is no mark).
+void recordJump(InputRecorder& recorder, Jump jump, std::int64_t t);

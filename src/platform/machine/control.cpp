@@ -37,7 +37,11 @@ void leaveProgram()
     throw ProgramJump{Jump::end};
 }
 
-void jumpToNewGame() { throw ProgramJump{Jump::newGame}; }
+void jumpToNewGame()
+{
+    announce(Jump::newGame);
+    throw ProgramJump{Jump::newGame};
+}
 
 void fatalError(std::string_view message, std::string_view subject)
 {

@@ -19,6 +19,7 @@ struct FatalError {
 // The end the game did not ask for (the window closed, a signal): like
 // endProgram, but the game in progress is kept to be brought back.
 [[noreturn]] void leaveProgram();
-// Called as the game restarts the program (Jump::restart) or ends it
-// (Jump::end) itself, before the jump: the journal marks it.
+// Called as the game begins a new game (Jump::newGame: the program start's
+// own and the new-game key's), restarts the program (Jump::restart) or ends
+// it (Jump::end) itself, before the jump: the journal marks it.
 void watchProgramJumps(std::function<void(Jump)> watcher);

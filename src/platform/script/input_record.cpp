@@ -79,3 +79,8 @@ void InputRecorder::clock(std::int64_t milliseconds, std::int64_t timeOfDay)
 {
     line(milliseconds, clockMark + std::to_string(timeOfDay), true);
 }
+
+void InputRecorder::gameNumber(std::int64_t milliseconds, int number)
+{
+    line(milliseconds, gameMark + std::to_string(number), true);
+}

@@ -35,6 +35,8 @@ public:
     // The time of day (milliseconds since midnight) at this time of the
     // recording, so that a replay's clock shows the seconds the game saw.
     void clock(std::int64_t milliseconds, std::int64_t timeOfDay);
+    // The game beginning here is game `number` since the program's start.
+    void gameNumber(std::int64_t milliseconds, int number);
     std::int64_t lastTime() const { return latest; }
 
 private:
@@ -49,5 +51,8 @@ private:
 inline constexpr const char* startMark = "# start ";
 inline constexpr const char* overMark = "# over";
 inline constexpr const char* clockMark = "# clock ";
+// The number of the game that begins here among those since the program's
+// start, where a journal is begun afresh after a game finished.
+inline constexpr const char* gameMark = "# game ";
 // The first line of a recording begins so; the date follows.
 inline constexpr const char* recordingHeader = "# chess --record, ";

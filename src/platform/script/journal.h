@@ -25,6 +25,13 @@ struct GameInProgress {
     std::string started;         // the date of that start, "2026.12.31 13:40:05"
     std::int64_t clockAtBegin = -1;  // the time of day then (milliseconds), -1 when not marked
     std::string warning;             // the cut last line, when there was one
+    std::string damaged;             // the first damaged line passed over, if any
+    int number = 1;                  // its number among the games since that start
+    bool alone = false;              // its start is the journal's first: nothing else to keep
+    std::streamoff wholeEnd = 0;     // where the last whole line ends
+    std::int64_t lastTime = 0;       // the journal's latest time, milliseconds
+    bool played = false;             // a button or key came after its start: it may hold a move
+    bool newGameKey = false;         // the new-game key came after it: it may hold finished games
 };
 
 // Reads the journal through once.
@@ -32,16 +39,18 @@ GameInProgress findGameInProgress(std::istream& journal);
 
 // The game's events from `journal` (seeked to its start), times counted from
 // its start mark; `journal` must outlive the source. A line that cannot be
-// read ends them there, `onBadLine` told.
+// read is passed over, `onBadLine` told.
 ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game,
                                   std::function<void(const std::string&)> onBadLine = {});
 
-// The marks of a journal in their order: program starts (with their dates)
-// and games given up and answered.
+// The marks of a journal in their order: program starts (with their dates),
+// games given up and answered, and the numbers of games that begin a journal.
 struct JournalMark {
+    enum class Kind { start, over, game };
     std::int64_t time = 0;  // milliseconds
-    bool start = false;     // a program start; else a game over
-    std::string date;       // of a start
+    Kind kind = Kind::start;
+    std::string date;  // of a start
+    int number = 0;    // of a game mark: the number of the game that begins there
 };
 std::vector<JournalMark> journalMarks(std::istream& journal);
 

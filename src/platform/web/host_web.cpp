@@ -209,16 +209,6 @@ void journalKey(const std::string& key)
     journalEvent([&](InputRecorder& r, std::int64_t t) { r.key(t, key); });
 }
 
-std::string localDate()
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y.%m.%d %H:%M:%S", &local);
-    return text;
-}
-
 // The journal the last page left, and the game in progress in it: the new
 // journal begins with that game's events, which are played back through the
 // game before the page goes live.
@@ -260,12 +250,7 @@ void startJournal()
 // The game's own restarts and ends, marked in the journal.
 void markJump(Jump jump)
 {
-    journalEvent([&](InputRecorder& r, std::int64_t t) {
-        if (jump == Jump::restart)
-            r.programStart(t, localDate(), mouseDriver.x, mouseDriver.y, mouseDriver.buttons);
-        else
-            r.gameOver(t);
-    });
+    journalEvent([&](InputRecorder& r, std::int64_t t) { recordJump(r, jump, t); });
 }
 
 // The journal's clock starts at the first input poll.

@@ -47,6 +47,7 @@
 #include "platform/window/opl_audio.h"
 #include "platform/window/options.h"
 #include "platform/window/quiet_stderr.h"
+#include "platform/window/session_journal.h"
 #include "platform/window/settings.h"
 #include "platform/window/surface_picture.h"
 #include "platform/window/window_manager.h"
@@ -114,17 +115,6 @@ void drawMuteSign(std::uint32_t* picture)
 }
 
 Window win;
-
-// The local date and time as a recording's first line gives it.
-std::string localDate()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y.%m.%d %H:%M:%S", &local);
-    return text;
-}
 
 // SIGTERM or SIGINT: the program ends at the next look at its input.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -294,11 +284,11 @@ void setFullscreen(bool on)
 struct Recording {
     InputRecorder recorder;
     std::unique_ptr<FileWriter> file;
-    std::string what;    // "the journal", "the recording"
     bool settle = true;  // synced line by line (not while a replayed game is copied in)
 };
-Recording journal, recording;
-std::string journalPath;  // the journal in the state directory
+SessionJournal journal;
+Recording recording;
+bool gameFinishedAtEnd = false;  // the game ended the program itself (given up, N)
 std::optional<Clock::time_point> recordStart;
 std::int64_t recordOffset = 0;
 
@@ -313,9 +303,11 @@ std::int64_t recordTime()
 
 template <typename Event> void recordEvent(Event event)
 {
-    for (Recording* r : {&journal, &recording})
-        if (r->recorder.recording())
-            event(r->recorder, recordTime());
+    const std::int64_t time = recordTime();
+    if (journal.recording())
+        event(journal.recorder, journal.timeOf(time));
+    if (recording.recorder.recording())
+        event(recording.recorder, time);
 }
 
 // A game brought back from the journal: its events played through the game on
@@ -659,7 +651,7 @@ void goLive()
     // The live events' times go on from the game's, matched to the time of
     // day as the journal's clock mark has it.
     recordOffset =
-        liveJournalOffset(std::max(journal.recorder.lastTime(), recording.recorder.lastTime()) + 1,
+        liveJournalOffset(std::max(journal.lastTime(), recording.recorder.lastTime()) + 1,
                           resume.clockAtBegin);
     recordStart = Clock::now();
     win.lastInput = Clock::now();
@@ -768,46 +760,36 @@ InputRecorder::Sink fileSink(Recording& r)
 // Said once; the game goes on.
 void recordingFailed(Recording& r)
 {
-    std::fprintf(stderr, "chess: %s; the game goes on without %s\n", r.file->error().c_str(),
-                 r.what.c_str());
+    std::fprintf(stderr, "chess: %s; the game goes on without the recording\n",
+                 r.file->error().c_str());
 }
 
-// A recording into a temporary file beside `path`, begun with its first line;
-// it takes the file's name once its first lines are on the disk.
-bool startRecording(Recording& r, const std::string& path, const std::string& date)
+// The recording into a temporary file beside `path`, begun with its first
+// line, the start mark and, for a game brought back, its events so far; then
+// the file takes its name, the old one replaced.
+bool startRecording(Recording& r, const std::string& path, const GameInProgress& game,
+                    const std::string& date)
 {
     r.file = std::make_unique<FileWriter>(path);
     if (!r.file->ok())
         return false;
     const std::string header = recordingHeader;
-    return r.recorder.start(fileSink(r), header.substr(2) + date, [&r] { recordingFailed(r); });
-}
-
-// The start mark and, for a game brought back, its events so far; then the
-// file takes its name, the old one replaced.
-bool beginRecording(Recording& r, const GameInProgress& game, const std::string& date)
-{
+    if (!r.recorder.start(fileSink(r), header.substr(2) + (game.found ? game.started : date),
+                          [&r] { recordingFailed(r); }))
+        return false;
     r.settle = false;
     r.recorder.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
                             mouseDriver.buttons);
     if (game.found && game.clockAtBegin >= 0)
         r.recorder.clock(0, game.clockAtBegin);
     if (game.found)
-        recordGameInProgress(r.recorder, resume.journal, game, [&](const std::string& why) {
-            if (&r == &journal)
-                std::fprintf(stderr, "chess: %s: %s; the game comes back up to it\n",
-                             journalPath.c_str(), why.c_str());
-        });
+        recordGameInProgress(r.recorder, resume.journal, game);
     r.settle = true;
     if (r.recorder.recording() && r.file->commit(true))
         return true;
-    if (r.recorder.recording())
-        recordingFailed(r);
     r.recorder = InputRecorder{};
     return false;
 }
-
-int journalLock = -1;
 
 // The archive of finished games: $XDG_DATA_HOME/chess/games, else
 // HOME/.local/share/chess/games.
@@ -822,133 +804,34 @@ std::string archiveDirectory()
     return {};
 }
 
-std::string replayProgram;  // chess-replay beside this program, which writes the PGN files
-
-// The journal's finished games into the archive, by chess-replay (which plays
-// them through the game as it does every script), waited for: it never
-// outlives the game. True when they are there.
-bool archiveGames(const std::string& journalPath)
+// chess-replay beside this program writes a finished journal's games into
+// the archive, as PGN files; empty when there is none or no archive.
+std::vector<std::string> archiveCommand(const std::string& replayProgram)
 {
     const std::string directory = archiveDirectory();
     std::error_code error;
     if (directory.empty())
-        return false;
-    if (replayProgram.empty() || !fs::exists(replayProgram, error)) {
+        return {};
+    if (!fs::exists(replayProgram, error)) {
         std::fprintf(stderr,
                      "chess: no chess-replay beside chess to keep the finished games in %s\n",
                      directory.c_str());
-        return false;
-    }
-    const std::string data = fs::current_path(error).string();
-    std::vector<std::string> arguments = {replayProgram, "--data",  data,
-                                          "--archive",   directory, journalPath};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (const int stream : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
-                                         stream ? O_WRONLY : O_RDONLY, 0);
-    pid_t child = 0;
-    const int failed =
-        posix_spawn(&child, replayProgram.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        return false;
-    // A journal of a long session takes a while; one that hangs is ended.
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        SDL_Delay(10);
-    }
-    const bool archived = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!archived)
-        std::fprintf(stderr, "chess: the finished games of %s could not all be kept in %s\n",
-                     journalPath.c_str(), directory.c_str());
-    return archived;
-}
-
-void withoutJournal(const std::string& why)
-{
-    std::fprintf(stderr, "chess: %s; the game goes on without its journal\n", why.c_str());
-}
-
-// The journal of this session, in the state directory, and the game the last
-// session left in progress there (found when there is one and it is wanted).
-GameInProgress startJournal(bool fresh, const std::string& date)
-{
-    const std::string directory =
-        journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME"));
-    if (directory.empty()) {
-        withoutJournal("no place for the journal (neither XDG_STATE_HOME nor HOME is set)");
         return {};
     }
-    std::error_code error;
-    fs::create_directories(directory, error);
-    // One program at a time keeps the journal; another plays without it.
-    const std::string lockPath = directory + "/lock";
-    journalLock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (journalLock < 0) {
-        withoutJournal("cannot write " + lockPath + ": " + std::strerror(errno));
-        return {};
-    }
-    if (::flock(journalLock, LOCK_EX | LOCK_NB) != 0) {
-        withoutJournal("another chess is running and keeps the journal in " + directory);
-        return {};
-    }
-    const std::string path = directory + "/journal";
-    journalPath = path;
-    GameInProgress game;
-    if (!fresh) {
-        const std::string problem = fileProblem(path, 0);
-        if (problem.empty()) {
-            resume.journal.open(path, std::ios::binary);
-            game = findGameInProgress(resume.journal);
-            if (!game.warning.empty())
-                std::fprintf(stderr, "chess: %s: %s\n", path.c_str(), game.warning.c_str());
-            // A session that was killed kept its finished games only here.
-            if (!game.archived)
-                archiveGames(path);
-        } else if (problem != "File not found") {
-            std::fprintf(stderr, "chess: %s: %s; a new game begins\n", path.c_str(),
-                         problem.c_str());
-        }
-    }
-    journal.what = "its journal";
-    if (!startRecording(journal, path, game.found ? game.started : date)) {
-        // The game still comes back; this session is not kept.
-        withoutJournal(journal.file->error());
-        journal.recorder = InputRecorder{};
-    }
-    return game;
+    return {replayProgram, "--data", fs::current_path(error).string(), "--archive", directory};
 }
 
-// At the end: the session's finished games into the archive, and the journal
-// says so, so that the next start need not do it again.
-void keepFinishedGames()
-{
-    if (!journal.recorder.recording() || journalPath.empty() || !archiveGames(journalPath))
-        return;
-    const std::string line = std::string(archivedMark) + "\n";
-    journal.file->write(line) && journal.file->sync();
-}
-
-// The game's own restarts and ends, marked in the journal and the recording.
+// The game's own new games, restarts and ends, marked in the journal and the
+// recording.
 void markJump(Jump jump)
 {
-    recordEvent([&](InputRecorder& r, std::int64_t t) {
-        if (jump == Jump::restart)
-            r.programStart(t, localDate(), mouseDriver.x, mouseDriver.y, mouseDriver.buttons);
-        else
-            r.gameOver(t);
-    });
+    if (jump == Jump::end)
+        gameFinishedAtEnd = true;
+    journal.jump(jump, recordTime(), localDate(),
+                 {mouseDriver.x, mouseDriver.y, mouseDriver.buttons}, localClockMilliseconds(),
+                 replaying());
+    if (recording.recorder.recording())
+        recordJump(recording.recorder, jump, recordTime());
 }
 
 }  // namespace
@@ -1023,7 +906,8 @@ int main(int argc, char** argv)
     // A file over the size limit is a write that fails, not the end of the game.
     std::signal(SIGXFSZ, SIG_IGN);
     pthread_atfork(nullptr, nullptr, inForkedChild);
-    replayProgram = (programDirectory(argc > 0 ? argv[0] : nullptr) / "chess-replay").string();
+    const std::string replayProgram =
+        (programDirectory(argc > 0 ? argv[0] : nullptr) / "chess-replay").string();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool started = false;
     {
@@ -1068,28 +952,29 @@ int main(int argc, char** argv)
         checkSetupPictures();
         // Only now, when the game can run, are the journal and the recording begun.
         const std::string date = localDate();
-        const GameInProgress game = startJournal(options.newGame, date);
-        if (journal.recorder.recording())
-            beginRecording(journal, game, date);
-        if (!recordPath.empty()) {
-            recording.what = "the recording";
-            if (!startRecording(recording, recordPath, game.found ? game.started : date) ||
-                !beginRecording(recording, game, date)) {
-                std::fprintf(stderr, "chess: %s\n", recording.file->error().c_str());
-                closeWindow();
-                return 1;
-            }
+        const GameInProgress game = journal.start(
+            journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME")),
+            archiveCommand(replayProgram), options.newGame, date,
+            {mouseDriver.x, mouseDriver.y, mouseDriver.buttons}, resume.journal);
+        if (!recordPath.empty() && !startRecording(recording, recordPath, game, date)) {
+            std::fprintf(stderr, "chess: %s\n", recording.file->error().c_str());
+            closeWindow();
+            return 1;
         }
         watchProgramJumps(markJump);
         if (game.found) {
             resume.clockAtBegin = game.clockAtBegin;
-            replayStart(gameInProgressEvents(resume.journal, game),
+            const std::string path = journal.path();
+            replayStart(gameInProgressEvents(resume.journal, game,
+                                             [path](const std::string& why) {
+                                                 std::fprintf(stderr, "chess: %s: %s\n",
+                                                              path.c_str(), why.c_str());
+                                             }),
                         game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
             audioSkip(true);
         }
         audioOpen(options.mute);
         runProgram();
-        keepFinishedGames();
     } catch (const FatalError& fatal) {
         endWith(fatal.message);
     } catch (const std::exception& failure) {
@@ -1097,8 +982,8 @@ int main(int argc, char** argv)
         endWith(std::string("Internal error: ") + failure.what());
     } catch (const ProgramJump&) {
         // the window was closed, or a signal came, before the game began
-        keepFinishedGames();
     }
+    journal.end(gameFinishedAtEnd);
     if (win.window && status == 0)
         if (const std::string failed = writeSettings(settingsFile, windowSettings());
             !failed.empty() && !settingsFile.empty())
