@@ -119,7 +119,8 @@ void keepPgnGame(const std::string& path, const std::vector<std::string>& moves,
         writePgnGame(path, moves, tags);
         return;
     }
-    const fs::path written = fs::path(path).parent_path() / ("." + fs::path(path).filename().string());
+    const fs::path written =
+        fs::path(path).parent_path() / ("." + fs::path(path).filename().string());
     writePgnGame(written.string(), moves, tags);
     const auto same = [&](const fs::path& other) {
         std::ifstream a(written, std::ios::binary), b(other, std::ios::binary);
@@ -128,7 +129,8 @@ void keepPgnGame(const std::string& path, const std::vector<std::string>& moves,
     };
     const std::string stem = path.substr(0, path.size() - 4);
     for (int n = 1; n < 1000; ++n) {
-        const fs::path name = n == 1 ? fs::path(path) : fs::path(stem + "-" + std::to_string(n) + ".pgn");
+        const fs::path name =
+            n == 1 ? fs::path(path) : fs::path(stem + "-" + std::to_string(n) + ".pgn");
         if (fs::exists(name, error) && !same(name))
             continue;
         fs::rename(written, name, error);
@@ -323,7 +325,8 @@ int main(int argc, char** argv)
             // One pass for the script's errors, then it is played as it is read.
             // A journal's damaged lines are named and passed over.
             const bool journal = !archiveDir.empty();
-            const auto check = journal ? readJournalScript(*script, warn) : readInputScript(*script, warn);
+            const auto check =
+                journal ? readJournalScript(*script, warn) : readInputScript(*script, warn);
             while (check()) {
             }
             script->clear();

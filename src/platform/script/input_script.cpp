@@ -406,8 +406,7 @@ ActionSource readInputScript(std::istream& in, std::function<void(const std::str
     return readScript(in, std::move(onCutLine), lineCount, false);
 }
 
-ActionSource readJournalScript(std::istream& in,
-                               std::function<void(const std::string&)> onBadLine,
+ActionSource readJournalScript(std::istream& in, std::function<void(const std::string&)> onBadLine,
                                std::size_t lineCount)
 {
     return readScript(in, std::move(onBadLine), lineCount, true);

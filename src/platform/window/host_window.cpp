@@ -650,9 +650,8 @@ void goLive()
     audioSkip(false);
     // The live events' times go on from the game's, matched to the time of
     // day as the journal's clock mark has it.
-    recordOffset =
-        liveJournalOffset(std::max(journal.lastTime(), recording.recorder.lastTime()) + 1,
-                          resume.clockAtBegin);
+    recordOffset = liveJournalOffset(
+        std::max(journal.lastTime(), recording.recorder.lastTime()) + 1, resume.clockAtBegin);
     recordStart = Clock::now();
     win.lastInput = Clock::now();
     win.mustPresent = true;
@@ -952,10 +951,10 @@ int main(int argc, char** argv)
         checkSetupPictures();
         // Only now, when the game can run, are the journal and the recording begun.
         const std::string date = localDate();
-        const GameInProgress game = journal.start(
-            journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME")),
-            archiveCommand(replayProgram), options.newGame, date,
-            {mouseDriver.x, mouseDriver.y, mouseDriver.buttons}, resume.journal);
+        const GameInProgress game =
+            journal.start(journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME")),
+                          archiveCommand(replayProgram), options.newGame, date,
+                          {mouseDriver.x, mouseDriver.y, mouseDriver.buttons}, resume.journal);
         if (!recordPath.empty() && !startRecording(recording, recordPath, game, date)) {
             std::fprintf(stderr, "chess: %s\n", recording.file->error().c_str());
             closeWindow();

@@ -168,8 +168,7 @@ bool Archiver::waitUntilDone(std::chrono::milliseconds longest)
 {
     ArchiveQueue& queue = archiveQueue();
     std::unique_lock lock(queue.mutex);
-    return queue.changed.wait_for(lock, longest,
-                                  [&] { return queue.jobs.empty() && !queue.busy; });
+    return queue.changed.wait_for(lock, longest, [&] { return queue.jobs.empty() && !queue.busy; });
 }
 
 std::vector<OrphanJournal> takeOrphanJournals(const std::string& directory, Archiver& archiver)
@@ -192,10 +191,9 @@ std::vector<OrphanJournal> takeOrphanJournals(const std::string& directory, Arch
                 orphans.push_back(std::move(orphan));
         }
     }
-    std::stable_sort(orphans.begin(), orphans.end(),
-                     [](const OrphanJournal& a, const OrphanJournal& b) {
-                         return a.modified > b.modified;
-                     });
+    std::stable_sort(
+        orphans.begin(), orphans.end(),
+        [](const OrphanJournal& a, const OrphanJournal& b) { return a.modified > b.modified; });
     return orphans;
 }
 

@@ -70,9 +70,8 @@ void SessionJournal::putAside(const OrphanJournal& orphan, const GameInProgress&
     archiver.add(finished.empty() ? orphan.path : finished, orphan.lock);
 }
 
-GameInProgress SessionJournal::start(const std::string& directory,
-                                     std::vector<std::string> archive, bool fresh,
-                                     const std::string& date, MouseNow mouse,
+GameInProgress SessionJournal::start(const std::string& directory, std::vector<std::string> archive,
+                                     bool fresh, const std::string& date, MouseNow mouse,
                                      std::ifstream& resumed)
 {
     dir = directory;

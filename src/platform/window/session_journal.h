@@ -24,9 +24,8 @@ public:
     // `directory` the journal directory (empty: none), `archive` the command
     // that keeps a finished journal's games (chess-replay ... --archive DIR).
     // Returns the game to bring back (found), its journal open in `resumed`.
-    GameInProgress start(const std::string& directory, std::vector<std::string> archive,
-                         bool fresh, const std::string& date, MouseNow mouse,
-                         std::ifstream& resumed);
+    GameInProgress start(const std::string& directory, std::vector<std::string> archive, bool fresh,
+                         const std::string& date, MouseNow mouse, std::ifstream& resumed);
     bool recording() const { return recorder.recording(); }
     const std::string& path() const { return file.path(); }
     // Journal times: the session's times (from the game's start) moved to
