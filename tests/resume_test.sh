@@ -55,18 +55,19 @@ if [ "$case" = damaged ]; then
   # 1. e4 e5 and the new-game key, then the three moves, by an older program
   # that kept every game in one journal.
   mkdir -p "$work/state/chess"
-  python3 - "$work/state/chess/journal" <<'PY'
-import sys
-lines = [b"# chess --record, 2026.12.31 10:00:00", b"at 0.000 # start 2026.12.31 10:00:00",
-         b"at 0.000 pointer 320 100", b"at 0.000 buttons 0", b"at 0.000 # clock 36000000",
-         b"at 2.000 left 6 4", b"at 3.000 right 4 4", b"at 4.000 left 1 4", b"at 5.000 right 3 4",
-         b"at 5.500 pointer 20 20", b"at 6.000 key n", b"at 9.0 bogus", bytes(range(1, 10)) + b"\xff\xfe garbage",
-         b"at 7.000 poinuer 300 50", b"at 7.100 pointer 3\x0000 50", b"x" * 5000,
-         b"at 8.000 left 6 4", b"at 9.000 right 4 4", b"at 10.000 left 1 3",
-         b"at 11.000 right 3 3", b"at 12.000 left 4 4", b"at 13.000 right 3 3"]
-with open(sys.argv[1], "wb") as f:
-    f.write(b"\n".join(lines) + b"\n" + b"\0" * 4096)
-PY
+  {
+    printf '%s\n' '# chess --record, 2026.12.31 10:00:00' 'at 0.000 # start 2026.12.31 10:00:00' \
+      'at 0.000 pointer 320 100' 'at 0.000 buttons 0' 'at 0.000 # clock 36000000' \
+      'at 2.000 left 6 4' 'at 3.000 right 4 4' 'at 4.000 left 1 4' 'at 5.000 right 3 4' \
+      'at 5.500 pointer 20 20' 'at 6.000 key n' 'at 9.0 bogus'
+    printf '\001\002\003\004\005\006\007\010\377\376 garbage\n'
+    printf '%s\n' 'at 7.000 poinuer 300 50'
+    printf 'at 7.100 pointer 3\00000 50\n'
+    head -c 5000 /dev/zero | tr '\0' x; echo
+    printf '%s\n' 'at 8.000 left 6 4' 'at 9.000 right 4 4' 'at 10.000 left 1 3' \
+      'at 11.000 right 3 3' 'at 12.000 left 4 4' 'at 13.000 right 3 3'
+    head -c 4096 /dev/zero
+  } > "$work/state/chess/journal"
 elif [ "$case" = full ]; then
   # Room for the journal's first lines and a few events, not three moves.
   limit=(prlimit --fsize=450)

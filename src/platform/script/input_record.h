@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class InputRecorder {
@@ -21,6 +22,13 @@ public:
     // and `onFailure` is called once.
     bool start(Sink sink, const std::string& comment, std::function<void()> onFailure = {});
     bool recording() const { return static_cast<bool>(sink); }
+    // A journal's pointer lines thinned: of a run of moves between two other
+    // lines only the first is written at once, and the latest when another
+    // line comes, a second has passed, or flushPointer() is called. A replay
+    // sees the pointer where each press and key found it, and that it moved
+    // between them, which is all the game takes from it.
+    void thinPointer(bool on) { thin = on; }
+    void flushPointer();
     // Times count milliseconds from the start of the script.
     void pointer(std::int64_t milliseconds, int x, int y);
     void buttons(std::int64_t milliseconds, int buttons);
@@ -41,10 +49,18 @@ public:
 
 private:
     void line(std::int64_t milliseconds, const std::string& event, bool settle);
+    void write(std::int64_t milliseconds, const std::string& event, bool settle);
     Sink sink;
     std::function<void()> onFailure;
     int lastX = -1, lastY = -1, lastButtons = 0;
     std::int64_t latest = 0;
+    bool thin = false;
+    bool moved = false;  // a pointer line since the last other line
+    struct Pending {
+        std::int64_t milliseconds;
+        int x, y;
+    };
+    std::optional<Pending> pending;
 };
 
 // The marks as the recorder writes them after "at T ".

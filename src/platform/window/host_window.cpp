@@ -693,6 +693,8 @@ void hostPollInput(InputPoll what)
     if (what == InputPoll::key) {
         const auto now = Clock::now();
         const std::optional<Clock::time_point> audioCheck = audioIdle();
+        if (now - win.lastInput > idleAfter)
+            journal.recorder.flushPointer();  // where the pointer came to rest
         if (keyWaiting()) {
             win.lastInput = now;
         } else if (now - win.lastInput <= idleAfter) {

@@ -35,6 +35,7 @@ bool SessionJournal::begin(const std::string& path, std::shared_ptr<Descriptor> 
                            const std::string& comment)
 {
     file.adopt(std::move(descriptor), path);
+    recorder.thinPointer(true);
     const bool started = recorder.start(
         [this](const std::string& line, bool settle) {
             if (!file.write(line))
