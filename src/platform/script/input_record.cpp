@@ -65,8 +65,6 @@ void InputRecorder::pointer(std::int64_t milliseconds, int x, int y)
     lastY = y;
     if (thin && moved) {
         pending = Pending{milliseconds, x, y};
-        if (milliseconds - latest >= 1000)
-            flushPointer();
         return;
     }
     moved = true;

@@ -24,9 +24,10 @@ public:
     bool recording() const { return static_cast<bool>(sink); }
     // A journal's pointer lines thinned: of a run of moves between two other
     // lines only the first is written at once, and the latest when another
-    // line comes, a second has passed, or flushPointer() is called. A replay
-    // sees the pointer where each press and key found it, and that it moved
-    // between them, which is all the game takes from it.
+    // line comes or flushPointer() is called (the host does once the pointer
+    // rests). A replay sees the pointer where each press and key found it,
+    // and that it moved between them, which is all the game takes from it;
+    // and an hour of moving the mouse is two lines, not 200,000.
     void thinPointer(bool on) { thin = on; }
     void flushPointer();
     // Times count milliseconds from the start of the script.

@@ -325,7 +325,7 @@ void skipLine(std::istream& in)
 }
 
 ActionSource readScript(std::istream& in, std::function<void(const std::string&)> onCutLine,
-                        std::size_t lineCount, bool journal)
+                        std::size_t lineCount, bool journal, int firstLine = 1)
 {
     struct Reading {
         Planner plan;
@@ -335,8 +335,9 @@ ActionSource readScript(std::istream& in, std::function<void(const std::string&)
     };
     auto reading = std::make_shared<Reading>();
     reading->plan.clampTimes = journal;
-    return [&in, reading, onCutLine = std::move(onCutLine), lineCount,
-            journal]() -> std::optional<ScriptAction> {
+    const int skipped = firstLine - 1;  // lines before the first read
+    return [&in, reading, onCutLine = std::move(onCutLine), lineCount, journal,
+            skipped]() -> std::optional<ScriptAction> {
         auto& r = *reading;
         const auto tell = [&](const std::string& warning) {
             if (onCutLine)
@@ -350,7 +351,7 @@ ActionSource readScript(std::istream& in, std::function<void(const std::string&)
             if (static_cast<std::size_t>(r.number) >= lineCount)
                 return std::nullopt;
             try {
-                if (!readScriptLine(in, line, ended, r.number + 1))
+                if (!readScriptLine(in, line, ended, r.number + 1 + skipped))
                     return std::nullopt;
             } catch (const ScriptError& error) {
                 if (!journal)
@@ -366,14 +367,14 @@ ActionSource readScript(std::istream& in, std::function<void(const std::string&)
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             if (ended && !journal) {
-                planLine(r.plan, line, r.number);
+                planLine(r.plan, line, r.number + skipped);
                 continue;
             }
             if (ended) {
                 // A damaged line of a journal is named and passed over.
                 const Planner before = r.plan;
                 try {
-                    planLine(r.plan, line, r.number);
+                    planLine(r.plan, line, r.number + skipped);
                 } catch (const ScriptError& error) {
                     r.plan = before;
                     tell(error.message + "; it is left out");
@@ -382,14 +383,15 @@ ActionSource readScript(std::istream& in, std::function<void(const std::string&)
             }
             // The last line, without its end.
             const auto cut = [&] {
-                tell("script line " + std::to_string(r.number) + " is cut short and left out");
+                tell("script line " + std::to_string(r.number + skipped) +
+                     " is cut short and left out");
                 r.plan.actions.clear();
                 return std::nullopt;
             };
             if (r.recording || journal)
                 return cut();
             try {
-                planLine(r.plan, line, r.number);
+                planLine(r.plan, line, r.number + skipped);
             } catch (const ScriptError&) {
                 return cut();
             }
@@ -407,7 +409,7 @@ ActionSource readInputScript(std::istream& in, std::function<void(const std::str
 }
 
 ActionSource readJournalScript(std::istream& in, std::function<void(const std::string&)> onBadLine,
-                               std::size_t lineCount)
+                               std::size_t lineCount, int firstLine)
 {
-    return readScript(in, std::move(onBadLine), lineCount, true);
+    return readScript(in, std::move(onBadLine), lineCount, true, firstLine);
 }

@@ -79,12 +79,14 @@ GameInProgress findGameInProgress(std::istream& journal)
     std::string rest;
     bool anyStart = false;
     std::int64_t lastTime = 0;
+    int number = 0;  // of the line taken
     // The last clock mark: the time of day at a time of the journal.
     std::optional<std::pair<std::int64_t, std::int64_t>> clock;
     std::string warning, damaged;
     eachJournalLine(
         journal,
         [&](const std::string& line, std::streamoff here, std::streamoff end) {
+            ++number;
             game.archived = line == archivedMark;
             game.wholeEnd = end;
             std::int64_t time = 0;
@@ -97,6 +99,7 @@ GameInProgress findGameInProgress(std::istream& journal)
                 game.beginTime = time;
                 game.started = rest.substr(std::string(startMark).size());
                 game.alone = !anyStart;
+                game.beginLine = number;
                 game.wholeEnd = end;
                 anyStart = true;
             } else if (timeOf(line, time, rest) && rest.rfind(overMark, 0) == 0) {
@@ -170,7 +173,7 @@ ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& g
             if (onBadLine && why.find("cut short") == std::string::npos)
                 onBadLine(why);
         },
-        game.lines));
+        game.lines, game.beginLine));
     const std::int64_t begin = game.beginTime;
     return [read, begin]() -> std::optional<ScriptAction> {
         auto action = (*read)();

@@ -20,6 +20,7 @@ struct GameInProgress {
     bool found = false;          // a program start with no game over after it
     bool archived = false;       // its finished games are in the archive (its last line says so)
     std::streamoff begin = 0;    // the offset of its start mark's line
+    int beginLine = 1;           // that line's number
     std::int64_t beginTime = 0;  // that mark's time, milliseconds
     std::size_t lines = 0;       // whole lines from there on (a cut last line left out)
     std::string started;         // the date of that start, "2026.12.31 13:40:05"

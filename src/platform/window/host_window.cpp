@@ -62,6 +62,9 @@ using Clock = std::chrono::steady_clock;
 // event ends the sleep at once, so input is not delayed.
 constexpr auto pollWait = std::chrono::milliseconds(2);
 constexpr auto idleAfter = std::chrono::seconds(1);
+// A stop signal does not wake the wait for events: the longest wait, so that
+// SIGTERM ends the program this soon even while it sleeps idle.
+constexpr int longestWaitMs = 40;
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -494,8 +497,9 @@ void waitFor(Clock::duration longest)
         auto wait = deadline - now;
         if (presentDue())
             wait = std::min(wait, nextPresentAt() - now);
-        const int ms = std::max(
-            1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+        const int ms =
+            std::clamp(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()),
+                       1, longestWaitMs);
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) {
             win.lastInput = Clock::now();

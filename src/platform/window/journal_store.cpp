@@ -107,6 +107,10 @@ struct ArchiveQueue {
         for (const int stream : {0, 1, 2})
             posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
                                              stream ? O_WRONLY : O_RDONLY, 0);
+        // The journal's lock goes with it, so that no other start archives
+        // the same journal while it does, even once this program has ended.
+        if (job.lock)
+            posix_spawn_file_actions_adddup2(&actions, job.lock->fd, 3);
         // In a session of its own: a Ctrl+C that ends the game leaves it to finish.
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);

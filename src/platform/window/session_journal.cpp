@@ -112,8 +112,10 @@ GameInProgress SessionJournal::start(const std::string& directory, std::vector<s
             putAside(orphan, found);
     }
     const std::string path = journalName(directory, stampOf(date));
-    if (taken && game.alone) {
-        // The journal holds this game alone: it goes on in it, taken over.
+    // A journal holding this game alone goes on, taken over; an older
+    // program's is copied, its pointer lines thinned.
+    const bool older = taken && taken->path.substr(taken->path.rfind('/') + 1) == "journal";
+    if (taken && game.alone && !older) {
         if (::ftruncate(taken->lock->fd, game.wholeEnd) != 0 ||
             !moveToFreeName(taken->path, path)) {
             withoutJournal("cannot take over " + taken->path);
@@ -149,7 +151,9 @@ GameInProgress SessionJournal::start(const std::string& directory, std::vector<s
             recorder.clock(0, game.clockAtBegin);
         if (game.number > 1)
             recorder.gameNumber(0, game.number);
-        recordGameInProgress(recorder, resumed, game);  // its damaged lines named as it replays
+        recordGameInProgress(recorder, resumed, game,
+                             [&](const std::string& why) { say(taken->path, why); });
+        recorder.flushPointer();
         if (!recorder.recording() || !file.settled() || !moveToFreeName(temporary, path)) {
             withoutJournal(file.error().empty() ? "cannot write " + path : file.error());
             ::unlink(temporary.c_str());
@@ -163,7 +167,13 @@ GameInProgress SessionJournal::start(const std::string& directory, std::vector<s
             ::unlink(taken->path.c_str());
         else if (const std::string finished = moveToFinished(taken->path); !finished.empty())
             archiver.add(finished, taken->lock);
-        return game;
+        // The game comes back from the copy.
+        resumed.close();
+        resumed.clear();
+        resumed.open(path, std::ios::binary);
+        GameInProgress copied = findGameInProgress(resumed);
+        copied.clockAtBegin = game.clockAtBegin;
+        return copied;
     }
     std::string made, problem;
     auto journal = makeJournal(directory, stampOf(date), made, problem);
