@@ -19,6 +19,7 @@ game=""
 load=""
 trap '[ -n "$game" ] && kill -9 "$game" 2>/dev/null; [ -n "$load" ] && kill "$load" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$build/data" "$work/data"
+: > "$work/sync"
 export SDL_AUDIODRIVER=dummy
 now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }
@@ -127,7 +128,16 @@ for where in tmpfs disk; do
     XDG_STATE_HOME=$state XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config \
       "$build/bench-window" --idle 1 --clicks "$clicks" --dir "$work/data" chess 'Chess for Two' \
       -- "$build/chess" > "$work/bench.out" 2>&1 || cat "$work/bench.out" >&2
-    if [ -n "$load" ]; then kill "$load" 2>/dev/null; wait "$load" 2>/dev/null || true; load=""; fi
+    if [ -n "$load" ]; then
+      # What one synced write of a line takes meanwhile: what a click waited
+      # for when the journal was synced on the main thread, and the span of
+      # events a power cut can lose now.
+      t0=$(now)
+      dd if=/dev/zero of="$work/probe" bs=4k count=10 oflag=dsync status=none
+      awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.1f\n", (b - a) / 10 / 1e6 }' >> "$work/sync"
+      rm -f "$work/probe"
+      kill "$load" 2>/dev/null; wait "$load" 2>/dev/null || true; load=""
+    fi
     rm -f "$work/load"
     [ "$where" = tmpfs ] && rm -rf "$state"
     awk '$2 == "click_quiet_median_ms" { m = $3 } $2 == "click_quiet_max_ms" { x = $3 } END { print m, x }' \
@@ -135,3 +145,5 @@ for where in tmpfs disk; do
   done
   echo "| $where | $clicks | $(column 1 "$work/clicks-$where" %.1f) | $(column 2 "$work/clicks-$where" %.1f) |"
 done
+echo
+echo "One synced 4 KiB write on that disk meanwhile, ms (the mean of 10 a run): $(median %.1f < "$work/sync")"

@@ -76,11 +76,6 @@ EM_JS(void, webWake, (), { Module.chess.wake(); });
 
 namespace {
 
-// A key poll with nothing pending sleeps until an event comes, but no longer
-// than this; after a second without input it sleeps as IdlePoll says. An
-// event ends the sleep at once, so input is not delayed.
-constexpr int pollWaitMilliseconds = 4;
-constexpr double idleAfterMilliseconds = 1000;
 // The screen is drawn at most this often.
 constexpr double refreshMilliseconds = 1000.0 / 60;
 // While a game is brought back, the page gets its turn this often.
@@ -105,8 +100,7 @@ struct Page {
     // The journal, timed from the first input poll as the headless host times
     // its scripts; a game brought back goes on from its last time.
     InputRecorder journal;
-    std::optional<double> journalStart;  // now() at the first input poll
-    std::int64_t journalOffset = 0;
+    SessionClock journalClock;       // on now(), from the first input poll
     std::istringstream lastJournal;  // the journal the last page left
     std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
     bool settleJournal = true;       // settled lines are stored at once
@@ -182,12 +176,7 @@ void inputCame()
     webWake();
 }
 
-std::int64_t journalTime()
-{
-    if (!page.journalStart)
-        return page.journalOffset;
-    return page.journalOffset + static_cast<std::int64_t>(now() - *page.journalStart);
-}
+std::int64_t journalTime() { return page.journalClock.time(now()); }
 
 template <typename Event> void journalEvent(Event event)
 {
@@ -227,6 +216,7 @@ void startJournal()
             return true;
         },
         header.substr(2) + date);
+    page.journal.thinPointer(true);  // an hour of moving the mouse is not kept move by move
     page.journal.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
                               mouseDriver.buttons);
     if (!game.found)
@@ -256,9 +246,8 @@ void markJump(Jump jump)
 // The journal's clock starts at the first input poll.
 void startJournalClock()
 {
-    if (page.journalStart)
+    if (!page.journalClock.start(now()))
         return;
-    page.journalStart = now();
     const std::int64_t timeOfDay = localClockMilliseconds();
     journalEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
 }
@@ -279,8 +268,8 @@ void pointerAt(long pageX, long pageY);
 // journal's clock mark has it.
 void goLive()
 {
-    page.journalOffset = liveJournalOffset(page.journal.lastTime() + 1, page.clockAtBegin);
-    page.journalStart = now();
+    page.journalClock.goLive(page.journal.lastTime(), page.clockAtBegin, localClockMilliseconds(),
+                             now());
     page.lastJournal.str("");
     if (page.mouseWhileReplaying) {
         pointerAt(page.mouseWhileReplaying->first, page.mouseWhileReplaying->second);
@@ -417,11 +406,14 @@ void hostPollInput(InputPoll what)
             page.lastInput = t;
         } else {
             webIdle();
+            if (t - page.lastInput > idleAfterMilliseconds)
+                page.journal.flushPointer();  // where the pointer came to rest
             if (t - page.lastInput <= idleAfterMilliseconds) {
                 waitFor(pollWaitMilliseconds);
-            } else if (const double sleep = page.idle.sleepFor(); sleep > 0) {
+            } else if (const double sleep = page.idle.sleepFor(hostClockMilliseconds());
+                       sleep > 0) {
                 waitFor(sleep);
-                page.idle.slept();
+                page.idle.slept(hostClockMilliseconds());
             }
         }
     }

@@ -57,11 +57,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A key poll with nothing pending sleeps until an event comes, but no longer
-// than this; after a second without input it sleeps as IdlePoll says. An
-// event ends the sleep at once, so input is not delayed.
-constexpr auto pollWait = std::chrono::milliseconds(2);
-constexpr auto idleAfter = std::chrono::seconds(1);
+// The key poll's waits (session_clock.h).
+constexpr auto pollWait = std::chrono::milliseconds(pollWaitMilliseconds);
+constexpr auto idleAfter = std::chrono::milliseconds(idleAfterMilliseconds);
 // A stop signal does not wake the wait for events: the longest wait, so that
 // SIGTERM ends the program this soon even while it sleeps idle.
 constexpr int longestWaitMs = 40;
@@ -292,17 +290,15 @@ struct Recording {
 SessionJournal journal;
 Recording recording;
 bool gameFinishedAtEnd = false;  // the game ended the program itself (given up, N)
-std::optional<Clock::time_point> recordStart;
-std::int64_t recordOffset = 0;
+SessionClock recordClock;
 
-std::int64_t recordTime()
+// Milliseconds of the steady clock.
+double steadyNow()
 {
-    if (!recordStart)
-        return recordOffset;
-    return recordOffset +
-           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *recordStart)
-               .count();
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
+
+std::int64_t recordTime() { return recordClock.time(steadyNow()); }
 
 template <typename Event> void recordEvent(Event event)
 {
@@ -640,9 +636,8 @@ void serviceWindowWhileReplaying()
 // marked beside it.
 void startRecordClock()
 {
-    if (recordStart)
+    if (!recordClock.start(steadyNow()))
         return;
-    recordStart = Clock::now();
     const std::int64_t timeOfDay = localClockMilliseconds();
     recordEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
 }
@@ -654,9 +649,8 @@ void goLive()
     audioSkip(false);
     // The live events' times go on from the game's, matched to the time of
     // day as the journal's clock mark has it.
-    recordOffset = liveJournalOffset(
-        std::max(journal.lastTime(), recording.recorder.lastTime()) + 1, resume.clockAtBegin);
-    recordStart = Clock::now();
+    recordClock.goLive(std::max(journal.lastTime(), recording.recorder.lastTime()),
+                       resume.clockAtBegin, localClockMilliseconds(), steadyNow());
     win.lastInput = Clock::now();
     win.mustPresent = true;
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);  // nothing typed meanwhile counts
@@ -672,10 +666,7 @@ void hostVideoTransfer(std::size_t bytes)
 {
     if (replaying())
         return;
-    const auto now = [] {
-        return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-    };
-    win.video.transfer(bytes, now, [](double milliseconds) {
+    win.video.transfer(bytes, steadyNow, [](double milliseconds) {
         handlePending();
         waitFor(std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double, std::milli>(milliseconds)));
@@ -703,7 +694,7 @@ void hostPollInput(InputPoll what)
             win.lastInput = now;
         } else if (now - win.lastInput <= idleAfter) {
             waitFor(pollWait);
-        } else if (const double sleep = win.idle.sleepFor(); sleep <= 0) {
+        } else if (const double sleep = win.idle.sleepFor(hostClockMilliseconds()); sleep <= 0) {
             handlePending();
         } else {
             // ... or until the sound device is to close.
@@ -712,7 +703,7 @@ void hostPollInput(InputPoll what)
             if (audioCheck)
                 until = std::min(until, *audioCheck);
             waitFor(until - now);
-            win.idle.slept();
+            win.idle.slept(hostClockMilliseconds());
         }
     }
     presentIfDue();
