@@ -9,15 +9,15 @@
 #  - clicks with the journal on a disk that dd keeps busy with synced writes,
 #    beside the same clicks with the journal on tmpfs (bench-window).
 # Each figure is the median of REPS runs, the lowest and highest beside it.
-# Usage: journal_bench.sh BUILD_DIR [REPS [CLICKS]]
+# Usage: journal_bench.sh BUILD_DIR [REPS [CLICKS [resume|clicks]]]
 set -euo pipefail
-build=$1 reps=${2:-3} clicks=${3:-24}
+build=$1 reps=${2:-3} clicks=${3:-24} only=${4:-}
 top=$(cd "$(dirname "$0")/.." && pwd)
 check=$build/tests/window-check
 work=$(mktemp -d "${BENCH_DISK:-/var/tmp}/journal-bench.XXXXXX")
 game=""
-load=""
-trap '[ -n "$game" ] && kill -9 "$game" 2>/dev/null; [ -n "$load" ] && kill "$load" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+load="" probe=""
+trap '[ -n "$game" ] && kill -9 "$game" 2>/dev/null; [ -n "$load" ] && kill -- -"$load" 2>/dev/null; [ -n "$probe" ] && kill -- -"$probe" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 cp -r "$build/data" "$work/data"
 : > "$work/sync"
 export SDL_AUDIODRIVER=dummy
@@ -88,6 +88,7 @@ median() {  # format
 }
 column() { awk -v c="$1" '{ print $c }' "$2" | median "${3:-%d}"; }
 
+if [ "$only" != clicks ]; then
 echo "| Journal at start | events | title shown, ms | board shown, ms | end after SIGTERM, ms |"
 echo "| --- | --- | --- | --- | --- |"
 : > "$work/none"
@@ -110,8 +111,11 @@ for n in 100 10000 100000 1000000; do
   done
 done
 
-# Clicks: the journal on tmpfs, then on the disk while dd writes to it with a
-# sync after every megabyte.
+fi
+[ "$only" = resume ] && exit 0
+
+# Clicks: the journal on tmpfs, then on the disk while dd writes a gigabyte
+# to it and syncs it, again and again.
 echo
 echo "| Journal on | clicks | click to pixels, median ms | longest ms |"
 echo "| --- | --- | --- | --- |"
@@ -122,21 +126,24 @@ for where in tmpfs disk; do
     [ "$where" = tmpfs ] && state=$(mktemp -d /dev/shm/journal-bench.XXXXXX)
     rm -rf "$state/chess"
     if [ "$where" = disk ]; then
-      dd if=/dev/zero of="$work/load" bs=1M count=100000 oflag=dsync status=none 2>/dev/null &
+      # In a process group of its own, ended whole by its id.
+      setsid bash -c 'while :; do dd if=/dev/zero of="$1" bs=1M count=1000 conv=fdatasync status=none; done' \
+        load "$work/load" 2>/dev/null &
       load=$!
+      # Meanwhile a synced 4 KiB write every 0.2 s, timed: what a click waited
+      # for when the journal was synced on the main thread, and the span of
+      # events a power cut can lose now.
+      setsid bash -c 'while :; do a=$(date +%s%N); dd if=/dev/zero of="$1" bs=4k count=1 oflag=dsync status=none
+        echo $(( ($(date +%s%N) - a) / 1000000 )); sleep 0.2; done' probe "$work/probe" >> "$work/sync" &
+      probe=$!
     fi
     XDG_STATE_HOME=$state XDG_DATA_HOME=$work/share XDG_CONFIG_HOME=$work/config \
       "$build/bench-window" --idle 1 --clicks "$clicks" --dir "$work/data" chess 'Chess for Two' \
       -- "$build/chess" > "$work/bench.out" 2>&1 || cat "$work/bench.out" >&2
     if [ -n "$load" ]; then
-      # What one synced write of a line takes meanwhile: what a click waited
-      # for when the journal was synced on the main thread, and the span of
-      # events a power cut can lose now.
-      t0=$(now)
-      dd if=/dev/zero of="$work/probe" bs=4k count=10 oflag=dsync status=none
-      awk -v a="$t0" -v b="$(now)" 'BEGIN { printf "%.1f\n", (b - a) / 10 / 1e6 }' >> "$work/sync"
+      kill -- -"$probe" 2>/dev/null; wait "$probe" 2>/dev/null || true; probe=""
+      kill -- -"$load" 2>/dev/null; wait "$load" 2>/dev/null || true; load=""
       rm -f "$work/probe"
-      kill "$load" 2>/dev/null; wait "$load" 2>/dev/null || true; load=""
     fi
     rm -f "$work/load"
     [ "$where" = tmpfs ] && rm -rf "$state"
@@ -146,4 +153,4 @@ for where in tmpfs disk; do
   echo "| $where | $clicks | $(column 1 "$work/clicks-$where" %.1f) | $(column 2 "$work/clicks-$where" %.1f) |"
 done
 echo
-echo "One synced 4 KiB write on that disk meanwhile, ms (the mean of 10 a run): $(median %.1f < "$work/sync")"
+echo "A synced 4 KiB write on that disk meanwhile, every 0.2 s: median $(sort -n "$work/sync" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] " ms, 90th percentile " v[int(NR * 0.9)] " ms, longest " v[NR] " ms, of " NR }')"

@@ -43,7 +43,7 @@
 #include "platform/script/input_record.h"
 #include "platform/script/journal.h"
 #include "platform/script/script_player.h"
-#include "platform/window/data_dir.h"
+#include "platform/start/data_dir.h"
 #include "platform/window/opl_audio.h"
 #include "platform/window/options.h"
 #include "platform/window/quiet_stderr.h"
