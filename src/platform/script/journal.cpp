@@ -184,9 +184,16 @@ ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& g
 }
 
 void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
-                          const GameInProgress& game,
-                          std::function<void(const std::string&)> onBadLine)
+                          const GameInProgress& game, const std::string& date, int x, int y,
+                          int buttons, std::function<void(const std::string&)> onBadLine)
 {
+    recorder.programStart(0, game.found ? game.started : date, x, y, buttons);
+    if (!game.found)
+        return;
+    if (game.clockAtBegin >= 0)
+        recorder.clock(0, game.clockAtBegin);
+    if (game.number > 1)
+        recorder.gameNumber(0, game.number);
     const ScriptSource events = gameInProgressEvents(journal, game, std::move(onBadLine));
     while (const auto action = events()) {
         if (action->kind == ScriptAction::Kind::pointer)
@@ -196,6 +203,7 @@ void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
         else if (action->kind == ScriptAction::Kind::key)
             recorder.key(action->atMilliseconds, action->text);
     }
+    recorder.flushPointer();
 }
 
 std::string journalDirectory(const char* xdgStateHome, const char* home)

@@ -60,11 +60,13 @@ inline constexpr const char* archivedMark = "# archived";
 
 class InputRecorder;
 
-// The new journal's first lines for the game brought back: its events so
-// far, through the recorder (after its programStart mark).
+// A new journal's or recording's first lines after its comment: the
+// program start (of the game brought back, else of `date`) with the mouse
+// driver's pointer and buttons as they are (x, y, buttons), and for a game
+// brought back its clock and number marks and its events so far.
 void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
-                          const GameInProgress& game,
-                          std::function<void(const std::string&)> onBadLine = {});
+                          const GameInProgress& game, const std::string& date, int x, int y,
+                          int buttons, std::function<void(const std::string&)> onBadLine = {});
 
 // $XDG_STATE_HOME/chess, else HOME/.local/state/chess; empty when neither is
 // set (arguments: their values, or nullptr).

@@ -217,22 +217,19 @@ void startJournal()
         },
         header.substr(2) + date);
     page.journal.thinPointer(true);  // an hour of moving the mouse is not kept move by move
-    page.journal.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
-                              mouseDriver.buttons);
-    if (!game.found)
-        return;
-    if (game.clockAtBegin >= 0)
-        page.journal.clock(0, game.clockAtBegin);
     const auto badLine = [](const std::string& why) {
-        std::fprintf(stderr, "chess: the journal: %s; the game comes back up to it\n", why.c_str());
+        std::fprintf(stderr, "chess: the journal: %s\n", why.c_str());
     };
     page.settleJournal = false;  // the game's events are stored together, once copied
-    recordGameInProgress(page.journal, page.lastJournal, game, badLine);
+    recordGameInProgress(page.journal, page.lastJournal, game, date, mouseDriver.x, mouseDriver.y,
+                         mouseDriver.buttons, badLine);
     page.settleJournal = true;
     webJournal("", true);
+    if (!game.found)
+        return;
     page.lastJournal.clear();
     page.clockAtBegin = game.clockAtBegin;
-    replayStart(gameInProgressEvents(page.lastJournal, game, badLine),
+    replayStart(gameInProgressEvents(page.lastJournal, game),  // its damage named above
                 game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
     page.lastYield = now();
 }

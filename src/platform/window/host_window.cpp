@@ -121,12 +121,8 @@ bool startRecording(Recording& r, const std::string& path, const GameInProgress&
                           [&r] { recordingFailed(r); }))
         return false;
     r.settle = false;
-    r.recorder.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
-                            mouseDriver.buttons);
-    if (game.found && game.clockAtBegin >= 0)
-        r.recorder.clock(0, game.clockAtBegin);
-    if (game.found)
-        recordGameInProgress(r.recorder, resume.journal, game);
+    recordGameInProgress(r.recorder, resume.journal, game, date, mouseDriver.x, mouseDriver.y,
+                         mouseDriver.buttons);
     r.settle = true;
     if (r.recorder.recording() && r.file->commit(true))
         return true;

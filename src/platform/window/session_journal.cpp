@@ -146,14 +146,8 @@ GameInProgress SessionJournal::start(const std::string& directory, std::vector<s
             withoutJournal(problem.empty() ? file.error() : problem);
             return game;
         }
-        recorder.programStart(0, game.started, mouse.x, mouse.y, mouse.buttons);
-        if (game.clockAtBegin >= 0)
-            recorder.clock(0, game.clockAtBegin);
-        if (game.number > 1)
-            recorder.gameNumber(0, game.number);
-        recordGameInProgress(recorder, resumed, game,
+        recordGameInProgress(recorder, resumed, game, date, mouse.x, mouse.y, mouse.buttons,
                              [&](const std::string& why) { say(taken->path, why); });
-        recorder.flushPointer();
         if (!recorder.recording() || !file.settled() || !moveToFreeName(temporary, path)) {
             withoutJournal(file.error().empty() ? "cannot write " + path : file.error());
             ::unlink(temporary.c_str());

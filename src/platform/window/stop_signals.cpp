@@ -1,9 +1,14 @@
 // The stop signals: SIGTERM, SIGINT and SIGHUP end the program at its next
-// look at its input, the game in progress kept in the journal.
+// look at its input, the game in progress kept in the journal. They are
+// taken by a thread of their own (blocked in every other), which wakes the
+// main thread's wait for events at once.
+#include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <pthread.h>
+
+#include <thread>
 
 #include "platform/machine/control.h"
 #include "platform/window/window.h"
@@ -15,13 +20,23 @@ volatile std::sig_atomic_t messageBoxUp = 0;
 
 namespace {
 
-extern "C" void onStopSignal(int signal)
+sigset_t stopSignals()
 {
-    if (messageBoxUp) {
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-    }
-    stopSignal = signal;
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stops, signal);
+    return stops;
+}
+
+// Ends the program as the signal would.
+[[noreturn]] void dieOf(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    const sigset_t stops = stopSignals();
+    pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
+    std::raise(signal);
+    _exit(128 + signal);
 }
 
 // SDL shows its message box from a process of its own: made while the box is
@@ -39,8 +54,22 @@ extern "C" void inForkedChild()
 
 void catchStopSignals()
 {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        std::signal(signal, onStopSignal);
+    // Before any other thread, which takes the mask with it.
+    const sigset_t stops = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([stops] {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&stops, &signal) != 0)
+                continue;
+            if (messageBoxUp)
+                dieOf(signal);
+            stopSignal = signal;
+            SDL_Event wake{};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);  // a no-op before SDL is up; the flag is seen all the same
+        }
+    }).detach();
     pthread_atfork(nullptr, nullptr, inForkedChild);
 }
 
@@ -53,9 +82,7 @@ void endOnStopSignal()
 // After the window is closed: SIGTERM and SIGINT end as the signal would.
 int endStatus(int status)
 {
-    if (stopSignal) {
-        std::signal(stopSignal, SIG_DFL);
-        std::raise(stopSignal);
-    }
+    if (stopSignal)
+        dieOf(stopSignal);
     return status;
 }

@@ -29,9 +29,6 @@ using Clock = std::chrono::steady_clock;
 // The key poll's waits (session_clock.h).
 inline constexpr auto pollWait = std::chrono::milliseconds(pollWaitMilliseconds);
 inline constexpr auto idleAfter = std::chrono::milliseconds(idleAfterMilliseconds);
-// A stop signal does not wake the wait for events: the longest wait, so that
-// SIGTERM ends the program this soon even while it sleeps idle.
-inline constexpr int longestWaitMs = 40;
 
 struct Window {
     SDL_Window* window = nullptr;

@@ -193,9 +193,8 @@ void waitFor(Clock::duration longest)
         auto wait = deadline - now;
         if (presentDue())
             wait = std::min(wait, nextPresentAt() - now);
-        const int ms =
-            std::clamp(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()),
-                       1, longestWaitMs);
+        const int ms = std::max(
+            1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) {
             win.lastInput = Clock::now();
