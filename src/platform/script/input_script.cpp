@@ -91,6 +91,22 @@ public:
     std::vector<ScriptAction> actions;
     bool clampTimes = false;
 
+    // Where the plan stands, to go back to when a line turns out damaged.
+    struct Mark {
+        std::size_t actions;
+        std::int64_t time, latest;
+        int pointerX, pointerY;
+    };
+    Mark mark() const { return {actions.size(), time, latest, pointerX, pointerY}; }
+    void restore(const Mark& m)
+    {
+        actions.resize(m.actions);
+        time = m.time;
+        latest = m.latest;
+        pointerX = m.pointerX;
+        pointerY = m.pointerY;
+    }
+
 private:
     ScriptAction& add(ScriptAction::Kind kind, int x, int y)
     {
@@ -372,11 +388,11 @@ ActionSource readScript(std::istream& in, std::function<void(const std::string&)
             }
             if (ended) {
                 // A damaged line of a journal is named and passed over.
-                const Planner before = r.plan;
+                const Planner::Mark before = r.plan.mark();
                 try {
                     planLine(r.plan, line, r.number + skipped);
                 } catch (const ScriptError& error) {
-                    r.plan = before;
+                    r.plan.restore(before);
                     tell(error.message + "; it is left out");
                 }
                 continue;

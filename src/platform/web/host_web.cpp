@@ -101,6 +101,7 @@ struct Page {
     // its scripts; a game brought back goes on from its last time.
     InputRecorder journal;
     SessionClock journalClock;       // on now(), from the first input poll
+    std::string copied;              // the journal's first lines: the game brought back
     std::istringstream lastJournal;  // the journal the last page left
     std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
     bool settleJournal = true;       // settled lines are stored at once
@@ -212,6 +213,8 @@ void startJournal()
     const std::string header = recordingHeader;
     page.journal.start(
         [](const std::string& line, bool settle) {
+            if (!page.settleJournal)
+                page.copied += line;  // the game brought back comes back from its copy
             webJournal(line.c_str(), settle && page.settleJournal);
             return true;
         },
@@ -227,9 +230,14 @@ void startJournal()
     webJournal("", true);
     if (!game.found)
         return;
+    // The copy, thinned and without damaged lines, is what the game comes back from.
+    page.lastJournal.clear();
+    page.lastJournal.str(page.copied);
+    page.copied.clear();
+    const GameInProgress copied = findGameInProgress(page.lastJournal);
     page.lastJournal.clear();
     page.clockAtBegin = game.clockAtBegin;
-    replayStart(gameInProgressEvents(page.lastJournal, game),  // its damage named above
+    replayStart(gameInProgressEvents(page.lastJournal, copied),
                 game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
     page.lastYield = now();
 }
