@@ -8,7 +8,7 @@
 #include <functional>
 #include <random>
 
-#include "platform/window/data_dir.h"
+#include "platform/start/data_dir.h"
 #include "platform/window/options.h"
 #include "platform/window/settings.h"
 

@@ -200,6 +200,135 @@ TEST(Journal, TheGameInProgressBeginsAtTheLastProgramStartUnlessItWasGivenUp)
     }
 }
 
+TEST(Journal, DamagedLinesArePassedOverAndTheGameGoesOnAfterThem)
+{
+    const std::string start = "# chess --record, 2026.12.31 10:00:00\n"
+                              "at 0.000 # start 2026.12.31 10:00:00\n"
+                              "at 1.000 pointer 300 120\nat 1.100 buttons 1\nat 1.200 buttons 0\n";
+    const std::string after = "at 5.000 pointer 10 10\nat 5.500 key n\n";
+    const struct {
+        const char* name;
+        std::string damage;
+        bool named;       // a line is named as left out
+        bool unreadable;  // too long for a line: found so before the game is read
+    } cases[] = {
+        {"a bogus word", "at 9.0 bogus\n", true, false},
+        {"random bytes", std::string("\x01\x02\xff\xfe garbage\n"), true, false},
+        {"a flipped byte", "at 2.000 poinuer 300 50\n", true, false},
+        {"a NUL", std::string("at 2.100 pointer 3") + '\0' + "00 50\n", true, false},
+        {"5,000 characters", std::string(5000, 'x') + "\n", true, true},
+        {"a time that goes back", "at 0.500 pointer 20 20\n", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Zeros at the end, as a power cut leaves a file.
+        std::istringstream in(start + c.damage + after + std::string(4096, '\0'));
+        const GameInProgress game = findGameInProgress(in);
+        ASSERT_TRUE(game.found);
+        EXPECT_TRUE(game.played);
+        EXPECT_TRUE(game.newGameKey);
+        EXPECT_NE(game.warning.find("cut short"), std::string::npos) << game.warning;
+        EXPECT_EQ(!game.damaged.empty(), c.unreadable) << game.damaged;
+        // The end of the last whole line, where the next line may be appended.
+        EXPECT_EQ(game.wholeEnd, static_cast<std::streamoff>((start + c.damage + after).size()));
+        EXPECT_EQ(game.lastTime, 9000 * (c.damage.find("9.0") != std::string::npos) +
+                                     5500 * (c.damage.find("9.0") == std::string::npos));
+        std::vector<std::string> named;
+        const ScriptSource events =
+            gameInProgressEvents(in, game, [&](const std::string& why) { named.push_back(why); });
+        std::vector<ScriptAction> actions;
+        while (auto action = events())
+            actions.push_back(*action);
+        EXPECT_EQ(named.size(), c.named ? 1u : 0u);
+        if (c.named) {
+            // Named by its line in the journal.
+            EXPECT_NE(named.front().find("line 6"), std::string::npos) << named.front();
+        }
+        // The events after the damage are all there, the key last.
+        ASSERT_GE(actions.size(), 5u);
+        EXPECT_EQ(actions.back().kind, ScriptAction::Kind::key);
+        EXPECT_EQ(actions.back().text, "n");
+        EXPECT_GE(actions.back().atMilliseconds, 5500);
+    }
+}
+
+TEST(Journal, AGameBegunAfreshKnowsItsNumberAndWhetherItWasPlayed)
+{
+    const std::string header = "# chess --record, 2026.12.31 10:00:00\n";
+    const std::string start = "at 7.000 # start 2026.12.31 10:00:00\nat 7.000 # game 3\n"
+                              "at 7.000 pointer 320 100\nat 7.000 buttons 0\n";
+    const struct {
+        const char* name;
+        std::string journal;
+        int number;
+        bool alone, played;
+    } cases[] = {
+        {"begun, never played", header + start + "at 8.000 pointer 10 10\n", 3, true, false},
+        {"a press", header + start + "at 8.000 buttons 1\n", 3, true, true},
+        {"a key", header + start + "at 8.000 key a\n", 3, true, true},
+        {"after an earlier start", header + "at 0.000 # start 2026.12.31 09:00:00\n" + start, 3,
+         false, false},
+        {"no game mark", header + "at 0.000 # start 2026.12.31 09:00:00\nat 1.0 key x\n", 1, true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.journal);
+        const GameInProgress game = findGameInProgress(in);
+        ASSERT_TRUE(game.found);
+        EXPECT_EQ(game.number, c.number);
+        EXPECT_EQ(game.alone, c.alone);
+        EXPECT_EQ(game.played, c.played);
+        in.clear();
+        in.seekg(0);
+        const auto marks = journalMarks(in);
+        EXPECT_EQ(marks.back().kind == JournalMark::Kind::game, c.number > 1);
+    }
+}
+
+TEST(Record, AJournalKeepsThePointerLinesAReplayNeedsAndNoMore)
+{
+    std::vector<std::string> lines;
+    InputRecorder recorder;
+    recorder.start(
+        [&](const std::string& line, bool) {
+            lines.push_back(line.substr(0, line.size() - 1));
+            return true;
+        },
+        "journal");
+    recorder.thinPointer(true);
+    // A run of moves: the first at once, the latest before the press.
+    for (int x = 0; x < 50; ++x)
+        recorder.pointer(100 + x, 100 + x, 50);
+    recorder.buttons(200, 1);
+    recorder.buttons(300, 0);
+    // Away and back to the same spot: still a move between the presses.
+    recorder.pointer(400, 160, 50);
+    recorder.pointer(410, 149, 50);
+    recorder.buttons(500, 2);
+    // A long run: the first, then the latest when asked for.
+    for (int t = 600; t < 3000; t += 16)
+        recorder.pointer(t, t % 600, 20);
+    const std::size_t beforeFlush = lines.size();
+    recorder.flushPointer();
+    recorder.flushPointer();
+    const std::vector<std::string> expected = {
+        "# journal",
+        "at 0.100 pointer 100 50",
+        "at 0.149 pointer 149 50",
+        "at 0.200 buttons 1",
+        "at 0.300 buttons 0",
+        "at 0.400 pointer 160 50",
+        "at 0.410 pointer 149 50",
+        "at 0.500 buttons 2",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8), expected);
+    EXPECT_EQ(beforeFlush, expected.size() + 1);
+    EXPECT_EQ(lines.size(), beforeFlush + 1);
+    EXPECT_EQ(lines.back(), "at 2.984 pointer 584 20");
+}
+
 TEST(Record, TheWindowProgramTakesTheFileToRecordTo)
 {
     EXPECT_EQ(parseOptions({"--record", "game.txt", "--mute"}).options.recordPath, "game.txt");

@@ -36,22 +36,57 @@ start_game() {  # options...
   wait_for_window
 }
 
-if [ "$case" = full ]; then
+# Waits up to ten seconds for a PGN file in the archive holding the moves.
+archived_game() {  # moves as pgn-extract writes them, "1. e4 d5 2. exd5 *"
+  local file
+  for _ in $(seq 100); do
+    for file in "$work"/share/chess/games/*.pgn; do
+      [ -f "$file" ] || continue
+      PATH=$PATH:/usr/games pgn-extract -s -Wsan "$file" 2>/dev/null | grep -qF "$1" && return 0
+    done
+    sleep 0.1
+  done
+  echo "no game '$1' in the archive:"; ls -la "$work"/share/chess/games "$work"/state/chess || true
+  cat "$work/chess.out"
+  return 1
+}
+
+if [ "$case" = damaged ]; then
+  # 1. e4 e5 and the new-game key, then the three moves, by an older program
+  # that kept every game in one journal.
+  mkdir -p "$work/state/chess"
+  {
+    printf '%s\n' '# chess --record, 2026.12.31 10:00:00' 'at 0.000 # start 2026.12.31 10:00:00' \
+      'at 0.000 pointer 320 100' 'at 0.000 buttons 0' 'at 0.000 # clock 36000000' \
+      'at 2.000 left 6 4' 'at 3.000 right 4 4' 'at 4.000 left 1 4' 'at 5.000 right 3 4' \
+      'at 5.500 pointer 20 20' 'at 6.000 key n' 'at 9.0 bogus'
+    printf '\001\002\003\004\005\006\007\010\377\376 garbage\n'
+    printf '%s\n' 'at 7.000 poinuer 300 50'
+    printf 'at 7.100 pointer 3\00000 50\n'
+    head -c 5000 /dev/zero | tr '\0' x; echo
+    printf '%s\n' 'at 8.000 left 6 4' 'at 9.000 right 4 4' 'at 10.000 left 1 3' \
+      'at 11.000 right 3 3' 'at 12.000 left 4 4' 'at 13.000 right 3 3'
+    head -c 4096 /dev/zero
+  } > "$work/state/chess/journal"
+elif [ "$case" = full ]; then
   # Room for the journal's first lines and a few events, not three moves.
   limit=(prlimit --fsize=450)
   "${limit[@]}" "$chess" >> "$work/chess.out" 2>&1 &
   game=$!
   wait_for_window
 else
+  [ "$case" = no-room ] && mkdir -p "$work/share" && echo "not a directory" > "$work/share/chess"
   start_game
 fi
-xdotool mousemove --window "$window" 5 5
-shows "$work/start.png" 0,0 6,4 4,4 7,7
-measure_picture
-play_three_moves
 every=()
 for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do every+=("$r,$c"); done; done
-shows "$work/expected.png" "${every[@]}"
+if [ "$case" != damaged ]; then
+  xdotool mousemove --window "$window" 5 5
+  shows "$work/start.png" 0,0 6,4 4,4 7,7
+  measure_picture
+  play_three_moves
+  shows "$work/expected.png" "${every[@]}"
+fi
 
 # Waits until the window shows the squares, the pointer moved off the board
 # now and then: while the game is brought back the window takes no input, so
@@ -75,15 +110,83 @@ ended() {  # waits up to ten seconds for the game to end
 
 case $case in
 kill)
-  # A second program meanwhile plays without the journal, and leaves it alone.
-  "$chess" > "$work/second.out" 2>&1 &
-  second=$!
-  for _ in $(seq 100); do grep -q 'another chess is running' "$work/second.out" && break; sleep 0.1; done
-  grep -q 'another chess is running' "$work/second.out" ||
-    { echo "the second program took the journal:"; cat "$work/second.out"; exit 1; }
-  kill -TERM "$second"; wait "$second" 2>/dev/null || true
   kill -9 "$game"
   ended
+  # What a start killed while it copied a journal leaves.
+  head -c 100000 /dev/zero > "$work/state/chess/.journal-Ab12Cd"
+  ;;
+finished)
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  xdotool mousemove --window "$window" 5 5 key n
+  archived_game '1. e4 d5 2. exd5 *'
+  kill -0 "$game" || { echo "the game ended"; exit 1; }
+  kill -9 "$game"
+  ended
+  ;;
+new)
+  kill -9 "$game"
+  ended
+  start_game --new
+  archived_game '1. e4 d5 2. exd5 *'
+  comes_back_to "$work/start.png"
+  kill -TERM "$game"
+  ended
+  # It is not brought back either.
+  ;;
+second)
+  first=$window
+  "$chess" >> "$work/second.out" 2>&1 &
+  second=$!
+  for _ in $(seq 100); do
+    window=$(find_window)
+    [ -n "$window" ] && [ "$window" != "$first" ] && break
+    sleep 0.1
+  done
+  [ "$window" != "$first" ] || { echo "no second window"; cat "$work/second.out"; exit 1; }
+  printf 'left 6 3\nright 4 3\nshot d4\n' > "$work/d4"
+  "$replay" --data "$data" --shot-dir "$work" "$work/d4" > /dev/null
+  xdotool mousemove --window "$window" 5 5
+  shows "$work/start.png" 0,0 6,4 4,4 7,7
+  measure_picture
+  click 1 6 3; click 3 4 3
+  xdotool mousemove --window "$window" 5 5
+  shows "$work/d4.png" "${every[@]}"
+  kill -9 "$game"
+  ended
+  kill -9 "$second"; wait "$second" 2>/dev/null || true
+  # The next start: the second window's game, played last; the first's game
+  # is kept in the archive as it stood.
+  start_game
+  comes_back_to "$work/d4.png"
+  archived_game '1. e4 d5 2. exd5 *'
+  kill -TERM "$game"
+  ended
+  grep -v 'no sound device' "$work/chess.out" "$work/second.out" | grep -v 'Mouse found' &&
+    { echo "unexpected messages"; exit 1; }
+  exit 0
+  ;;
+no-room)
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  xdotool mousemove --window "$window" 5 5 key Escape; sleep 0.5
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  xdotool mousemove --window "$window" 5 5 key n
+  ended
+  grep -q 'could not all be kept' "$work/chess.out" || { cat "$work/chess.out"; exit 1; }
+  ls "$work"/state/chess/finished-* > /dev/null ||
+    { echo "the game's journal is gone:"; ls -la "$work/state/chess"; exit 1; }
+  # Room again: the next start keeps it, and begins a new game.
+  rm "$work/share/chess"
+  : > "$work/chess.out"
+  start_game
+  archived_game '1. e4 d5 2. exd5 *'
+  comes_back_to "$work/start.png"
+  for _ in $(seq 100); do ls "$work"/state/chess/finished-* > /dev/null 2>&1 || break; sleep 0.1; done
+  ! ls "$work"/state/chess/finished-* 2>/dev/null || { echo "the archived journal stays"; exit 1; }
+  kill -TERM "$game"
+  ended
+  exit 0
+  ;;
+damaged)
   ;;
 close)
   wmctrl -c Chess
@@ -125,7 +228,7 @@ esac
 
 # The next start: the title, then the game as it stood (or a new one).
 start_game
-if [ "$case" = given-up ]; then
+if [ "$case" = given-up ] || [ "$case" = finished ] || [ "$case" = new ]; then
   comes_back_to "$work/start.png"
 else
   comes_back_to "$work/expected.png"
@@ -136,6 +239,18 @@ else
   click 1 0 6; click 3 2 5
   xdotool mousemove --window "$window" 5 5
   shows "$work/next.png" "${every[@]}"
+fi
+if [ "$case" = damaged ]; then
+  # The finished game is archived, each damaged line named.
+  archived_game '1. e4 e5 *'
+  for said in 'bogus' 'poinuer' 'longer than 4096' 'cut short' 'script line 13'; do
+    grep -q "$said" "$work/chess.out" || { echo "'$said' not said:"; cat "$work/chess.out"; exit 1; }
+  done
+  grep -v 'chess: .*/state/chess/journal[^ ]*: ' "$work/chess.out" > "$work/other.out" || true
+  cp "$work/other.out" "$work/chess.out"
+fi
+if [ "$case" = kill ] && [ -e "$work/state/chess/.journal-Ab12Cd" ]; then
+  echo "the half-written copy stays"; exit 1
 fi
 grep -v 'no sound device' "$work/chess.out" | grep -v '^Mouse found' && { echo "unexpected messages"; exit 1; }
 exit 0

@@ -84,6 +84,9 @@ public:
     // The program starts afresh (a journal's mark): the games from here on
     // are counted from 1 and carry its date.
     void programStarted(const std::string& date);
+    // The game now beginning is game `number` since the program's start (a
+    // journal begun afresh after a finished game says so).
+    void numberGame(int number);
     // Every game is kept for allGames(); else only the last with a move.
     void keepEveryGame(bool keep) { keepAll = keep; }
     const std::vector<Game>& allGames() const { return games; }

@@ -100,6 +100,12 @@ void MoveWatcher::programStarted(const std::string& date)
     games.back().started = date;
 }
 
+void MoveWatcher::numberGame(int number)
+{
+    if (games.back().moves.empty())
+        games.back().number = number;
+}
+
 const MoveWatcher::Game& MoveWatcher::shown() const
 {
     for (auto game = games.rbegin(); game != games.rend(); ++game)

@@ -26,38 +26,14 @@
 #include "platform/machine/control.h"
 #include "platform/machine/file_reader.h"
 #include "platform/script/journal.h"
+#include "platform/start/data_dir.h"
 #include "platform/tools/png_writer.h"
-#include "platform/window/data_dir.h"
 #include "replay.h"
+#include "replay_options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const helpText =
-    "usage: chess-replay [OPTION...] SCRIPT\n"
-    "       chess-replay [OPTION...] --pgn FILE [--game N]\n"
-    "Plays the chess game without a window from a script of input events (a file,\n"
-    "or - for the standard input) or from a game of a PGN file, and prints the state\n"
-    "it ends in as JSON.\n\n"
-    "  -h, --help          print this help and exit\n"
-    "  --version           print the version and exit\n"
-    "  --data DIR          take the game's data files from DIR (default: the current\n"
-    "                      directory when it has them, else where chess finds them)\n"
-    "  --shot-dir DIR      write the pictures of shot lines into DIR (default: .)\n"
-    "  --title-shot NAME   also write the screen as NAME.png when the title pause begins\n"
-    "  --opl FILE          write the FM chip's register writes to FILE\n"
-    "  --wav FILE          write the sound they make to FILE (16-bit mono, 48 kHz)\n"
-    "  --pgn FILE          play a game of the PGN file FILE as clicks, not a script\n"
-    "  --game N            with --pgn: play game N of the file (default: 1)\n"
-    "  --pgn-out FILE      write the moves the game accepted to FILE as PGN\n"
-    "  --archive DIR       with a script: write every finished game of it to DIR,\n"
-    "                      a PGN file each\n\n"
-    "Script lines: left|right|both ROW COLUMN, leftxy|rightxy|bothxy X Y, move X Y,\n"
-    "key NAME, wait SECONDS, shot NAME, pointer X Y, buttons B; 'at SECONDS' may\n"
-    "begin a line, '#' starts a comment (man 6 chess-replay has them all).\n"
-    "Exit status: 0 ended or waiting, 1 a fatal message or an unwritten file,\n"
-    "2 a bad command line, script or PGN file, 3 a PGN move that could not be played.\n";
 
 // A command line the tool cannot run: one line on why, status 2.
 int badCommandLine(const std::string& why)
@@ -87,14 +63,6 @@ std::string gameDate(const std::string& firstLine)
     return text;
 }
 
-// A file name made absolute; "-" (no file) for one that is empty or cannot be.
-std::string absolutePath(const std::string& name)
-{
-    std::error_code error;
-    const fs::path path = name.empty() ? fs::path() : fs::absolute(name, error);
-    return name.empty() || error ? "-" : path.string();
-}
-
 // "2026.12.31 13:40:05" as a file name's part, "2026-12-31_134005".
 std::string fileDate(const std::string& date)
 {
@@ -109,6 +77,41 @@ std::string fileDate(const std::string& date)
     return name.empty() ? "game" : name;
 }
 
+// The game as PGN in `path`; when a file of another game has the name (two
+// programs started in the same second), in PATH-2, -3 and so on instead.
+void keepPgnGame(const std::string& path, const std::vector<std::string>& moves,
+                 const std::vector<PgnTag>& tags)
+{
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        writePgnGame(path, moves, tags);
+        return;
+    }
+    const fs::path written =
+        fs::path(path).parent_path() / ("." + fs::path(path).filename().string());
+    writePgnGame(written.string(), moves, tags);
+    const auto same = [&](const fs::path& other) {
+        std::ifstream a(written, std::ios::binary), b(other, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(a), {}) ==
+               std::string(std::istreambuf_iterator<char>(b), {});
+    };
+    const std::string stem = path.substr(0, path.size() - 4);
+    for (int n = 1; n < 1000; ++n) {
+        const fs::path name =
+            n == 1 ? fs::path(path) : fs::path(stem + "-" + std::to_string(n) + ".pgn");
+        if (fs::exists(name, error) && !same(name))
+            continue;
+        fs::rename(written, name, error);
+        if (error) {
+            fs::remove(written, error);
+            throw PgnError{"cannot write " + name.string()};
+        }
+        return;
+    }
+    fs::remove(written, error);
+    throw PgnError{"no free name for " + path};
+}
+
 // Every finished game of a journal that had a move, as DIR/DATE-N.pgn: DATE
 // the date of its program start, N its number since then. The last game is
 // finished only when it was given up and answered; one in progress is left
@@ -118,7 +121,7 @@ bool archiveGames(const std::string& directory, const MoveWatcher& watcher,
 {
     std::error_code error;
     fs::create_directories(directory, error);
-    const bool lastGivenUp = !marks.empty() && !marks.back().start;
+    const bool lastGivenUp = !marks.empty() && marks.back().kind == JournalMark::Kind::over;
     const auto& games = watcher.allGames();
     bool good = true;
     for (std::size_t i = 0; i < games.size(); ++i) {
@@ -130,7 +133,7 @@ bool archiveGames(const std::string& directory, const MoveWatcher& watcher,
             (fs::path(directory) / (fileDate(started) + "-" + std::to_string(game.number) + ".pgn"))
                 .string();
         try {
-            writePgnGame(path, game.moves, scriptGameTags(game.result, started.substr(0, 10)));
+            keepPgnGame(path, game.moves, scriptGameTags(game.result, started.substr(0, 10)));
         } catch (const PgnError& failure) {
             std::cerr << "chess-replay: " << failure.message << "\n";
             good = false;
@@ -158,87 +161,23 @@ int main(int argc, char** argv)
 {
     // A file over the size limit is a write that fails, not the end of the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::string dataDir, shotDir = ".", titleShot, scriptPath;  // dataDir empty: searched
-    std::string oplPath, wavPath;  // the FM chip's register writes and their sound
-    std::string pgnPath, pgnOutPath;
-    std::string archiveDir;  // every finished game of a journal, a PGN file each
-    int gameNumber = 1;
-    bool gameGiven = false;
-    const std::vector<std::string> takesValue = {"--data",    "--shot-dir", "--title-shot",
-                                                 "--opl",     "--wav",      "--pgn",
-                                                 "--pgn-out", "--archive",  "--game"};
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i], value;
-        if (arg == "-h" || arg == "--help") {
-            std::cout << helpText;
-            return 0;
-        }
-        if (arg == "--version") {
-            std::cout << "chess-replay " << CHESS_VERSION << "\n";
-            return 0;
-        }
-        if (arg == "-" || arg.empty() || arg[0] != '-') {
-            if (!scriptPath.empty())
-                return badCommandLine("one script only: '" + scriptPath + "' and '" + arg + "'");
-            scriptPath = arg;
-            continue;
-        }
-        // --name=value as well as --name value
-        bool hasValue = false;
-        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != arg.npos) {
-            value = arg.substr(equals + 1);
-            arg.resize(equals);
-            hasValue = true;
-        }
-        if (std::find(takesValue.begin(), takesValue.end(), arg) == takesValue.end())
-            return badCommandLine("unknown option '" + arg + "'");
-        if (!hasValue) {
-            if (i + 1 == argc)
-                return badCommandLine(arg + " needs a value");
-            value = argv[++i];
-        }
-        if (value.empty())
-            return badCommandLine(arg + " needs a value that is not empty");
-        if (value == "-" && (arg == "--opl" || arg == "--wav" || arg == "--pgn-out"))
-            return badCommandLine(arg + " -: the standard output carries the JSON report; name a "
-                                        "file, a FIFO or a device such as /dev/stderr");
-        if (arg == "--data")
-            dataDir = value;
-        else if (arg == "--shot-dir")
-            shotDir = value;
-        else if (arg == "--title-shot")
-            titleShot = value;
-        else if (arg == "--opl")
-            oplPath = absolutePath(value);
-        else if (arg == "--wav")
-            wavPath = absolutePath(value);
-        else if (arg == "--pgn")
-            pgnPath = value;
-        else if (arg == "--pgn-out")
-            pgnOutPath = absolutePath(value);
-        else if (arg == "--archive")
-            archiveDir = absolutePath(value);
-        else if (arg == "--game") {
-            if (value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(value) < 1)
-                return badCommandLine("--game needs a game number from 1, not '" + value + "'");
-            gameNumber = std::stoi(value);
-            gameGiven = true;
-        }
+    ReplayOptions options;
+    if (const std::string error = parseReplayOptions(argc, argv, options); !error.empty())
+        return badCommandLine(error);
+    if (options.help) {
+        std::cout << replayHelp();
+        return 0;
     }
-    if (scriptPath.empty() && pgnPath.empty())
-        return badCommandLine("nothing to play: give a script (a file, or - for the standard "
-                              "input) or --pgn FILE");
-    if (!scriptPath.empty() && !pgnPath.empty())
-        return badCommandLine("a script and --pgn cannot be played together");
-    if (gameGiven && pgnPath.empty())
-        return badCommandLine("--game goes with --pgn");
-    if (!archiveDir.empty() && scriptPath.empty())
-        return badCommandLine("--archive goes with a script");
-    for (const std::string* path : {&oplPath, &wavPath, &pgnOutPath, &archiveDir})
-        if (*path == "-")
-            return badCommandLine("an output path that cannot be made absolute (no current "
-                                  "directory?)");
+    if (options.version) {
+        std::cout << "chess-replay " << CHESS_VERSION << "\n";
+        return 0;
+    }
+    const std::string &dataDir = options.dataDir, &shotDir = options.shotDir,
+                      &titleShot = options.titleShot, &scriptPath = options.scriptPath;
+    const std::string &oplPath = options.oplPath, &wavPath = options.wavPath,
+                      &pgnPath = options.pgnPath, &pgnOutPath = options.pgnOutPath,
+                      &archiveDir = options.archiveDir;
+    const int gameNumber = options.gameNumber;
 
     std::optional<PgnPlayer> pgn;
     std::vector<PgnTag> sourceTags;  // the PGN game's, written back by --pgn-out
@@ -308,12 +247,16 @@ int main(int argc, char** argv)
             };
         } else {
             // One pass for the script's errors, then it is played as it is read.
-            const auto check = readInputScript(*script, warn);
+            // A journal's damaged lines are named and passed over.
+            const bool journal = !archiveDir.empty();
+            const auto check =
+                journal ? readJournalScript(*script, warn) : readInputScript(*script, warn);
             while (check()) {
             }
             script->clear();
             script->seekg(0);
-            actions = readInputScript(*script);  // warned of in the first pass
+            // warned of in the first pass
+            actions = journal ? readJournalScript(*script) : readInputScript(*script);
         }
         headlessStreamScript(withWatchPoints(std::move(actions)));
     } catch (const ScriptError& error) {
@@ -331,8 +274,10 @@ int main(int argc, char** argv)
     const auto watch = [&](int rightPresses) {
         for (; nextMark < marks.size() && marks[nextMark].time <= headlessScriptMilliseconds();
              ++nextMark)
-            if (marks[nextMark].start)
+            if (marks[nextMark].kind == JournalMark::Kind::start)
                 watcher.programStarted(marks[nextMark].date);
+            else if (marks[nextMark].kind == JournalMark::Kind::game)
+                watcher.numberGame(marks[nextMark].number);
         watcher.observe();
         if (pgn)
             pgn->check(rightPresses);

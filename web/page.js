@@ -195,6 +195,8 @@
     let timer = 0;
     const finish = () => {
       if (pendingWake !== finish) return;
+      // A game gone to another tab sleeps here for good.
+      if (document.body.dataset.state === 'elsewhere') return;
       pendingWake = null;
       clearTimeout(timer);
       wakeUp();
@@ -399,7 +401,9 @@
         return '';
       }
     },
+    given: false,  // the game went to another tab: this one keeps nothing more
     add(line, settle) {
+      if (this.given) return;
       this.text = (this.text || '') + line;
       if (settle) this.flush();
       else if (!this.timer) this.timer = setTimeout(() => this.flush(), 1000);
@@ -418,6 +422,56 @@
   };
   window.addEventListener('pagehide', () => journal.flush());
   document.addEventListener('visibilitychange', () => { if (document.hidden) journal.flush(); });
+
+  // One tab at a time keeps the game: the first holds the browser's lock on
+  // the journal for as long as it is open. Another tab says so and offers to
+  // take the game over: asked through a BroadcastChannel, the first keeps its
+  // journal, stops and lets the lock go, and the other loads again with it.
+  // One lock and one channel a journal: a remote game's tab and the local
+  // game's do not stand in each other's way.
+  const journalLock = journalKey;
+  const tabs = 'BroadcastChannel' in window ? new BroadcastChannel(journalKey) : null;
+  let releaseJournal = null;
+  function ownJournal() {
+    if (!navigator.locks) return Promise.resolve(true);  // no locks: every tab as before
+    return new Promise((resolve) => {
+      navigator.locks.request(journalLock, { ifAvailable: true }, (lock) => {
+        resolve(Boolean(lock));
+        return lock ? new Promise((release) => { releaseJournal = release; }) : undefined;
+      }).catch(() => resolve(true));
+    });
+  }
+  function playHere(button) {
+    button.disabled = true;
+    if (tabs) tabs.postMessage('take over');
+    // Once the other tab has let the game go, this one loads again and keeps it.
+    navigator.locks.request(journalLock, () => { location.reload(); });
+  }
+  function elsewhere(sentence) {
+    document.body.dataset.state = 'elsewhere';
+    message.replaceChildren(sentence);
+    const here = document.createElement('button');
+    here.type = 'button';
+    here.textContent = 'Play it here';
+    here.addEventListener('click', () => playHere(here));
+    message.append(document.createElement('br'), here);
+    message.hidden = false;
+    notices.clear();
+    showControls();
+    screenArea.style.cursor = 'default';
+    sound.stop();
+  }
+  if (tabs) {
+    tabs.addEventListener('message', (event) => {
+      if (event.data !== 'take over' || !releaseJournal) return;
+      journal.flush();
+      journal.text = null;
+      journal.given = true;
+      elsewhere('The game went on in another tab of this browser.');
+      releaseJournal();
+      releaseJournal = null;
+    });
+  }
 
   // ------------------------------------------------------------ touch
 
@@ -655,6 +709,11 @@
     if (!window.chessAccess)
       notices.set('access', 'The game is not read out and takes no typed moves, because the page\'s ' +
                             `file access.js did not load or is damaged: ${rebuild}.`);
+    if (!await ownJournal()) {
+      loading = false;
+      elsewhere('The game is open in another tab of this browser: play it there, or here.');
+      return;
+    }
     if (remote) {
       remote.start();
       try {

@@ -41,7 +41,7 @@ void leaveProgram()
 
 void jumpToNewGame()
 {
-    ++jumps;
+    announce(Jump::newGame);
     throw ProgramJump{Jump::newGame};
 }
 

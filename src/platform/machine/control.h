@@ -24,6 +24,7 @@ struct FatalError {
 unsigned programJumpCount();
 // A fresh machine has made none.
 void resetProgramJumpCount();
-// Called as the game restarts the program (Jump::restart) or ends it
-// (Jump::end) itself, before the jump: the journal marks it.
+// Called as the game begins a new game (Jump::newGame: the program start's
+// own and the new-game key's), restarts the program (Jump::restart) or ends
+// it (Jump::end) itself, before the jump: the journal marks it.
 void watchProgramJumps(std::function<void(Jump)> watcher);

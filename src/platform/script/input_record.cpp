@@ -13,6 +13,8 @@ bool InputRecorder::start(Sink newSink, const std::string& comment, std::functio
     lastX = lastY = -1;
     lastButtons = 0;
     latest = 0;
+    moved = false;
+    pending.reset();
     if (!sink)
         return false;
     if (!sink("# " + comment + "\n", true)) {
@@ -23,6 +25,23 @@ bool InputRecorder::start(Sink newSink, const std::string& comment, std::functio
 }
 
 void InputRecorder::line(std::int64_t milliseconds, const std::string& event, bool settle)
+{
+    flushPointer();
+    moved = false;
+    write(milliseconds, event, settle);
+}
+
+void InputRecorder::flushPointer()
+{
+    if (!pending)
+        return;
+    const Pending move = *pending;
+    pending.reset();
+    write(move.milliseconds, "pointer " + std::to_string(move.x) + " " + std::to_string(move.y),
+          false);
+}
+
+void InputRecorder::write(std::int64_t milliseconds, const std::string& event, bool settle)
 {
     if (!sink)
         return;
@@ -44,7 +63,12 @@ void InputRecorder::pointer(std::int64_t milliseconds, int x, int y)
         return;
     lastX = x;
     lastY = y;
-    line(milliseconds, "pointer " + std::to_string(x) + " " + std::to_string(y), false);
+    if (thin && moved) {
+        pending = Pending{milliseconds, x, y};
+        return;
+    }
+    moved = true;
+    write(milliseconds, "pointer " + std::to_string(x) + " " + std::to_string(y), false);
 }
 
 void InputRecorder::buttons(std::int64_t milliseconds, int buttons)
@@ -78,4 +102,9 @@ void InputRecorder::gameOver(std::int64_t milliseconds) { line(milliseconds, ove
 void InputRecorder::clock(std::int64_t milliseconds, std::int64_t timeOfDay)
 {
     line(milliseconds, clockMark + std::to_string(timeOfDay), true);
+}
+
+void InputRecorder::gameNumber(std::int64_t milliseconds, int number)
+{
+    line(milliseconds, gameMark + std::to_string(number), true);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class InputRecorder {
@@ -21,6 +22,14 @@ public:
     // and `onFailure` is called once.
     bool start(Sink sink, const std::string& comment, std::function<void()> onFailure = {});
     bool recording() const { return static_cast<bool>(sink); }
+    // A journal's pointer lines thinned: of a run of moves between two other
+    // lines only the first is written at once, and the latest when another
+    // line comes or flushPointer() is called (the host does once the pointer
+    // rests). A replay sees the pointer where each press and key found it,
+    // and that it moved between them, which is all the game takes from it;
+    // and an hour of moving the mouse is two lines, not 200,000.
+    void thinPointer(bool on) { thin = on; }
+    void flushPointer();
     // Times count milliseconds from the start of the script.
     void pointer(std::int64_t milliseconds, int x, int y);
     void buttons(std::int64_t milliseconds, int buttons);
@@ -35,19 +44,32 @@ public:
     // The time of day (milliseconds since midnight) at this time of the
     // recording, so that a replay's clock shows the seconds the game saw.
     void clock(std::int64_t milliseconds, std::int64_t timeOfDay);
+    // The game beginning here is game `number` since the program's start.
+    void gameNumber(std::int64_t milliseconds, int number);
     std::int64_t lastTime() const { return latest; }
 
 private:
     void line(std::int64_t milliseconds, const std::string& event, bool settle);
+    void write(std::int64_t milliseconds, const std::string& event, bool settle);
     Sink sink;
     std::function<void()> onFailure;
     int lastX = -1, lastY = -1, lastButtons = 0;
     std::int64_t latest = 0;
+    bool thin = false;
+    bool moved = false;  // a pointer line since the last other line
+    struct Pending {
+        std::int64_t milliseconds;
+        int x, y;
+    };
+    std::optional<Pending> pending;
 };
 
 // The marks as the recorder writes them after "at T ".
 inline constexpr const char* startMark = "# start ";
 inline constexpr const char* overMark = "# over";
 inline constexpr const char* clockMark = "# clock ";
+// The number of the game that begins here among those since the program's
+// start, where a journal is begun afresh after a game finished.
+inline constexpr const char* gameMark = "# game ";
 // The first line of a recording begins so; the date follows.
 inline constexpr const char* recordingHeader = "# chess --record, ";

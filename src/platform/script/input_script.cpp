@@ -1,6 +1,7 @@
 // Reading input scripts into timed actions.
 #include "platform/script/input_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -74,11 +75,13 @@ public:
     }
 
     // The clock set to a time from the start; never back past an action or
-    // an earlier "at" (a journal's marks are times too).
+    // an earlier "at" (a journal's marks are times too). A journal's time
+    // that goes back (a damaged digit before it) is taken as the last one.
     bool at(std::int64_t milliseconds)
     {
-        if (milliseconds < latest)
+        if (milliseconds < latest && !clampTimes)
             return false;
+        milliseconds = std::max(milliseconds, latest);
         time = latest = milliseconds;
         return true;
     }
@@ -86,6 +89,23 @@ public:
     void wait(double seconds) { time += static_cast<std::int64_t>(std::llround(seconds * 1000)); }
 
     std::vector<ScriptAction> actions;
+    bool clampTimes = false;
+
+    // Where the plan stands, to go back to when a line turns out damaged.
+    struct Mark {
+        std::size_t actions;
+        std::int64_t time, latest;
+        int pointerX, pointerY;
+    };
+    Mark mark() const { return {actions.size(), time, latest, pointerX, pointerY}; }
+    void restore(const Mark& m)
+    {
+        actions.resize(m.actions);
+        time = m.time;
+        latest = m.latest;
+        pointerX = m.pointerX;
+        pointerY = m.pointerY;
+    }
 
 private:
     ScriptAction& add(ScriptAction::Kind kind, int x, int y)
@@ -305,9 +325,23 @@ std::vector<ScriptAction> parseInputScript(const std::string& text)
     return actions;
 }
 
-std::function<std::optional<ScriptAction>()>
-readInputScript(std::istream& in, std::function<void(const std::string&)> onCutLine,
-                std::size_t lineCount)
+namespace {
+
+using ActionSource = std::function<std::optional<ScriptAction>()>;
+
+// The rest of a line too long to read, up to its end.
+void skipLine(std::istream& in)
+{
+    std::streambuf* buffer = in.rdbuf();
+    for (int c = buffer->sbumpc(); c != '\n'; c = buffer->sbumpc())
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return;
+        }
+}
+
+ActionSource readScript(std::istream& in, std::function<void(const std::string&)> onCutLine,
+                        std::size_t lineCount, bool journal, int firstLine = 1)
 {
     struct Reading {
         Planner plan;
@@ -316,42 +350,82 @@ readInputScript(std::istream& in, std::function<void(const std::string&)> onCutL
         bool recording = false;  // its every line ends: a last one without an end was cut
     };
     auto reading = std::make_shared<Reading>();
-    return [&in, reading, onCutLine = std::move(onCutLine),
-            lineCount]() -> std::optional<ScriptAction> {
+    reading->plan.clampTimes = journal;
+    const int skipped = firstLine - 1;  // lines before the first read
+    return [&in, reading, onCutLine = std::move(onCutLine), lineCount, journal,
+            skipped]() -> std::optional<ScriptAction> {
         auto& r = *reading;
+        const auto tell = [&](const std::string& warning) {
+            if (onCutLine)
+                onCutLine(warning);
+        };
         while (r.taken == r.plan.actions.size()) {
             r.plan.actions.clear();
             r.taken = 0;
             std::string line;
             bool ended = false;
-            if (static_cast<std::size_t>(r.number) >= lineCount ||
-                !readScriptLine(in, line, ended, r.number + 1))
+            if (static_cast<std::size_t>(r.number) >= lineCount)
                 return std::nullopt;
+            try {
+                if (!readScriptLine(in, line, ended, r.number + 1 + skipped))
+                    return std::nullopt;
+            } catch (const ScriptError& error) {
+                if (!journal)
+                    throw;
+                ++r.number;
+                skipLine(in);
+                tell(error.message + "; it is left out");
+                continue;
+            }
             ++r.number;
             if (r.number == 1)
                 r.recording = line.rfind(recordingHeader, 0) == 0;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
+            if (ended && !journal) {
+                planLine(r.plan, line, r.number + skipped);
+                continue;
+            }
             if (ended) {
-                planLine(r.plan, line, r.number);
+                // A damaged line of a journal is named and passed over.
+                const Planner::Mark before = r.plan.mark();
+                try {
+                    planLine(r.plan, line, r.number + skipped);
+                } catch (const ScriptError& error) {
+                    r.plan.restore(before);
+                    tell(error.message + "; it is left out");
+                }
                 continue;
             }
             // The last line, without its end.
             const auto cut = [&] {
-                if (onCutLine)
-                    onCutLine("script line " + std::to_string(r.number) +
-                              " is cut short and left out");
+                tell("script line " + std::to_string(r.number + skipped) +
+                     " is cut short and left out");
                 r.plan.actions.clear();
                 return std::nullopt;
             };
-            if (r.recording)
+            if (r.recording || journal)
                 return cut();
             try {
-                planLine(r.plan, line, r.number);
+                planLine(r.plan, line, r.number + skipped);
             } catch (const ScriptError&) {
                 return cut();
             }
         }
         return std::move(r.plan.actions[r.taken++]);
     };
+}
+
+}  // namespace
+
+ActionSource readInputScript(std::istream& in, std::function<void(const std::string&)> onCutLine,
+                             std::size_t lineCount)
+{
+    return readScript(in, std::move(onCutLine), lineCount, false);
+}
+
+ActionSource readJournalScript(std::istream& in, std::function<void(const std::string&)> onBadLine,
+                               std::size_t lineCount, int firstLine)
+{
+    return readScript(in, std::move(onBadLine), lineCount, true, firstLine);
 }

@@ -39,6 +39,15 @@ std::function<std::optional<ScriptAction>()>
 readInputScript(std::istream& in, std::function<void(const std::string& warning)> onCutLine = {},
                 std::size_t lineCount = static_cast<std::size_t>(-1));
 
+// The same for a journal, which a power cut or a damaged disk may have
+// spoilt: a line that cannot be read (too long, not a script line, a NUL) is
+// passed over with `onBadLine` told, a time that goes back is taken as the one
+// before it, and a last line without its end is left out, `onBadLine` told.
+// `firstLine` is the number of the first line read, for the names.
+std::function<std::optional<ScriptAction>()>
+readJournalScript(std::istream& in, std::function<void(const std::string& warning)> onBadLine = {},
+                  std::size_t lineCount = static_cast<std::size_t>(-1), int firstLine = 1);
+
 // One line of `in` into `line`, without its end; false at the end of the
 // input. `ended`: whether it had its line end. Throws ScriptError for a line
 // longer than scriptLineLimit (`number` names it).

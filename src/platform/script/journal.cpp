@@ -1,6 +1,7 @@
 // Finding the game in progress in a journal, and its events for a replay.
 #include "platform/script/journal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -28,51 +29,108 @@ bool timeOf(const std::string& line, std::int64_t& milliseconds, std::string& re
 
 }  // namespace
 
+namespace {
+
+// Reads the journal's whole lines in turn, `take(line, begin, end)` called
+// for each with the offsets of its start and of the next line; a line too
+// long for a script is taken as empty, `warn` told.
+template <class Take, class Warn> void eachJournalLine(std::istream& journal, Take take, Warn warn)
+{
+    std::string line;
+    bool ended = false;
+    std::streamoff offset = 0;
+    for (int number = 1;; ++number) {
+        const std::streamoff here = offset;
+        try {
+            if (!readScriptLine(journal, line, ended, number))
+                return;
+        } catch (const ScriptError& error) {
+            warn(error.message + "; it is left out");
+            // The line read so far and the character that made it too long.
+            offset += static_cast<std::streamoff>(line.size()) + 1;
+            for (int c = journal.rdbuf()->sbumpc();; c = journal.rdbuf()->sbumpc()) {
+                if (c == std::char_traits<char>::eof()) {
+                    journal.setstate(std::ios::eofbit);
+                    return;
+                }
+                ++offset;
+                if (c == '\n')
+                    break;
+            }
+            take(std::string(), here, offset);
+            continue;
+        }
+        offset += static_cast<std::streamoff>(line.size()) + (ended ? 1 : 0);
+        if (!ended) {
+            warn("journal line " + std::to_string(number) + " is cut short and left out");
+            return;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        take(line, here, offset);
+    }
+}
+
+}  // namespace
+
 GameInProgress findGameInProgress(std::istream& journal)
 {
     GameInProgress game;
-    std::string line, rest;
-    bool ended = false;
-    std::streamoff offset = 0;
+    std::string rest;
+    bool anyStart = false;
+    std::int64_t lastTime = 0;
+    int number = 0;  // of the line taken
     // The last clock mark: the time of day at a time of the journal.
     std::optional<std::pair<std::int64_t, std::int64_t>> clock;
-    try {
-        for (int number = 1;; ++number) {
-            const std::streamoff here = offset;
-            if (!readScriptLine(journal, line, ended, number))
-                break;
-            offset += static_cast<std::streamoff>(line.size()) + (ended ? 1 : 0);
-            if (!ended) {
-                game.warning =
-                    "journal line " + std::to_string(number) + " is cut short and left out";
-                break;
-            }
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+    std::string warning, damaged;
+    eachJournalLine(
+        journal,
+        [&](const std::string& line, std::streamoff here, std::streamoff end) {
+            ++number;
             game.archived = line == archivedMark;
+            game.wholeEnd = end;
             std::int64_t time = 0;
+            if (timeOf(line, time, rest))
+                lastTime = std::max(lastTime, time);
             if (timeOf(line, time, rest) && rest.rfind(startMark, 0) == 0) {
-                game = GameInProgress{.found = true,
-                                      .begin = here,
-                                      .beginTime = time,
-                                      .lines = 0,
-                                      .started = rest.substr(std::string(startMark).size()),
-                                      .warning = {}};
+                game = GameInProgress{};
+                game.found = true;
+                game.begin = here;
+                game.beginTime = time;
+                game.started = rest.substr(std::string(startMark).size());
+                game.alone = !anyStart;
+                game.beginLine = number;
+                game.wholeEnd = end;
+                anyStart = true;
             } else if (timeOf(line, time, rest) && rest.rfind(overMark, 0) == 0) {
                 game.found = false;
+            } else if (timeOf(line, time, rest) &&
+                       ((rest.rfind("buttons ", 0) == 0 && rest != "buttons 0") ||
+                        rest.rfind("key ", 0) == 0)) {
+                game.played = true;
+                game.newGameKey = game.newGameKey || rest == "key n" || rest == "key N";
+            } else if (timeOf(line, time, rest) && rest.rfind(gameMark, 0) == 0) {
+                const int number = std::atoi(rest.c_str() + std::string(gameMark).size());
+                if (number > 0 && number < 1'000'000)
+                    game.number = number;
             } else if (timeOf(line, time, rest) && rest.rfind(clockMark, 0) == 0) {
-                char* end = nullptr;
+                char* digitsEnd = nullptr;
                 const char* digits = rest.c_str() + std::string(clockMark).size();
-                const long long timeOfDay = std::strtoll(digits, &end, 10);
-                if (end != digits && timeOfDay >= 0 && timeOfDay < 9'000'000'000'000LL)
+                const long long timeOfDay = std::strtoll(digits, &digitsEnd, 10);
+                if (digitsEnd != digits && timeOfDay >= 0 && timeOfDay < 9'000'000'000'000LL)
                     clock.emplace(time, timeOfDay);
             }
             ++game.lines;
-        }
-    } catch (const ScriptError& error) {
-        // A line far too long is no journal's: what came before it stands.
-        game.warning = error.message;
-    }
+        },
+        [&](const std::string& why) {
+            if (why.find("cut short") != std::string::npos)
+                warning = why;
+            else if (damaged.empty())
+                damaged = why;
+        });
+    game.warning = warning;
+    game.damaged = damaged;
+    game.lastTime = lastTime;
     constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
     if (game.found && clock)
         game.clockAtBegin = ((clock->second + game.beginTime - clock->first) % day + day) % day;
@@ -82,21 +140,24 @@ GameInProgress findGameInProgress(std::istream& journal)
 std::vector<JournalMark> journalMarks(std::istream& journal)
 {
     std::vector<JournalMark> marks;
-    std::string line, rest;
-    bool ended = false;
-    try {
-        for (int number = 1; readScriptLine(journal, line, ended, number) && ended; ++number) {
+    std::string rest;
+    eachJournalLine(
+        journal,
+        [&](const std::string& line, std::streamoff, std::streamoff) {
             std::int64_t time = 0;
             if (!timeOf(line, time, rest))
-                continue;
+                return;
             if (rest.rfind(startMark, 0) == 0)
-                marks.push_back({time, true, rest.substr(std::string(startMark).size())});
+                marks.push_back({time, JournalMark::Kind::start,
+                                 rest.substr(std::string(startMark).size()), 0});
             else if (rest.rfind(overMark, 0) == 0)
-                marks.push_back({time, false, {}});
-        }
-    } catch (const ScriptError&) {
-        // what came before the far too long line stands
-    }
+                marks.push_back({time, JournalMark::Kind::over, {}, 0});
+            else if (rest.rfind(gameMark, 0) == 0)
+                if (const int number = std::atoi(rest.c_str() + std::string(gameMark).size());
+                    number > 0 && number < 1'000'000)
+                    marks.push_back({time, JournalMark::Kind::game, {}, number});
+        },
+        [](const std::string&) {});
     return marks;
 }
 
@@ -105,29 +166,34 @@ ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& g
 {
     journal.clear();
     journal.seekg(game.begin);
-    auto read = std::make_shared<ScriptSource>(readInputScript(journal, {}, game.lines));
+    // The cut last line was told of when the game was found.
+    auto read = std::make_shared<ScriptSource>(readJournalScript(
+        journal,
+        [onBadLine = std::move(onBadLine)](const std::string& why) {
+            if (onBadLine && why.find("cut short") == std::string::npos)
+                onBadLine(why);
+        },
+        game.lines, game.beginLine));
     const std::int64_t begin = game.beginTime;
-    return [read, begin, onBadLine = std::move(onBadLine)]() -> std::optional<ScriptAction> {
-        if (!*read)
-            return std::nullopt;
-        try {
-            auto action = (*read)();
-            if (action)
-                action->atMilliseconds -= begin;
-            return action;
-        } catch (const ScriptError& error) {
-            *read = nullptr;  // the game comes back up to the line
-            if (onBadLine)
-                onBadLine(error.message);
-            return std::nullopt;
-        }
+    return [read, begin]() -> std::optional<ScriptAction> {
+        auto action = (*read)();
+        if (action)
+            action->atMilliseconds = std::max<std::int64_t>(0, action->atMilliseconds - begin);
+        return action;
     };
 }
 
 void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
-                          const GameInProgress& game,
-                          std::function<void(const std::string&)> onBadLine)
+                          const GameInProgress& game, const std::string& date, int x, int y,
+                          int buttons, std::function<void(const std::string&)> onBadLine)
 {
+    recorder.programStart(0, game.found ? game.started : date, x, y, buttons);
+    if (!game.found)
+        return;
+    if (game.clockAtBegin >= 0)
+        recorder.clock(0, game.clockAtBegin);
+    if (game.number > 1)
+        recorder.gameNumber(0, game.number);
     const ScriptSource events = gameInProgressEvents(journal, game, std::move(onBadLine));
     while (const auto action = events()) {
         if (action->kind == ScriptAction::Kind::pointer)
@@ -137,6 +203,7 @@ void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
         else if (action->kind == ScriptAction::Kind::key)
             recorder.key(action->atMilliseconds, action->text);
     }
+    recorder.flushPointer();
 }
 
 std::string journalDirectory(const char* xdgStateHome, const char* home)

@@ -20,11 +20,19 @@ struct GameInProgress {
     bool found = false;          // a program start with no game over after it
     bool archived = false;       // its finished games are in the archive (its last line says so)
     std::streamoff begin = 0;    // the offset of its start mark's line
+    int beginLine = 1;           // that line's number
     std::int64_t beginTime = 0;  // that mark's time, milliseconds
     std::size_t lines = 0;       // whole lines from there on (a cut last line left out)
     std::string started;         // the date of that start, "2026.12.31 13:40:05"
     std::int64_t clockAtBegin = -1;  // the time of day then (milliseconds), -1 when not marked
     std::string warning;             // the cut last line, when there was one
+    std::string damaged;             // the first damaged line passed over, if any
+    int number = 1;                  // its number among the games since that start
+    bool alone = false;              // its start is the journal's first: nothing else to keep
+    std::streamoff wholeEnd = 0;     // where the last whole line ends
+    std::int64_t lastTime = 0;       // the journal's latest time, milliseconds
+    bool played = false;             // a button or key came after its start: it may hold a move
+    bool newGameKey = false;         // the new-game key came after it: it may hold finished games
 };
 
 // Reads the journal through once.
@@ -32,16 +40,18 @@ GameInProgress findGameInProgress(std::istream& journal);
 
 // The game's events from `journal` (seeked to its start), times counted from
 // its start mark; `journal` must outlive the source. A line that cannot be
-// read ends them there, `onBadLine` told.
+// read is passed over, `onBadLine` told.
 ScriptSource gameInProgressEvents(std::istream& journal, const GameInProgress& game,
                                   std::function<void(const std::string&)> onBadLine = {});
 
-// The marks of a journal in their order: program starts (with their dates)
-// and games given up and answered.
+// The marks of a journal in their order: program starts (with their dates),
+// games given up and answered, and the numbers of games that begin a journal.
 struct JournalMark {
+    enum class Kind { start, over, game };
     std::int64_t time = 0;  // milliseconds
-    bool start = false;     // a program start; else a game over
-    std::string date;       // of a start
+    Kind kind = Kind::start;
+    std::string date;  // of a start
+    int number = 0;    // of a game mark: the number of the game that begins there
 };
 std::vector<JournalMark> journalMarks(std::istream& journal);
 
@@ -50,11 +60,13 @@ inline constexpr const char* archivedMark = "# archived";
 
 class InputRecorder;
 
-// The new journal's first lines for the game brought back: its events so
-// far, through the recorder (after its programStart mark).
+// A new journal's or recording's first lines after its comment: the
+// program start (of the game brought back, else of `date`) with the mouse
+// driver's pointer and buttons as they are (x, y, buttons), and for a game
+// brought back its clock and number marks and its events so far.
 void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
-                          const GameInProgress& game,
-                          std::function<void(const std::string&)> onBadLine = {});
+                          const GameInProgress& game, const std::string& date, int x, int y,
+                          int buttons, std::function<void(const std::string&)> onBadLine = {});
 
 // $XDG_STATE_HOME/chess, else HOME/.local/state/chess; empty when neither is
 // set (arguments: their values, or nullptr).

@@ -93,11 +93,6 @@ EM_JS(char*, webTypedText, (), {
 
 namespace {
 
-// A key poll with nothing pending sleeps until an event comes, but no longer
-// than this; after a second without input it sleeps as IdlePoll says. An
-// event ends the sleep at once, so input is not delayed.
-constexpr int pollWaitMilliseconds = 4;
-constexpr double idleAfterMilliseconds = 1000;
 // The screen is drawn at most this often.
 constexpr double refreshMilliseconds = 1000.0 / 60;
 // While a game is brought back, the page gets its turn this often.
@@ -122,8 +117,8 @@ struct Page {
     // The journal, timed from the first input poll as the headless host times
     // its scripts; a game brought back goes on from its last time.
     InputRecorder journal;
-    std::optional<double> journalStart;  // now() at the first input poll
-    std::int64_t journalOffset = 0;
+    SessionClock journalClock;       // on now(), from the first input poll
+    std::string copied;              // the journal's first lines: the game brought back
     std::istringstream lastJournal;  // the journal the last page left
     std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
     bool settleJournal = true;       // settled lines are stored at once
@@ -210,12 +205,7 @@ void inputCame()
 // click of a typed move is made (true then).
 bool settledStep();
 
-std::int64_t journalTime()
-{
-    if (!page.journalStart)
-        return page.journalOffset;
-    return page.journalOffset + static_cast<std::int64_t>(now() - *page.journalStart);
-}
+std::int64_t journalTime() { return page.journalClock.time(now()); }
 
 template <typename Event> void journalEvent(Event event)
 {
@@ -235,16 +225,6 @@ void journalPointer()
 void journalKey(const std::string& key)
 {
     journalEvent([&](InputRecorder& r, std::int64_t t) { r.key(t, key); });
-}
-
-std::string localDate()
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y.%m.%d %H:%M:%S", &local);
-    return text;
 }
 
 void followHost(const GameInProgress& game);
@@ -267,27 +247,32 @@ void startJournal()
     const std::string header = recordingHeader;
     page.journal.start(
         [](const std::string& line, bool settle) {
+            if (!page.settleJournal)
+                page.copied += line;  // the game brought back comes back from its copy
             webJournal(line.c_str(), settle && page.settleJournal);
             remoteJournalLine(line);
             return true;
         },
         header.substr(2) + date);
-    page.journal.programStart(0, game.found ? game.started : date, mouseDriver.x, mouseDriver.y,
-                              mouseDriver.buttons);
-    if (!game.found)
-        return;
-    if (game.clockAtBegin >= 0)
-        page.journal.clock(0, game.clockAtBegin);
+    page.journal.thinPointer(true);  // an hour of moving the mouse is not kept move by move
     const auto badLine = [](const std::string& why) {
-        std::fprintf(stderr, "chess: the journal: %s; the game comes back up to it\n", why.c_str());
+        std::fprintf(stderr, "chess: the journal: %s\n", why.c_str());
     };
     page.settleJournal = false;  // the game's events are stored together, once copied
-    recordGameInProgress(page.journal, page.lastJournal, game, badLine);
+    recordGameInProgress(page.journal, page.lastJournal, game, date, mouseDriver.x, mouseDriver.y,
+                         mouseDriver.buttons, badLine);
     page.settleJournal = true;
     webJournal("", true);
+    if (!game.found)
+        return;
+    // The copy, thinned and without damaged lines, is what the game comes back from.
+    page.lastJournal.clear();
+    page.lastJournal.str(page.copied);
+    page.copied.clear();
+    const GameInProgress copied = findGameInProgress(page.lastJournal);
     page.lastJournal.clear();
     page.clockAtBegin = game.clockAtBegin;
-    replayStart(gameInProgressEvents(page.lastJournal, game, badLine),
+    replayStart(gameInProgressEvents(page.lastJournal, copied),
                 game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
     page.lastYield = now();
 }
@@ -310,20 +295,14 @@ void followHost(const GameInProgress& game)
 // The game's own restarts and ends, marked in the journal.
 void markJump(Jump jump)
 {
-    journalEvent([&](InputRecorder& r, std::int64_t t) {
-        if (jump == Jump::restart)
-            r.programStart(t, localDate(), mouseDriver.x, mouseDriver.y, mouseDriver.buttons);
-        else
-            r.gameOver(t);
-    });
+    journalEvent([&](InputRecorder& r, std::int64_t t) { recordJump(r, jump, t); });
 }
 
 // The journal's clock starts at the first input poll.
 void startJournalClock()
 {
-    if (page.journalStart)
+    if (!page.journalClock.start(now()))
         return;
-    page.journalStart = now();
     const std::int64_t timeOfDay = localClockMilliseconds();
     journalEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
 }
@@ -344,8 +323,8 @@ void pointerAt(long pageX, long pageY);
 // journal's clock mark has it.
 void goLive()
 {
-    page.journalOffset = liveJournalOffset(page.journal.lastTime() + 1, page.clockAtBegin);
-    page.journalStart = now();
+    page.journalClock.goLive(page.journal.lastTime(), page.clockAtBegin, localClockMilliseconds(),
+                             now());
     page.lastJournal.str("");
     if (page.mouseWhileReplaying) {
         pointerAt(page.mouseWhileReplaying->first, page.mouseWhileReplaying->second);
@@ -644,11 +623,14 @@ void hostPollInput(InputPoll what)
             page.lastInput = t;
         } else if (!settledStep()) {
             webIdle();
+            if (t - page.lastInput > idleAfterMilliseconds)
+                page.journal.flushPointer();  // where the pointer came to rest
             if (t - page.lastInput <= idleAfterMilliseconds) {
                 waitFor(pollWaitMilliseconds);
-            } else if (const double sleep = page.idle.sleepFor(); sleep > 0) {
+            } else if (const double sleep = page.idle.sleepFor(hostClockMilliseconds());
+                       sleep > 0) {
                 waitFor(sleep);
-                page.idle.slept();
+                page.idle.slept(hostClockMilliseconds());
             }
         }
     }

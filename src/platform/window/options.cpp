@@ -3,17 +3,12 @@
 #include "platform/window/options.h"
 
 #include <charconv>
-#include <functional>
+
+#include "platform/start/option_table.h"
 
 namespace {
 
-struct OptionRow {
-    const char* name;
-    const char* value;  // the value's name in --help; nullptr: the option takes none
-    const char* help;
-    // Sets the option; returns an error text for a bad value, else "".
-    std::function<std::string(Options&, const std::string&)> apply;
-};
+using Row = OptionRow<Options>;
 
 std::string setFlag(bool& flag)
 {
@@ -21,9 +16,9 @@ std::string setFlag(bool& flag)
     return {};
 }
 
-const std::vector<OptionRow>& optionTable()
+const std::vector<Row>& optionTable()
 {
-    static const std::vector<OptionRow> table = {
+    static const std::vector<Row> table = {
         {"--help", nullptr, "print this help and exit",
          [](Options& o, const std::string&) { return setFlag(o.help); }},
         {"--version", nullptr, "print the version and exit",
@@ -83,56 +78,12 @@ const std::vector<OptionRow>& optionTable()
     return table;
 }
 
-// -h is the one short name: that of --help.
-constexpr const char* helpAlias = "-h";
-
-const OptionRow* findOption(const std::string& name)
-{
-    for (const OptionRow& row : optionTable())
-        if (name == row.name || (name == helpAlias && row.name == std::string("--help")))
-            return &row;
-    return nullptr;
-}
-
 }  // namespace
 
 ParsedOptions parseOptions(const std::vector<std::string>& arguments)
 {
     ParsedOptions parsed;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i], value;
-        bool hasValue = false;
-        // --name=value as well as --name value
-        if (const auto equals = name.find('=');
-            name.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-            hasValue = true;
-        }
-        const OptionRow* row = findOption(name);
-        if (!row) {
-            parsed.error = name.rfind("-", 0) == 0 ? "unknown option '" + name + "'"
-                                                   : "unexpected argument '" + name + "'";
-            break;
-        }
-        if (row->value && !hasValue) {
-            if (i + 1 == arguments.size()) {
-                parsed.error = name + " needs a value (" + row->value + ")";
-                break;
-            }
-            value = arguments[++i];
-        } else if (!row->value && hasValue) {
-            parsed.error = name + " takes no value";
-            break;
-        }
-        parsed.error = row->apply(parsed.options, value);
-        if (!parsed.error.empty())
-            break;
-    }
-    // One line on the terminal, whatever the arguments held.
-    for (char& c : parsed.error)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
+    parsed.error = parseCommandLine(optionTable(), arguments, parsed.options);
     return parsed;
 }
 
@@ -142,14 +93,7 @@ std::string optionsHelp(const std::string& program)
         "usage: " + program +
         " [OPTION...]\n"
         "A chess game for two players at one screen, in the style of an early-90s VGA game.\n\n";
-    for (const OptionRow& row : optionTable()) {
-        const std::string alias =
-            row.name == std::string("--help") ? helpAlias + std::string(", ") : "";
-        std::string left =
-            "  " + alias + row.name + (row.value ? std::string(" ") + row.value : "");
-        left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
-        text += left + row.help + "\n";
-    }
+    text += optionLines(optionTable());
     text += "\nOf --fullscreen and --window the last one given wins.\n"
             "Keys: Alt+Enter full screen, Alt+M sound on/off, N new game, Esc give up;\n"
             "a move typed as its two squares (e2e4, Backspace corrects) and Enter plays it;\n"

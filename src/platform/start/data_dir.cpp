@@ -1,5 +1,5 @@
 // The search for the data directory.
-#include "platform/window/data_dir.h"
+#include "platform/start/data_dir.h"
 
 #include "platform/machine/find_file.h"
 

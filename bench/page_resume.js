@@ -1,0 +1,104 @@
+// The page's resume of a long game: a game of N input events (four moves
+// tapped, then the pointer moving every 16 ms) kept in the browser's storage
+// as the page before this one kept it, and the time from the page's load to
+// the game's board; then the same after a reload, from the journal this page
+// keeps of it; beside a load with nothing kept, to the start position.
+//   NODE_PATH=build/web/npm/node_modules node bench/page_resume.js SITE_DIR CHESS_REPLAY DATA_DIR [REPS]
+'use strict';
+const { serve } = require('../web/serve.js');
+const support = require('../tests/web/support.js');
+
+const [site, replay, data, repsText = '3'] = process.argv.slice(2);
+if (!data) {
+  console.error('usage: node bench/page_resume.js SITE_DIR CHESS_REPLAY DATA_DIR [REPS]');
+  process.exit(2);
+}
+const reps = Number(repsText);
+
+// A journal of `events` input events as the page before this one kept it.
+function journal(events) {
+  const lines = ['# chess --record, 2026.12.31 10:00:00', 'at 0.000 # start 2026.12.31 10:00:00',
+    'at 0.000 pointer 320 100', 'at 0.000 buttons 0', 'at 0.000 # clock 36000000'];
+  const at = (t) => `at ${(t / 1000).toFixed(3)} `;
+  let t = 3000, n = 3;
+  for (const [row, col, button] of [[6, 4, 1], [4, 4, 2], [1, 4, 1], [3, 4, 2], [7, 6, 1], [5, 5, 2],
+    [0, 1, 1], [2, 2, 2]]) {
+    const x = 2 * (131 + 20 * col + 10), y = 20 + 20 * row + 10;
+    lines.push(at(t) + `pointer ${x - 6} ${y}`, at(t += 16) + `pointer ${x} ${y}`,
+               at(t += 40) + `buttons ${button}`, at(t += 90) + 'buttons 0');
+    t += 300;
+    n += 4;
+  }
+  for (let seed = 1; n < events; ++n) {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    lines.push(at(t += 16) + `pointer ${4 + seed % 40} ${seed % 200}`);
+  }
+  return lines.join('\n') + '\n';
+}
+
+const median = (values) => {
+  const v = [...values].sort((a, b) => a - b);
+  return `${v[(v.length - 1) >> 1]} (${v[0]}–${v[v.length - 1]})`;
+};
+
+async function main() {
+  const board = support.replayed(replay, data, 'board',
+    'left 6 4\nright 4 4\nleft 1 4\nright 3 4\nleft 7 6\nright 5 5\nleft 0 1\nright 2 2\n');
+  const start = support.replayed(replay, data, 'start', '');
+  const server = await serve(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await support.launch();
+  const rows = [];
+  try {
+    // The time from a load to the screenshot's squares, in ms.
+    // (The storage is set on another file of the page's origin, which keeps
+    // no journal of its own.)
+    const timed = async (page, shot, what, reload = true) => {
+      const began = Date.now();
+      if (reload) await page.reload();
+      else await page.goto(url);
+      await support.waitToShow(page, what, shot, support.allSquares, [], 120000);
+      return Date.now() - began;
+    };
+    const none = [];
+    for (let i = 0; i < reps; ++i) {
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await page.goto(url + 'manifest.webmanifest');
+      await page.evaluate(() => localStorage.clear());
+      none.push(await timed(page, start, 'a new game', false));
+      await context.close();
+    }
+    rows.push(['nothing kept (the reference)', 0, 0, median(none), '-']);
+    for (const events of [100, 10000, 100000]) {
+      const text = journal(events);
+      const first = [], next = [];
+      let kept = 0;
+      for (let i = 0; i < reps; ++i) {
+        const context = await browser.newContext();
+        const page = await context.newPage();
+        await page.goto(url + 'manifest.webmanifest');
+        await page.evaluate((t) => localStorage.setItem('chess-journal', t), text);
+        first.push(await timed(page, board, 'the game from the older page\'s journal', false));
+        await page.waitForTimeout(1500);  // past the moment the page stores its lines
+        kept = await page.evaluate(() => (localStorage.getItem('chess-journal') || '').length);
+        next.push(await timed(page, board, 'the game from this page\'s journal'));
+        await context.close();
+      }
+      rows.push([`${events} events`, text.length, kept, median(first), median(next)]);
+    }
+  } finally {
+    await browser.close();
+    server.closeAllConnections();
+    server.close();
+  }
+  console.log('| Kept in the browser | characters | kept after the first load | board shown, ms, ' +
+              'first load | board shown, ms, next load |');
+  console.log('| --- | --- | --- | --- | --- |');
+  for (const row of rows) console.log(`| ${row.join(' | ')} |`);
+}
+
+main().catch((error) => {
+  console.error(error.stack || error.message);
+  process.exit(1);
+});

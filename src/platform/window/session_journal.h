@@ -1,0 +1,59 @@
+// The window program's journal of its session (journal_store.h says where it
+// is kept): begun at start, with the game an earlier session left in progress
+// taken over; begun afresh each time a game finishes, the finished game's
+// journal handed to the archive at once; left for the next start when the
+// program is closed or killed with a game in progress.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "platform/machine/control.h"
+#include "platform/script/input_record.h"
+#include "platform/script/journal.h"
+#include "platform/window/journal_file.h"
+#include "platform/window/journal_store.h"
+
+struct MouseNow {
+    int x = 0, y = 0, buttons = 0;
+};
+
+class SessionJournal {
+public:
+    // `directory` the journal directory (empty: none), `archive` the command
+    // that keeps a finished journal's games (chess-replay ... --archive DIR).
+    // Returns the game to bring back (found), its journal open in `resumed`.
+    GameInProgress start(const std::string& directory, std::vector<std::string> archive, bool fresh,
+                         const std::string& date, MouseNow mouse, std::ifstream& resumed);
+    bool recording() const { return recorder.recording(); }
+    const std::string& path() const { return file.path(); }
+    // Journal times: the session's times (from the game's start) moved to
+    // the journal's own.
+    std::int64_t timeOf(std::int64_t sessionTime) const { return sessionTime + base; }
+    // The latest session time written so far.
+    std::int64_t lastTime() const;
+    InputRecorder recorder;
+    // The game's jumps: a finished game's journal goes to the archive and
+    // the next game's journal begins. `timeOfDay` the local clock's now.
+    void jump(Jump jump, std::int64_t sessionTime, const std::string& date, MouseNow mouse,
+              std::int64_t timeOfDay, bool replaying);
+    // At the end: when a game was finished at it, waits a moment for the
+    // archive. True when the finished games are kept.
+    bool end(bool gameFinished);
+    Archiver archiver;
+
+private:
+    bool begin(const std::string& path, std::shared_ptr<Descriptor> descriptor,
+               const std::string& comment);
+    void putAside(const OrphanJournal& orphan, const GameInProgress& game);
+    void finishJournal();
+    std::string dir, programDate;
+    JournalFile file;
+    std::int64_t base = 0, adoptedLast = 0;
+    int number = 1;          // the game's number since the program's start
+    bool gameBegun = false;  // the start's own new game came
+};
+
+// The message, once, when the journal cannot be kept.
+void withoutJournal(const std::string& why);
