@@ -26,7 +26,8 @@ std::string absolutePath(const std::string& name)
 Row text(const char* name, const char* value, const char* help, std::string ReplayOptions::*field,
          bool absolute = false)
 {
-    return {name, value, help, [name, value, field, absolute](ReplayOptions& o, const std::string& v) {
+    return {name, value, help,
+            [name, value, field, absolute](ReplayOptions& o, const std::string& v) {
                 if (v.empty())
                     return std::string(name) + " needs a value that is not empty";
                 // A file written may not be the standard output: it carries the report.
