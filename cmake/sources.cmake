@@ -56,7 +56,8 @@ set(chess_script_sources
   ${chess_top}/src/platform/script/script_player.cpp
   ${chess_top}/src/platform/script/journal.cpp
   ${chess_top}/src/platform/script/remote_event.cpp
-  ${chess_top}/src/platform/live/session_clock.cpp)
+  ${chess_top}/src/platform/live/session_clock.cpp
+  ${chess_top}/src/platform/live/live_session.cpp)
 
 # What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources

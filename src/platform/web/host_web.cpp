@@ -22,6 +22,7 @@
 
 #include "platform/host.h"
 #include "platform/live/live_host.h"
+#include "platform/live/live_session.h"
 #include "platform/machine/control.h"
 #include "platform/machine/key_names.h"
 #include "platform/machine/keyboard.h"
@@ -110,14 +111,11 @@ struct Page {
     bool byTouch = false;                         // the last pointer input was a tap: no arrow
     double lastPresent = -1e9;
     VideoPace video;
-    double lastInput = 0;
-    IdlePoll idle;
     int shownPointerX = -1, shownPointerY = -1;  // where the pointer was last drawn, -1 hidden
 
     // The journal, timed from the first input poll as the headless host times
     // its scripts; a game brought back goes on from its last time.
     InputRecorder journal;
-    SessionClock journalClock;       // on now(), from the first input poll
     std::string copied;              // the journal's first lines: the game brought back
     std::istringstream lastJournal;  // the journal the last page left
     std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
@@ -142,6 +140,10 @@ Page page;
 constexpr const char* screenArea = "#screen";
 
 double now() { return emscripten_get_now(); }
+
+// The page's live session: the journal's clock, the time of the last input
+// and the input polls and waits.
+LiveSession& live();
 
 void present()
 {
@@ -187,7 +189,7 @@ void waitFor(double milliseconds)
             wait = std::min(wait, page.lastPresent + refreshMilliseconds - now());
         webWait(std::max(1, static_cast<int>(wait + 0.999)));
         if (page.events != events) {
-            page.lastInput = now();
+            live().inputNow();
             presentIfDue();
             return;
         }
@@ -205,13 +207,9 @@ void inputCame()
 // click of a typed move is made (true then).
 bool settledStep();
 
-std::int64_t journalTime() { return page.journalClock.time(now()); }
+std::int64_t journalTime() { return live().time(); }
 
-template <typename Event> void journalEvent(Event event)
-{
-    if (page.journal.recording())
-        event(page.journal, journalTime());
-}
+void journalEvent(const LiveSession::Event& event) { live().record(event); }
 
 // What the mouse driver now holds goes into the journal.
 void journalPointer()
@@ -298,15 +296,6 @@ void markJump(Jump jump)
     journalEvent([&](InputRecorder& r, std::int64_t t) { recordJump(r, jump, t); });
 }
 
-// The journal's clock starts at the first input poll.
-void startJournalClock()
-{
-    if (!page.journalClock.start(now()))
-        return;
-    const std::int64_t timeOfDay = localClockMilliseconds();
-    journalEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
-}
-
 // While a game is brought back, the page has its turn now and then.
 void yieldWhileReplaying()
 {
@@ -323,15 +312,13 @@ void pointerAt(long pageX, long pageY);
 // journal's clock mark has it.
 void goLive()
 {
-    page.journalClock.goLive(page.journal.lastTime(), page.clockAtBegin, localClockMilliseconds(),
-                             now());
+    live().goLive(page.journal.lastTime(), page.clockAtBegin, localClockMilliseconds());
     page.lastJournal.str("");
     if (page.mouseWhileReplaying) {
         pointerAt(page.mouseWhileReplaying->first, page.mouseWhileReplaying->second);
         journalPointer();
     }
     page.eventsSeen = page.events;
-    page.lastInput = now();
     page.byTouch = webTouchMode() != 0;
     page.mustPresent = true;
 }
@@ -341,7 +328,7 @@ void goLive()
 void goFollow()
 {
     page.eventsSeen = page.events;
-    page.lastInput = now();
+    live().inputNow();
     page.byTouch = webTouchMode() != 0;
     page.mustPresent = true;
 }
@@ -354,10 +341,10 @@ void followStream(InputPoll what)
     if (what == InputPoll::key) {
         if (!nothingPending || page.events != page.eventsSeen) {
             page.eventsSeen = page.events;
-            page.lastInput = now();
+            live().inputNow();
         } else {
             webIdle();
-            waitFor(now() - page.lastInput <= idleAfterMilliseconds ? pollWaitMilliseconds : 50);
+            waitFor(live().idle() ? 50 : pollWaitMilliseconds);
         }
     }
     presentIfDue();
@@ -541,6 +528,32 @@ bool settledStep()
     return true;
 }
 
+LiveSession& live()
+{
+    static LiveSession session({
+        .now = now,
+        .timeOfDay = hostClockMilliseconds,
+        .wait = waitFor,
+        .record =
+            [](const LiveSession::Event& event, std::int64_t t) {
+                if (page.journal.recording())
+                    event(page.journal, t);
+            },
+        .inputCame =
+            [] {
+                const bool came = page.events != page.eventsSeen || keyWaiting();
+                page.eventsSeen = page.events;
+                return came;
+            },
+        .keyWaiting = keyWaiting,
+        .settledStep = settledStep,
+        .nothingPending = webIdle,
+        .idleSleep = {},
+        .noSleep = {},
+    });
+    return session;
+}
+
 }  // namespace
 
 // The page's move field: the move typed there is played by its two clicks,
@@ -609,31 +622,12 @@ void hostPollInput(InputPoll what)
         else
             goLive();
     }
+    askingIs(false);
     if (following()) {
-        askingIs(false);
         followStream(what);
         return;
     }
-    startJournalClock();
-    askingIs(false);
-    if (what == InputPoll::key) {
-        const double t = now();
-        if (page.events != page.eventsSeen || keyWaiting()) {
-            page.eventsSeen = page.events;
-            page.lastInput = t;
-        } else if (!settledStep()) {
-            webIdle();
-            if (t - page.lastInput > idleAfterMilliseconds)
-                page.journal.flushPointer();  // where the pointer came to rest
-            if (t - page.lastInput <= idleAfterMilliseconds) {
-                waitFor(pollWaitMilliseconds);
-            } else if (const double sleep = page.idle.sleepFor(hostClockMilliseconds());
-                       sleep > 0) {
-                waitFor(sleep);
-                page.idle.slept(hostClockMilliseconds());
-            }
-        }
-    }
+    live().poll(what);
     presentIfDue();
 }
 
@@ -655,9 +649,7 @@ void hostWaitForKey()
         presentIfDue();
         return;
     }
-    startJournalClock();
-    settledStep();
-    waitFor(50);
+    live().waitForKey();
 }
 
 // While a game is brought back, the title's pause is shown as it is, with
@@ -670,9 +662,7 @@ void hostPauseOrKey(int milliseconds)
         replayPause(milliseconds);
         return;
     }
-    const double deadline = now() + milliseconds;
-    while (!keyWaiting() && now() < deadline)
-        waitFor(deadline - now());
+    live().pauseOrKey(milliseconds);
 }
 
 // A write after a silence starts a new burst, which the page's sound plays a

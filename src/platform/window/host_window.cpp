@@ -32,13 +32,11 @@ struct Recording {
 SessionJournal journal;
 Recording recording;
 bool gameFinishedAtEnd = false;  // the game ended the program itself (given up, N)
-SessionClock recordClock;
 
-std::int64_t recordTime() { return recordClock.time(steadyNow()); }
+std::int64_t recordTime() { return windowLive().time(); }
 
-void recordEvent(const std::function<void(InputRecorder&, std::int64_t)>& event)
+void recordEvent(const LiveSession::Event& event, std::int64_t time)
 {
-    const std::int64_t time = recordTime();
     if (journal.recording())
         event(journal.recorder, journal.timeOf(time));
     if (recording.recorder.recording())
@@ -65,16 +63,6 @@ void serviceWindowWhileReplaying()
     handlePending();
 }
 
-// At the first input poll the recording's clock starts, the time of day
-// marked beside it.
-void startRecordClock()
-{
-    if (!recordClock.start(steadyNow()))
-        return;
-    const std::int64_t timeOfDay = localClockMilliseconds();
-    recordEvent([&](InputRecorder& r, std::int64_t t) { r.clock(t, timeOfDay); });
-}
-
 // The journal's game is used up: from here the player plays.
 void goLive()
 {
@@ -82,9 +70,8 @@ void goLive()
     audioSkip(false);
     // The live events' times go on from the game's, matched to the time of
     // day as the journal's clock mark has it.
-    recordClock.goLive(std::max(journal.lastTime(), recording.recorder.lastTime()),
-                       resume.clockAtBegin, localClockMilliseconds(), steadyNow());
-    win.lastInput = Clock::now();
+    windowLive().goLive(std::max(journal.lastTime(), recording.recorder.lastTime()),
+                        resume.clockAtBegin, localClockMilliseconds());
     win.mustPresent = true;
     SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);  // nothing typed meanwhile counts
     int x = 0, y = 0;
@@ -143,7 +130,44 @@ void markJump(Jump jump)
         recordJump(recording.recorder, jump, recordTime());
 }
 
+Clock::duration durationOf(double count)
+{
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::milli>(count));
+}
+
+// The sound device's close: an idle sleep ends in time for it.
+std::optional<Clock::time_point> audioCheck;
+
 }  // namespace
+
+LiveSession& windowLive()
+{
+    static LiveSession live({
+        .now = steadyNow,
+        .timeOfDay = hostClockMilliseconds,
+        .wait = [](double count) { waitFor(durationOf(count)); },
+        .record = recordEvent,
+        .inputCame = keyWaiting,
+        .keyWaiting = keyWaiting,
+        .settledStep =
+            [] {
+                presentIfDue();  // drawn, then told
+                return windowWords().settled(clickAt);
+            },
+        .nothingPending = {},
+        .idleSleep =
+            [](double sleep) {
+                if (!audioCheck)
+                    return sleep;
+                return std::min(
+                    sleep,
+                    std::chrono::duration<double, std::milli>(*audioCheck - Clock::now()).count());
+            },
+        .noSleep = handlePending,
+    });
+    return live;
+}
 
 // Milliseconds of the steady clock.
 double steadyNow()
@@ -153,7 +177,7 @@ double steadyNow()
 
 void recordInput(const std::function<void(InputRecorder&, std::int64_t)>& event)
 {
-    recordEvent(event);
+    windowLive().record(event);
 }
 
 bool startSession(const Options& options, const std::string& recordPath,
@@ -199,7 +223,8 @@ void hostVideoTransfer(std::size_t bytes)
 
 // Events are taken in at the key poll, once a cycle (the wait returns at once
 // with those pending); the pointer read that follows it in the same cycle
-// sees what they left in the mouse driver.
+// sees what they left in the mouse driver. An idle sleep ends in time for
+// the sound device to close.
 void hostPollInput(InputPoll what)
 {
     if (replaying()) {
@@ -208,30 +233,9 @@ void hostPollInput(InputPoll what)
             return;
         goLive();
     }
-    startRecordClock();
-    if (what == InputPoll::key) {
-        const auto now = Clock::now();
-        const std::optional<Clock::time_point> audioCheck = audioIdle();
-        if (now - win.lastInput > idleAfter)
-            journal.recorder.flushPointer();  // where the pointer came to rest
-        if (keyWaiting()) {
-            win.lastInput = now;
-        } else if (presentIfDue(); windowWords().settled(clickAt)) {  // drawn, then told
-            win.lastInput = now;
-        } else if (now - win.lastInput <= idleAfter) {
-            waitFor(pollWait);
-        } else if (const double sleep = win.idle.sleepFor(hostClockMilliseconds()); sleep <= 0) {
-            handlePending();
-        } else {
-            // ... or until the sound device is to close.
-            Clock::time_point until = now + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double, std::milli>(sleep));
-            if (audioCheck)
-                until = std::min(until, *audioCheck);
-            waitFor(until - now);
-            win.idle.slept(hostClockMilliseconds());
-        }
-    }
+    if (what == InputPoll::key)
+        audioCheck = audioIdle();
+    windowLive().poll(what);
     presentIfDue();
 }
 
@@ -243,9 +247,7 @@ void hostWaitForKey()
             return;
         goLive();
     }
-    startRecordClock();
-    windowWords().settled(clickAt);
-    waitFor(std::chrono::milliseconds(50));
+    windowLive().waitForKey();
 }
 
 // The pause counts from when the screen as it is now is in the window. While
@@ -256,13 +258,12 @@ void hostPauseOrKey(int milliseconds)
     handlePending();
     waitUntilExposed();
     present();
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     if (replaying()) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
         while (Clock::now() < deadline)
             waitFor(deadline - Clock::now());
         replayPause(milliseconds);
         return;
     }
-    while (!keyWaiting() && Clock::now() < deadline)
-        waitFor(deadline - Clock::now());
+    windowLive().pauseOrKey(milliseconds);
 }

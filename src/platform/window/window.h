@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/live/live_host.h"
+#include "platform/live/live_session.h"
 #include "platform/window/options.h"
 #include "platform/window/settings.h"
 #include "platform/window/surface_picture.h"
@@ -26,10 +27,6 @@
 class InputRecorder;
 
 using Clock = std::chrono::steady_clock;
-
-// The key poll's waits (session_clock.h).
-inline constexpr auto pollWait = std::chrono::milliseconds(pollWaitMilliseconds);
-inline constexpr auto idleAfter = std::chrono::milliseconds(idleAfterMilliseconds);
 
 struct Window {
     SDL_Window* window = nullptr;
@@ -55,11 +52,13 @@ struct Window {
     bool swallowText = false;  // the text of an Alt+M key is not typed
     bool overPicture = true;   // the mouse is over the picture, not over a black bar
     bool byKeyboard = false;   // the last click was a typed move's: no arrow drawn
-    Clock::time_point lastInput{};
-    IdlePoll idle;
 };
 
 extern Window win;
+
+// The window's live session (host_window.cpp): its journal clock, the time
+// of the last input and the input polls and waits.
+LiveSession& windowLive();
 
 // The window's title, as the menu entry names the game.
 inline constexpr const char* windowTitle = "Chess for Two";

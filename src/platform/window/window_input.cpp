@@ -216,7 +216,7 @@ void waitFor(Clock::duration longest)
             1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) {
-            win.lastInput = Clock::now();
+            windowLive().inputNow();
             handle(event);
             handlePending();
             presentIfDue();
