@@ -108,6 +108,15 @@ ended() {  # waits up to ten seconds for the game to end
   game=""
 }
 
+# Esc gives up, N answers "PLAY AGAIN": the program ends.
+give_up_and_leave() {
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  xdotool mousemove --window "$window" 5 5 key Escape; sleep 0.5
+  xdotool mousemove --window "$window" 10 10; sleep 0.2
+  xdotool mousemove --window "$window" 5 5 key n
+  ended
+}
+
 case $case in
 kill)
   kill -9 "$game"
@@ -166,11 +175,7 @@ second)
   exit 0
   ;;
 no-room)
-  xdotool mousemove --window "$window" 10 10; sleep 0.2
-  xdotool mousemove --window "$window" 5 5 key Escape; sleep 0.5
-  xdotool mousemove --window "$window" 10 10; sleep 0.2
-  xdotool mousemove --window "$window" 5 5 key n
-  ended
+  give_up_and_leave
   grep -q 'could not all be kept' "$work/chess.out" || { cat "$work/chess.out"; exit 1; }
   ls "$work"/state/chess/finished-* > /dev/null ||
     { echo "the game's journal is gone:"; ls -la "$work/state/chess"; exit 1; }
@@ -207,11 +212,7 @@ full)
   exit 0
   ;;
 given-up)
-  xdotool mousemove --window "$window" 10 10; sleep 0.2
-  xdotool mousemove --window "$window" 5 5 key Escape; sleep 0.5
-  xdotool mousemove --window "$window" 10 10; sleep 0.2
-  xdotool mousemove --window "$window" 5 5 key n
-  ended
+  give_up_and_leave
   archived=("$work"/share/chess/games/*.pgn)
   [ "${#archived[@]}" -eq 1 ] && [ -f "${archived[0]}" ] ||
     { echo "not one game in the archive:"; ls -R "$work/share" || true; cat "$work/chess.out"; exit 1; }
