@@ -30,7 +30,8 @@ Row text(const char* name, const char* value, const char* help, std::string Repl
             [name, value, field, absolute](ReplayOptions& o, const std::string& v) {
                 if (v.empty())
                     return std::string(name) + " needs a value that is not empty";
-                // A file written may not be the standard output: it carries the report.
+                // A file written (not a directory) may not be the standard
+                // output: that carries the report.
                 if (absolute && v == "-" && value == std::string_view("FILE"))
                     return std::string(name) +
                            " -: the standard output carries the JSON report; name a file, a "
@@ -44,15 +45,9 @@ const std::vector<Row>& replayTable()
 {
     static const std::vector<Row> table = {
         {"--help", nullptr, "print this help and exit",
-         [](ReplayOptions& o, const std::string&) {
-             o.help = true;
-             return std::string();
-         }},
+         [](ReplayOptions& o, const std::string&) { return setFlag(o.help); }},
         {"--version", nullptr, "print the version and exit",
-         [](ReplayOptions& o, const std::string&) {
-             o.version = true;
-             return std::string();
-         }},
+         [](ReplayOptions& o, const std::string&) { return setFlag(o.version); }},
         text("--data", "DIR",
              "take the game's data files from DIR (default: the current\n"
              "                      directory when it has them, else where chess finds them)",

@@ -16,6 +16,13 @@ template <class Choices> struct OptionRow {
     std::function<std::string(Choices&, const std::string&)> apply;
 };
 
+// The apply of an option that takes no value and turns its choice on.
+inline std::string setFlag(bool& flag)
+{
+    flag = true;
+    return {};
+}
+
 // -h is the one short name: that of --help.
 inline constexpr const char* helpAlias = "-h";
 

@@ -10,12 +10,6 @@ namespace {
 
 using Row = OptionRow<Options>;
 
-std::string setFlag(bool& flag)
-{
-    flag = true;
-    return {};
-}
-
 const std::vector<Row>& optionTable()
 {
     static const std::vector<Row> table = {
