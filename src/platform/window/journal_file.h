@@ -23,7 +23,6 @@ class JournalFile {
 public:
     // Appends to `file` (opened for writing), named `path`.
     void adopt(std::shared_ptr<Descriptor> file, std::string path);
-    bool isOpen() const { return static_cast<bool>(file); }
     // The bytes whole, or false with error() (a failed sync counts too).
     bool write(std::string_view bytes);
     // What was written goes to the disk now, off this thread.
