@@ -101,7 +101,7 @@ async function move(devices, who, [fromRow, fromCol, toRow, toCol]) {
   await bothSettled(host, guest);
 }
 
-const script = (moves) => moves.map(([a, b, c, d]) => `left ${a} ${b}\nright ${c} ${d}\n`).join('');
+const script = support.movesScript;
 
 // The host plays with a mouse, and its canvas shows the pointer's arrow
 // (16 pixels high, at most 11 wide) where the stream last put the pointer,

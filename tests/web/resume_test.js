@@ -6,7 +6,7 @@
 const assert = require('assert/strict');
 const { serve } = require('../../web/serve.js');
 const support = require('./support.js');
-const { settled, waitToShow, pagePoint, squareCentre, allSquares } = support;
+const { settled, waitToShow, allSquares, movesScript: script, tapMoves: play, openedPage: opened } = support;
 
 const [site, replay, data] = process.argv.slice(2);
 if (!data) {
@@ -15,26 +15,6 @@ if (!data) {
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
 
-async function tap(page, row, col) {
-  await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));
-  await settled(page);
-}
-
-async function play(page, moves) {
-  for (const [fromRow, fromCol, toRow, toCol] of moves) {
-    await tap(page, fromRow, fromCol);
-    await tap(page, toRow, toCol);
-  }
-}
-
-const script = (moves) => moves.map(([a, b, c, d]) => `left ${a} ${b}\nright ${c} ${d}\n`).join('');
-
-async function opened(context, url) {
-  const page = await context.newPage();
-  await page.goto(url);
-  await page.waitForFunction(() => document.body.dataset.state === 'running');
-  return page;
-}
 
 async function main() {
   const three = [[6, 4, 4, 4], [1, 4, 3, 4], [7, 6, 5, 5]];

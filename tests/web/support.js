@@ -151,6 +151,27 @@ async function settled(page) {
 const squareCentre = (row, col) => [boardLeft + square * col + square / 2,
                                     boardTop + square * row + square / 2];
 
+// A script of moves, each [fromRow, fromCol, toRow, toCol]: a left click on
+// the piece, a right click where it goes.
+const movesScript = (moves) => moves.map(([a, b, c, d]) => `left ${a} ${b}\nright ${c} ${d}\n`).join('');
+
+// The moves tapped on the page's board, each tap taken in before the next.
+async function tapMoves(page, moves) {
+  for (const [fromRow, fromCol, toRow, toCol] of moves)
+    for (const [row, col] of [[fromRow, fromCol], [toRow, toCol]]) {
+      await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));
+      await settled(page);
+    }
+}
+
+// A new tab of `context` at `url`, once the page is in `state`.
+async function openedPage(context, url, state = 'running') {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction((want) => document.body.dataset.state === want, state);
+  return page;
+}
+
 // The moves of a script of clicks ("left R C" / "right R C" lines).
 function scriptClicks(file) {
   return fs.readFileSync(file, 'utf8').split('\n').filter((line) => /^(left|right) \d \d$/.test(line))
@@ -173,5 +194,5 @@ function watchProblems(page, problems, allowed = []) {
 }
 
 module.exports = { launch, work, replayed, canvasScreen, shotScreen, mismatches, waitToShow, textRow,
-  pagePoint, settled, squareCentre, scriptClicks, watchProblems, allSquares, wholeScreen, boardLeft, boardTop,
-  square };
+  pagePoint, settled, squareCentre, movesScript, tapMoves, openedPage, scriptClicks, watchProblems,
+  allSquares, wholeScreen, boardLeft, boardTop, square };

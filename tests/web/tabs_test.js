@@ -8,7 +8,7 @@
 const assert = require('assert/strict');
 const { serve } = require('../../web/serve.js');
 const support = require('./support.js');
-const { settled, waitToShow, pagePoint, squareCentre, allSquares } = support;
+const { settled, waitToShow, allSquares, movesScript: script, tapMoves: play, openedPage: opened } = support;
 
 const [site, replay, data] = process.argv.slice(2);
 if (!data) {
@@ -16,22 +16,6 @@ if (!data) {
   process.exit(2);
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
-const script = (moves) => moves.map(([a, b, c, d]) => `left ${a} ${b}\nright ${c} ${d}\n`).join('');
-
-async function play(page, moves) {
-  for (const [fromRow, fromCol, toRow, toCol] of moves)
-    for (const [row, col] of [[fromRow, fromCol], [toRow, toCol]]) {
-      await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));
-      await settled(page);
-    }
-}
-
-async function opened(context, url, state = 'running') {
-  const page = await context.newPage();
-  await page.goto(url);
-  await page.waitForFunction((want) => document.body.dataset.state === want, state);
-  return page;
-}
 
 async function main() {
   const e4 = [[6, 4, 4, 4]], e5d4 = [[1, 4, 3, 4], [6, 3, 4, 3]];
