@@ -399,6 +399,81 @@
 
   const status = element('span', '', { id: 'remote-status' });
 
+  // A link that names this machine by its loopback name opens nowhere else.
+  const onlyThisComputer = () => /^(127(\.\d+){3}|localhost|\[::1\])$/i.test(location.hostname);
+  const localOnly = 'Only this computer can open this link: for another device, start the page with ' +
+                    'scripts/web --lan and open the address it prints.';
+
+  // The link in a text field of its own, selected: where the page may not
+  // write to the clipboard (it is not a secure context), the player copies it.
+  function linkField() {
+    const field = element('input', '', { type: 'text', readOnly: true, value: link(), id: 'remote-link-text',
+                                         spellcheck: false });
+    field.setAttribute('aria-label', 'The link for the other player');
+    field.addEventListener('focus', () => field.select());
+    return field;
+  }
+
+  function relayout() {
+    if (window.chessAccess && window.chessAccess.relayout) window.chessAccess.relayout();
+  }
+
+  function copyLink(copy, field) {
+    const copied = () => { copy.textContent = 'Link copied'; };
+    const byHand = () => {
+      field.hidden = false;
+      relayout();
+      field.focus();
+      field.select();
+      let done = false;
+      try {
+        done = document.execCommand('copy');
+      } catch (error) { /* the field stays selected */ }
+      copy.textContent = done ? 'Link copied' : 'Copy the selected link (Ctrl+C)';
+    };
+    if (navigator.clipboard && window.isSecureContext) navigator.clipboard.writeText(link()).then(copied, byHand);
+    else byHand();
+  }
+
+  // The link as a QR code (npm qrcode-generator, qrcode.js), drawn with
+  // square modules and the quiet zone of four the code asks for.
+  function qrCanvas(text) {
+    const code = window.qrcode(0, 'M');
+    code.addData(text);
+    code.make();
+    const modules = code.getModuleCount(), quiet = 4, size = 6;
+    const canvas = element('canvas', '', { id: 'remote-qr', width: (modules + 2 * quiet) * size,
+                                           height: (modules + 2 * quiet) * size });
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', 'The link as a QR code');
+    const draw = canvas.getContext('2d');
+    draw.fillStyle = '#fff';
+    draw.fillRect(0, 0, canvas.width, canvas.height);
+    draw.fillStyle = '#000';
+    for (let row = 0; row < modules; ++row)
+      for (let col = 0; col < modules; ++col)
+        if (code.isDark(row, col)) draw.fillRect((col + quiet) * size, (row + quiet) * size, size, size);
+    return canvas;
+  }
+
+  function showQrCode() {
+    const dialog = document.getElementById('message');
+    const parts = [element('div', 'Scan this with the other player\'s phone, or send them the link:')];
+    if (window.qrcode) parts.push(qrCanvas(link()));
+    else parts.push(element('div', 'The QR code cannot be shown: its file qrcode.js did not load.'));
+    parts.push(linkField());
+    if (onlyThisComputer()) parts.push(element('div', localOnly));
+    const close = element('button', 'Close', { type: 'button', id: 'remote-qr-close' });
+    close.addEventListener('click', () => { dialog.hidden = true; });
+    parts.push(close);
+    dialog.replaceChildren(...parts.map((part) => {
+      const line = element('div');
+      line.append(part);
+      return line;
+    }));
+    dialog.hidden = false;
+  }
+
   function invite() {
     const dialog = document.getElementById('message');
     dialog.replaceChildren(element('div', 'Play with someone far away: which side do you play? ' +
@@ -434,11 +509,14 @@
     if (role === 'host') {
       const copy = element('button', 'Copy the link for the other player', { type: 'button', id: 'remote-link' });
       copy.dataset.link = link();
-      copy.addEventListener('click', () => {
-        navigator.clipboard?.writeText(link()).then(() => { copy.textContent = 'Link copied'; },
-          () => { window.prompt('The link for the other player:', link()); });
-      });
-      children.push(copy);
+      const field = linkField();
+      field.hidden = true;
+      copy.addEventListener('click', () => copyLink(copy, field));
+      const qr = element('button', 'QR code', { type: 'button', id: 'remote-qr-show',
+                                                title: 'The link as a QR code, for a phone to scan' });
+      qr.addEventListener('click', showQrCode);
+      children.push(copy, field, qr);
+      if (onlyThisComputer()) children.push(element('span', localOnly, { id: 'remote-local-only' }));
     }
     const leave = element('button', 'Leave', { type: 'button', id: 'remote-leave',
                                                title: 'Back to the game at this device' });

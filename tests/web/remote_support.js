@@ -37,4 +37,124 @@ function closeServers(...servers) {
   }
 }
 
-module.exports = { turnAddress, startTurn, remoteConfig, closeServers };
+// Chromium hides this machine's addresses behind mDNS names unless told not to.
+const webrtcFlags = ['--disable-features=WebRtcHideLocalIpsWithMdns'];
+
+// What the remote tests do with their two devices: `replayed(name, script)`
+// is chess-replay's screen of a script.
+function remotePlay(replayed) {
+  const assert = require('assert/strict');
+  const { settled, waitToShow, pagePoint, squareCentre, allSquares, wholeScreen } = support;
+
+  async function newDevice(browser, options, config) {
+    const context = await browser.newContext({ serviceWorkers: 'block', ...options });
+    if (process.env.REMOTE_DEBUG)
+      context.on('console', (line) => console.log(`[${options.viewport.width}] ${line.text()}`));
+    await context.route('**/remote-config.js', (route) =>
+      route.fulfill({ contentType: 'text/javascript', body: config }));
+    return context;
+  }
+
+  const runningState = (page) => page.waitForFunction(() => document.body.dataset.state === 'running',
+                                                      null, { timeout: 30000 });
+  // The channel's state; null while the page loads (a guest whose lines no
+  // longer agree with the host's, after the host's reload, loads again).
+  const remoteState = (page) => page.evaluate(() => document.body.dataset.state === 'running' &&
+    window.chessRemoteState ? window.chessRemoteState() : null).catch(() => null);
+
+  // The host's stream, as a recording chess-replay plays.
+  async function hostStream(host) {
+    return host.evaluate(() => {
+      const key = Object.keys(localStorage).find((name) => name.startsWith('chess-remote:'));
+      return localStorage.getItem(key);
+    });
+  }
+
+  // The game has taken in all it was given and waits for input: for a move
+  // (it polls), or for the answer to its question.
+  async function waiting(page) {
+    if ((await remoteState(page))?.asking) {
+      await page.waitForTimeout(200);
+      return;
+    }
+    await settled(page);
+  }
+
+  // Both devices have taken in all the host has so far, and wait for input.
+  async function bothSettled(host, guest) {
+    for (const started = Date.now(); Date.now() - started < 20000;) {
+      await waiting(host);
+      const [h, g] = [await remoteState(host), await remoteState(guest)];
+      if (g && h && g.connected && h.connected && g.loaded === h.lines) {
+        await waiting(guest);
+        return;
+      }
+      await host.waitForTimeout(50);
+    }
+    assert.fail('the guest did not catch up with the host');
+  }
+
+  async function click(page, row, col, button) {
+    const [x, y] = await pagePoint(page, ...squareCentre(row, col));
+    await page.mouse.move(x, y);
+    await page.mouse.down({ button });
+    await page.mouse.up({ button });
+    await page.mouse.move(x + 3, y);
+  }
+
+  async function tap(page, row, col) {
+    await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));
+  }
+
+  // One move: the host clicks, the guest taps.
+  async function move(devices, who, [fromRow, fromCol, toRow, toCol]) {
+    const { host, guest } = devices;
+    if (who === 'host') {
+      await click(host, fromRow, fromCol, 'left');
+      await bothSettled(host, guest);
+      await click(host, toRow, toCol, 'right');
+    } else {
+      await tap(guest, fromRow, fromCol);
+      await bothSettled(host, guest);
+      await tap(guest, toRow, toCol);
+    }
+    await bothSettled(host, guest);
+  }
+
+  const script = support.movesScript;
+
+  // The host plays with a mouse, and its canvas shows the pointer's arrow
+  // (16 pixels high, at most 11 wide) where the stream last put the pointer,
+  // which chess-replay's screenshot leaves out: the squares and text cells
+  // under it are left out of the host's comparison.
+  function besideArrow(stream, squares, cells) {
+    const last = [...stream.matchAll(/pointer (\d+) (\d+)/g)].pop();
+    const x = Math.floor(Number(last[1]) / 2), y = Number(last[2]);
+    const clear = (x1, y1, x2, y2) => x2 <= x || x1 >= x + 11 || y2 <= y || y1 >= y + 16;
+    return {
+      squares: squares.filter(([row, col]) => clear(support.boardLeft + 20 * col, support.boardTop + 20 * row,
+        support.boardLeft + 20 * col + 20, support.boardTop + 20 * row + 20)),
+      cells: cells.flatMap(([row, first, last]) => {
+        const kept = [];
+        for (let column = first; column <= last; ++column)
+          if (clear(8 * (column - 1), 8 * (row - 1), 8 * column, 8 * row)) kept.push([row, column, column]);
+        return kept;
+      }),
+    };
+  }
+
+  // Both canvases as chess-replay shows the host's stream.
+  async function bothShowStream(devices, name, squares = allSquares, cells = wholeScreen) {
+    const stream = await hostStream(devices.host);
+    const shot = replayed(name, stream);
+    const host = besideArrow(stream, squares, cells);
+    await waitToShow(devices.host, `${name}, the host`, shot, host.squares, host.cells);
+    await waitToShow(devices.guest, `${name}, the guest`, shot, squares, cells);
+    return shot;
+  }
+
+  return { newDevice, runningState, remoteState, hostStream, waiting, bothSettled, click, tap, move, script,
+           besideArrow, bothShowStream };
+}
+
+module.exports = { turnAddress, startTurn, remoteConfig, closeServers, webrtcFlags, remotePlay };
