@@ -34,7 +34,11 @@
   const lineLimit = Number.isInteger(config.lineLimit) ? config.lineLimit : 0;
   const batchLines = 500;
   const limit = { fromGuest: 2 * lineLimit + 256, fromHost: batchLines * (2 * lineLimit + 4) + 256 };
-  const beatMs = 250, lostMs = 2000, reconnectMs = 3000, retryMs = 1000;
+  // A guest that has not heard from the host for `lostMs` tries a new
+  // connection every `reconnectMs`, keeping the older tries (at most
+  // `triesKept`) until one of them is heard: on a line that comes back, the
+  // first to get through wins.
+  const beatMs = 250, lostMs = 2000, reconnectMs = 1000, retryMs = 1000, triesKept = 3;
   const header = '# chess --record, a remote game\n';
   const names = { 1: 'Player 1 (grey)', 2: 'Player 2 (red)' };
 
@@ -79,6 +83,13 @@
   let lastHeard = 0, connected = false, full = false;
   let loaded = -1;  // a guest: how many lines its game read at its start
   let asks = [0, 0];  // the host's question to both: [what, side]
+  // A host: the last input it took of the guest's page (its session, its
+  // number), kept with its journal so that a reload takes none twice.
+  const took = { s: '', n: 0, ...(role === 'host' && stored.json(roleKey + ':took')) };
+  // A guest: its inputs the host has not yet said it took, and this page's session.
+  const outbox = [];
+  const session = randomHex(8);
+  let sent = 0;
   const refused = { unreadable: 0, notNow: 0, oversized: 0 };
   let bar = null;
 
@@ -124,15 +135,16 @@
     });
   }
 
-  function send(message) {
-    if (connection && connection.open) {
+  function sendOn(channel, message) {
+    if (channel && channel.open) {
       try {
-        connection.send(JSON.stringify(message));
+        channel.send(JSON.stringify(message));
       } catch (error) {
         console.warn('remote play: ' + error.message);
       }
     }
   }
+  const send = (message) => sendOn(connection, message);
 
   function heard() {
     lastHeard = performance.now();
@@ -199,6 +211,15 @@
         ++refused.unreadable;
         return;
       }
+      // A guest's input comes again after a new connection until the beat
+      // says it was taken: each is taken once, in order.
+      if (typeof message.s === 'string' && Number.isInteger(message.n)) {
+        // A page the host has not heard from yet starts where it is.
+        if (message.s !== took.s) Object.assign(took, { s: message.s, n: message.n - 1 });
+        if (message.n !== took.n + 1) return;
+        took.n = message.n;
+        stored.set(roleKey + ':took', JSON.stringify(took));
+      }
       const verdict = running() ? withLine('webRemoteInput', message.line) : 2;
       if (verdict === 1) ++refused.unreadable;
       if (verdict === 2) ++refused.notNow;
@@ -226,7 +247,8 @@
 
   function hostBeat() {
     const at = running() ? window.Module._webRemoteTime() : -1;
-    send({ k: 'beat', game: gameOf(), at, asks, count: stream.lines.length, board: quietBoard() });
+    send({ k: 'beat', game: gameOf(), at, asks, count: stream.lines.length, board: quietBoard(),
+           took: [took.s, took.n] });
   }
 
   // The board's digest, when the game has been waiting for input since the
@@ -272,18 +294,55 @@
   }
 
   let connectedAt = 0;
+  const tries = [];  // connections made and not yet heard from, oldest first
   function guestConnect() {
     if (full || !peer || peer.disconnected || peer.destroyed) return;
-    if (connection) connection.close();
     connectedAt = performance.now();
     const outgoing = peer.connect(hostId, { serialization: 'raw', reliable: true });
-    connection = outgoing;
+    tries.push(outgoing);
+    while (tries.length > triesKept) tries.shift().close();
+    if (!connection) connection = outgoing;
     outgoing.on('open', () => {
-      if (outgoing !== connection) return;
       const have = stream.lines.length;
-      send({ k: 'hello', token: me.token, game: gameOf(), have, hash: have ? stream.hashes[have - 1] : 0 });
+      sendOn(outgoing, { k: 'hello', token: me.token, game: gameOf(), have, hash: have ? stream.hashes[have - 1] : 0 });
     });
-    outgoing.on('data', (data) => { if (outgoing === connection) guestHears(data); });
+    outgoing.on('data', (data) => {
+      if (outgoing !== connection) {
+        // The first try heard from takes over; the inputs not yet taken go again on it.
+        if (!tries.includes(outgoing)) return;
+        const old = connection;
+        connection = outgoing;
+        tries.splice(0, tries.indexOf(outgoing) + 1);
+        if (old) old.close();
+        resend();
+      } else if (tries.includes(outgoing)) {
+        tries.splice(0, tries.indexOf(outgoing) + 1);
+        resend();
+      }
+      guestHears(data);
+    });
+    outgoing.on('close', () => {
+      const at = tries.indexOf(outgoing);
+      if (at >= 0) tries.splice(at, 1);
+    });
+  }
+
+  // A guest's input, kept until the host says it took it.
+  function sendInput(line) {
+    outbox.push({ k: 'input', line, s: session, n: ++sent });
+    send(outbox[outbox.length - 1]);
+  }
+  function resend() {
+    for (const message of outbox) send(message);
+  }
+
+  // The host's lines from where this device's stream ends.
+  let behindBeats = 0;
+  const behindBeatsAsk = 4;
+  function askAgain() {
+    behindBeats = 0;
+    send({ k: 'hello', token: me.token, game: gameOf(), have: stream.lines.length,
+           hash: stream.lines.length ? stream.hashes[stream.lines.length - 1] : 0 });
   }
 
   function guestHears(data) {
@@ -299,10 +358,20 @@
     if (message.k === 'lines' && Array.isArray(message.lines) && Number.isInteger(message.from)) {
       if (me.side === 0 && (message.side === 1 || message.side === 2)) me.side = message.side;
       const lines = message.lines.filter((line) => typeof line === 'string' && line.length <= lineLimit);
-      if (message.game === gameOf() && message.from === stream.lines.length) {
+      // Lines that go on from what this device has, or overlap it (a batch
+      // sent on a new connection while the old one still brought lines).
+      const overlap = stream.lines.length - message.from;
+      if (message.game === gameOf() && message.from > 0 && overlap >= 0 && overlap < lines.length &&
+          (overlap === 0 || lines[overlap - 1] === stream.lines[stream.lines.length - 1])) {
+        for (const line of lines.slice(overlap)) streamAdd(line);
+        keepGuest();
+        feed();
+      } else if (message.game === gameOf() && message.from === 0 && overlap === 0) {
         for (const line of lines) streamAdd(line);
         keepGuest();
         feed();
+      } else if (message.game === gameOf() && overlap >= lines.length) {
+        // Nothing new.
       } else if (message.from === 0 && lines.length && lines[0] !== gameOf()) {
         // Another game (played again, or this device's copy no longer agrees):
         // it starts again from the host's.
@@ -314,13 +383,18 @@
         keepGuest();
         if (loaded >= 0) location.reload();
       } else if (message.from > stream.lines.length) {
-        send({ k: 'hello', token: me.token, game: gameOf(), have: stream.lines.length,
-               hash: stream.lines.length ? stream.hashes[stream.lines.length - 1] : 0 });
+        askAgain();
       }
       if (readyDone && stream.lines.length && me.side) readyDone();
       show();
     } else if (message.k === 'beat') {
       if (Array.isArray(message.asks)) asks = message.asks;
+      if (Array.isArray(message.took) && message.took[0] === session && Number.isInteger(message.took[1]))
+        while (outbox.length && outbox[0].n <= message.took[1]) outbox.shift();
+      // Behind the host beat after beat with nothing coming: its lines are asked for again.
+      behindBeats = message.game === gameOf() && Number.isInteger(message.count) &&
+                    message.count > stream.lines.length ? behindBeats + 1 : 0;
+      if (behindBeats === behindBeatsAsk) askAgain();
       if (running() && message.game === gameOf() && Number.isFinite(message.at) && message.at >= 0 &&
           message.count === stream.lines.length) {
         window.Module._webRemoteKnown(message.at);
@@ -566,7 +640,7 @@
         loaded = stream.lines.length;
         return (role === 'host' ? 10 : 20) + (me.side || 1);
       },
-      remoteSend(line) { send({ k: 'input', line }); },
+      remoteSend(line) { sendInput(line); },
       remoteStream(line) { hostStream(line); },
       remoteAsks(what, side) {
         asks = [what, side];
@@ -583,7 +657,7 @@
   // send any message (a device's user can always send whatever they like).
   window.chessRemoteState = () => ({ role, side: me.side, connected, full, lines: stream.lines.length,
                                      asking: running() && window.Module._webRemoteAsking() === 1,
-                                     loaded, refused: { ...refused }, asks: [...asks],
+                                     loaded, refused: { ...refused }, asks: [...asks], unsent: outbox.length,
                                      outOfStep: Number(stored.get(roleKey + ':out-of-step') || 0) });
   // The kind of this device's end of the route the channel took: "host"
   // (direct), "relay" (through the TURN server), or null.

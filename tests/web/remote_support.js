@@ -19,12 +19,14 @@ function startTurn(secret) {
 }
 
 // remote-config.js for a signalling server on this machine, through the
-// TURN relay only when `secret` is given.
-function remoteConfig(signalPort, secret) {
+// TURN relay only when `secret` is given (at `turnPort`, coturn's or a relay's
+// in front of it).
+function remoteConfig(signalPort, secret, turnPort = 3478) {
   const config = { signal: { host: '127.0.0.1', port: signalPort, path: '/' }, iceServers: [],
                    iceTransportPolicy: 'all', lineLimit: lineLimit() };
   if (secret) {
-    config.iceServers = [{ urls: `turn:${turnAddress}:3478?transport=udp`, username: 'chess', credential: secret }];
+    config.iceServers = [{ urls: `turn:${turnAddress}:${turnPort}?transport=udp`, username: 'chess',
+                           credential: secret }];
     config.iceTransportPolicy = 'relay';
   }
   return `window.chessRemoteConfig = ${JSON.stringify(config)};\n`;
@@ -85,7 +87,8 @@ function remotePlay(replayed) {
     for (const started = Date.now(); Date.now() - started < 20000;) {
       await waiting(host);
       const [h, g] = [await remoteState(host), await remoteState(guest)];
-      if (g && h && g.connected && h.connected && g.loaded === h.lines) {
+      // ... and the host has taken all the guest's input.
+      if (g && h && g.connected && h.connected && g.loaded === h.lines && !g.unsent) {
         await waiting(guest);
         return;
       }
@@ -157,4 +160,61 @@ function remotePlay(replayed) {
            besideArrow, bothShowStream };
 }
 
-module.exports = { turnAddress, startTurn, remoteConfig, closeServers, webrtcFlags, remotePlay };
+// Looks at the canvas at every frame; the times (ms of the clock both pages
+// of one browser share) of the looks that found it changed.
+function watchCanvas() {
+  const canvas = document.getElementById('canvas');
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  let last = '';
+  window.watchedChanges = [];
+  const look = () => {
+    const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
+    let hash = 0;
+    for (let i = 0; i < data.length; i += 4) hash = (Math.imul(hash, 31) + data[i] + data[i + 1] * 7) | 0;
+    const now = String(hash);
+    if (now !== last) window.watchedChanges.push(performance.timeOrigin + performance.now());
+    last = now;
+    requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}
+
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
+};
+
+// `clicks` clicks on the host (player 1's pawn and knight chosen in turn: the
+// panel names each), each timed from its mousedown to the first frame of the
+// guest's canvas that changed (ms).
+async function clickToOtherScreen(host, guest, clicks) {
+  for (const page of [host, guest])
+    if (!await page.evaluate(() => Boolean(window.watchedChanges))) await page.evaluate(watchCanvas);
+  await host.evaluate(() => {
+    if (window.watchedPresses) return;
+    window.watchedPresses = [];
+    document.addEventListener('mousedown', (event) =>
+      window.watchedPresses.push(performance.timeOrigin + event.timeStamp), true);
+  });
+  const times = [];
+  const pieces = [[6, 0], [7, 1]];
+  for (let i = 0; i < clicks; ++i) {
+    const [x, y] = await support.pagePoint(host, ...support.squareCentre(...pieces[i % 2]));
+    await host.mouse.move(x, y);
+    await support.settled(host);
+    await support.settled(guest);
+    const before = await guest.evaluate(() => window.watchedChanges.length);
+    await host.mouse.down();
+    await host.mouse.up();
+    await guest.waitForFunction((n) => window.watchedChanges.length > n, before, { timeout: 30000 });
+    const pressed = await host.evaluate(() => window.watchedPresses[window.watchedPresses.length - 1]);
+    times.push(await guest.evaluate((n) => window.watchedChanges[n], before) - pressed);
+    await host.mouse.move(x + 4, y + 4);
+  }
+  await support.settled(host);
+  await support.settled(guest);
+  return times;
+}
+
+module.exports = { turnAddress, startTurn, remoteConfig, closeServers, webrtcFlags, remotePlay, clickToOtherScreen,
+                   percentile };

@@ -30,6 +30,12 @@ public:
     // and an hour of moving the mouse is two lines, not 200,000.
     void thinPointer(bool on) { thin = on; }
     void flushPointer();
+    // The time of the pointer line held back, if one is: the recording is
+    // written only up to it.
+    std::optional<std::int64_t> heldPointerTime() const
+    {
+        return pending ? std::optional(pending->milliseconds) : std::nullopt;
+    }
     // Times count milliseconds from the start of the script.
     void pointer(std::int64_t milliseconds, int x, int y);
     void buttons(std::int64_t milliseconds, int buttons);

@@ -2,6 +2,7 @@
 // (platform/script/journal.h, as the window host keeps it in a file); after
 // a reload the game left in progress is played back through the game before
 // the page goes live, and the game is where it was.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,7 +24,14 @@ EM_JS(char*, webJournalText, (), {
 EM_JS(void, webJournal, (const char* line, int settle),
       { Module.chess.journal(UTF8ToString(line), !!settle); });
 
-std::int64_t journalTime() { return live().time(); }
+// Up to where the journal is written: a pointer line held back keeps its own
+// time, which a remote guest must not be told is past.
+std::int64_t journalTime()
+{
+    const std::int64_t now = live().time();
+    const std::optional<std::int64_t> held = page.journal.heldPointerTime();
+    return held ? std::min(now, *held) : now;
+}
 
 void journalEvent(const LiveSession::Event& event) { live().record(event); }
 
