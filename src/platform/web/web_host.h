@@ -97,9 +97,9 @@ void waitFor(double milliseconds);
 void inputCame();
 void yieldWhileReplaying();
 
-// The journal (web_journal.cpp): the time up to which it is written, an event, what the mouse driver
-// holds, a key; the journal the last page left and the game in it brought
-// back; the game's own jumps marked; the page going live.
+// The journal (web_journal.cpp): the time up to which it is written, an event, what the mouse
+// driver holds, a key; the journal the last page left and the game in it brought back; the game's
+// own jumps marked; the page going live.
 std::int64_t journalTime();
 void journalEvent(const LiveSession::Event& event);
 void journalPointer();
