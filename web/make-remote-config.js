@@ -44,6 +44,8 @@ function main() {
     if (given.signal) Object.assign(config.signal, given.signal);
     if (Array.isArray(given.iceServers)) config.iceServers = given.iceServers;
     if (given.iceTransportPolicy === 'relay') config.iceTransportPolicy = 'relay';
+    // An address of the page's server that hands out ICE servers with fresh credentials.
+    if (typeof given.iceServersFrom === 'string') config.iceServersFrom = given.iceServersFrom;
   }
   if (sources) {
     // The page looks for the signalling server at its own host name when none is named.

@@ -69,11 +69,16 @@
   const other = () => (me.side === 1 ? 2 : 1);
   // The stream of the game: its lines (the first names the game), with their hashes.
   const stream = { lines: [], hashes: [] };
+  // A guest: batches of lines that came ahead of one before them (the channel
+  // keeps no order), by their first line's number.
+  const early = new Map();
+  const earlyKept = 256;
   function streamAdd(line) {
     stream.hashes.push(chain(stream.hashes.length ? stream.hashes[stream.hashes.length - 1] : 2166136261, line));
     stream.lines.push(line);
   }
   function streamReset(lines) {
+    early.clear();
     stream.lines = [];
     stream.hashes = [];
     for (const line of lines) streamAdd(line);
@@ -122,8 +127,24 @@
 
   // ------------------------------------------------------------ the channel
 
+  // ICE servers the page's server hands out with fresh credentials (coturn's
+  // time-limited ones: `config.iceServersFrom`, an address of its own),
+  // else the configuration's.
+  let fetchedIceServers = null;
+  async function fetchIceServers() {
+    if (typeof config.iceServersFrom !== 'string') return;
+    try {
+      const response = await fetch(config.iceServersFrom, { cache: 'no-store' });
+      const answer = response.ok ? await response.json() : null;
+      if (answer && Array.isArray(answer.iceServers)) fetchedIceServers = answer.iceServers;
+    } catch (error) {
+      console.warn('remote play: no ICE servers from ' + config.iceServersFrom + ': ' + error.message);
+    }
+  }
+
   function iceConfig() {
-    return { iceServers: Array.isArray(config.iceServers) ? config.iceServers : [],
+    const servers = fetchedIceServers || config.iceServers;
+    return { iceServers: Array.isArray(servers) ? servers : [],
              iceTransportPolicy: config.iceTransportPolicy === 'relay' ? 'relay' : 'all' };
   }
 
@@ -214,16 +235,32 @@
       // A guest's input comes again after a new connection until the beat
       // says it was taken: each is taken once, in order.
       if (typeof message.s === 'string' && Number.isInteger(message.n)) {
-        // A page the host has not heard from yet starts where it is.
-        if (message.s !== took.s) Object.assign(took, { s: message.s, n: message.n - 1 });
-        if (message.n !== took.n + 1) return;
-        took.n = message.n;
+        // A page the host has not heard from yet: its first input is its number 1.
+        if (message.s !== took.s) {
+          Object.assign(took, { s: message.s, n: 0 });
+          inputsAhead.clear();
+        }
+        if (message.n <= took.n || inputsAhead.size >= inputsAheadKept) return;
+        inputsAhead.set(message.n, message.line);
+        while (inputsAhead.has(took.n + 1)) {
+          const line = inputsAhead.get(++took.n);
+          inputsAhead.delete(took.n);
+          takeInput(line);
+        }
         stored.set(roleKey + ':took', JSON.stringify(took));
+        return;
       }
-      const verdict = running() ? withLine('webRemoteInput', message.line) : 2;
-      if (verdict === 1) ++refused.unreadable;
-      if (verdict === 2) ++refused.notNow;
+      takeInput(message.line);
     }
+  }
+
+  // Inputs that came ahead of one before them (the channel keeps no order).
+  const inputsAhead = new Map();
+  const inputsAheadKept = 256;
+  function takeInput(line) {
+    const verdict = running() ? withLine('webRemoteInput', line) : 2;
+    if (verdict === 1) ++refused.unreadable;
+    if (verdict === 2) ++refused.notNow;
   }
 
   // The guest's stream from where it agrees with this one, in batches.
@@ -283,7 +320,9 @@
   let ready = null, readyDone = null, readyFailed = null;
 
   function guestStart() {
-    peer = newPeer('chess-' + randomHex(16));
+    // The guest's id names the game too, so that a web server in front of
+    // several signalling processes sends both devices of a game to one.
+    peer = newPeer(`chess-${code}-${randomHex(8)}`);
     peer.on('open', () => guestConnect());
     peer.on('error', (error) => {
       if (error.type === 'peer-unavailable') return;  // the host is away: the beat tries again
@@ -298,7 +337,9 @@
   function guestConnect() {
     if (full || !peer || peer.disconnected || peer.destroyed) return;
     connectedAt = performance.now();
-    const outgoing = peer.connect(hostId, { serialization: 'raw', reliable: true });
+    // Unordered (PeerJS's reliable: false; each message is still sent until
+    // it arrives): a message lost on a bad line holds back none after it.
+    const outgoing = peer.connect(hostId, { serialization: 'raw', reliable: false });
     tries.push(outgoing);
     while (tries.length > triesKept) tries.shift().close();
     if (!connection) connection = outgoing;
@@ -336,6 +377,18 @@
     for (const message of outbox) send(message);
   }
 
+  // Lines that go on from what this device has, or overlap it (a batch sent
+  // on a new connection while the old one still brought lines): the part it
+  // lacks is taken (false when they do not fit).
+  function takeLines(from, lines) {
+    const overlap = stream.lines.length - from;
+    if (overlap < 0 || overlap >= lines.length) return false;
+    if (overlap > 0 && lines[overlap - 1] !== stream.lines[stream.lines.length - 1]) return false;
+    if (from === 0 && overlap === 0 && stream.lines.length) return false;
+    for (const line of lines.slice(overlap)) streamAdd(line);
+    return true;
+  }
+
   // The host's lines from where this device's stream ends.
   let behindBeats = 0;
   const behindBeatsAsk = 4;
@@ -358,19 +411,21 @@
     if (message.k === 'lines' && Array.isArray(message.lines) && Number.isInteger(message.from)) {
       if (me.side === 0 && (message.side === 1 || message.side === 2)) me.side = message.side;
       const lines = message.lines.filter((line) => typeof line === 'string' && line.length <= lineLimit);
-      // Lines that go on from what this device has, or overlap it (a batch
-      // sent on a new connection while the old one still brought lines).
-      const overlap = stream.lines.length - message.from;
-      if (message.game === gameOf() && message.from > 0 && overlap >= 0 && overlap < lines.length &&
-          (overlap === 0 || lines[overlap - 1] === stream.lines[stream.lines.length - 1])) {
-        for (const line of lines.slice(overlap)) streamAdd(line);
+      if (message.game === gameOf() && message.from > stream.lines.length) {
+        // Ahead of a batch still on its way (the channel keeps no order): kept until it comes.
+        if (early.size < earlyKept) early.set(message.from, lines);
+      } else if (message.game === gameOf() && takeLines(message.from, lines)) {
+        for (let more = true; more;) {
+          more = false;
+          for (const [from, kept] of early) {
+            if (from > stream.lines.length) continue;
+            early.delete(from);
+            more = takeLines(from, kept) || more;
+          }
+        }
         keepGuest();
         feed();
-      } else if (message.game === gameOf() && message.from === 0 && overlap === 0) {
-        for (const line of lines) streamAdd(line);
-        keepGuest();
-        feed();
-      } else if (message.game === gameOf() && overlap >= lines.length) {
+      } else if (message.game === gameOf() && stream.lines.length - message.from >= lines.length) {
         // Nothing new.
       } else if (message.from === 0 && lines.length && lines[0] !== gameOf()) {
         // Another game (played again, or this device's copy no longer agrees):
@@ -382,8 +437,6 @@
         streamReset(lines);
         keepGuest();
         if (loaded >= 0) location.reload();
-      } else if (message.from > stream.lines.length) {
-        askAgain();
       }
       if (readyDone && stream.lines.length && me.side) readyDone();
       show();
@@ -629,9 +682,11 @@
         status.textContent = 'Remote play cannot start: its file remote-config.js did not load.';
         return;
       }
-      if (role === 'host') hostStart();
-      else guestStart();
-      setInterval(beat, beatMs);
+      fetchIceServers().then(() => {
+        if (role === 'host') hostStart();
+        else guestStart();
+        setInterval(beat, beatMs);
+      });
     },
     // The game's side (Module.chess).
     hooks: {

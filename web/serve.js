@@ -303,7 +303,15 @@ function serve(directory, port, host = '127.0.0.1', { connect = [] } = {}) {
   });
 }
 
-module.exports = { serve };
+// The page's whole policy for another web server to send (web/make-policy.js).
+function pagePolicy(directory, connect = []) {
+  const root = fs.realpathSync(directory);
+  const page = readServed(root, 'index.html');
+  if (!page) throw new Error(`${directory} holds no index.html`);
+  return policyFor(root, page.body, true, connect);
+}
+
+module.exports = { serve, pagePolicy, safetyHeaders };
 
 if (require.main === module) {
   const args = process.argv.slice(2);

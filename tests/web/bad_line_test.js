@@ -24,8 +24,8 @@ if (!data) {
   process.exit(2);
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
-const { newDevice, runningState, remoteState, hostStream, besideArrow, bothSettled, click, move, script,
-        bothShowStream } = remotePlay(replayed);
+const { newDevice, remoteState, hostStream, besideArrow, bothSettled, click, move, script, bothShowStream,
+        hostGame, joinGame } = remotePlay(replayed);
 const secret = 'bad-line-secret';
 const badLine = { delayMs: 50, loss: 0.106 };
 const cutMs = 10000;
@@ -51,15 +51,7 @@ async function main() {
     const { host, guest } = devices;
     support.watchProblems(host, problems, allowed);
     support.watchProblems(guest, problems, allowed);
-    await host.goto(url);
-    await runningState(host);
-    await host.locator('#remote-start').click();
-    await host.locator('#message button[data-side="1"]').click();
-    await host.waitForURL(/#host=[0-9a-f]{32}&side=1$/);
-    await runningState(host);
-    await guest.goto(await host.locator('#remote-link').getAttribute('data-link'));
-    await runningState(guest);
-    await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 30000 });
+    await joinGame(guest, await hostGame(host, url));
     await bothSettled(host, guest);
     assert.equal(await host.evaluate(() => window.chessRemoteRoute()), 'relay', 'the route goes through the relay');
 

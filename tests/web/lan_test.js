@@ -21,7 +21,7 @@ if (!data) {
   process.exit(2);
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
-const { newDevice, runningState, bothSettled, move, script, besideArrow, hostStream } = remotePlay(replayed);
+const { newDevice, bothSettled, move, script, besideArrow, hostStream, hostGame, joinGame } = remotePlay(replayed);
 const address = turnAddress;  // the namespace's own network address
 
 async function main() {
@@ -42,14 +42,8 @@ async function main() {
     const devices = { host: await hostContext.newPage(), guest: null };
     const { host } = devices;
     support.watchProblems(host, problems, allowed);
-    await host.goto(url);
-    await runningState(host);
-    assert.equal(await host.evaluate(() => window.isSecureContext), false, 'plain http on a network address');
-    await host.locator('#remote-start').click();
-    await host.locator('#message button[data-side="1"]').click();
-    await host.waitForURL(/#host=[0-9a-f]{32}&side=1$/);
-    await runningState(host);
-    const link = await host.locator('#remote-link').getAttribute('data-link');
+    const link = await hostGame(host, url, async () =>
+      assert.equal(await host.evaluate(() => window.isSecureContext), false, 'plain http on a network address'));
     assert.ok(link.startsWith(url + '#join='), `the link ${link} names the page's network address`);
     assert.equal(await host.locator('#remote-local-only').count(), 0, 'a network address opens elsewhere too');
 
@@ -65,7 +59,9 @@ async function main() {
     console.log('ok: without a clipboard the link is shown selected');
 
     // The sound plays without AudioWorklet, and the bar says what the page cannot do here.
-    await host.waitForFunction(() => window.chessSound().state !== 'none', null, { timeout: 15000 });
+    await host.waitForFunction(() => window.chessSound().state !== 'none' &&
+      ![...document.querySelectorAll('#notice div')].some((line) => /sound/.test(line.textContent)), null,
+                               { timeout: 15000 });
     const notices = await host.locator('#notice div').allTextContents();
     assert.ok(notices.some((line) => /cannot be installed or kept for offline play/.test(line)),
               `the bar says ${JSON.stringify(notices)}`);
@@ -84,9 +80,7 @@ async function main() {
     devices.guest = await guestContext.newPage();
     const { guest } = devices;
     support.watchProblems(guest, problems, allowed);
-    await guest.goto(decoded);
-    await runningState(guest);
-    await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
+    await joinGame(guest, decoded);
     await bothSettled(host, guest);
     const opening = [[6, 4, 4, 4], [1, 4, 3, 4]];
     await move(devices, 'host', opening[0]);

@@ -156,8 +156,28 @@ function remotePlay(replayed) {
     return shot;
   }
 
+  // The host opens the page at `url` and starts a remote game as player 1:
+  // the link for the other device.
+  async function hostGame(host, url, beforeStart = async () => {}) {
+    await host.goto(url);
+    await runningState(host);
+    await beforeStart();
+    await host.locator('#remote-start').click();
+    await host.locator('#message button[data-side="1"]').click();
+    await host.waitForURL(/#host=[0-9a-f]{32}&side=1$/);
+    await runningState(host);
+    return host.locator('#remote-link').getAttribute('data-link');
+  }
+
+  // The guest opens the link, and the two are connected.
+  async function joinGame(guest, link) {
+    await guest.goto(link);
+    await runningState(guest);
+    await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 30000 });
+  }
+
   return { newDevice, runningState, remoteState, hostStream, waiting, bothSettled, click, tap, move, script,
-           besideArrow, bothShowStream };
+           besideArrow, bothShowStream, hostGame, joinGame };
 }
 
 // Looks at the canvas at every frame; the times (ms of the clock both pages
@@ -217,4 +237,4 @@ async function clickToOtherScreen(host, guest, clicks) {
 }
 
 module.exports = { turnAddress, startTurn, remoteConfig, closeServers, webrtcFlags, remotePlay, clickToOtherScreen,
-                   percentile };
+                   watchCanvas, percentile };

@@ -25,7 +25,7 @@ if (!data || !['direct', 'relay'].includes(mode)) {
 const replayed = (name, script) => support.replayed(replay, data, name, script);
 const relaySecret = 'relay-secret';
 const { newDevice, runningState, remoteState, hostStream, bothSettled, click, tap, move, script, besideArrow,
-  bothShowStream } = remotePlay(replayed);
+  bothShowStream, hostGame } = remotePlay(replayed);
 
 async function main() {
   const turn = mode === 'relay' ? startTurn(relaySecret) : null;
@@ -45,13 +45,7 @@ async function main() {
     const devices = { host: await hostContext.newPage(), guest: null };
     const { host } = devices;
     support.watchProblems(host, problems, allowed);
-    await host.goto(url);
-    await runningState(host);
-    await host.locator('#remote-start').click();
-    await host.locator('#message button[data-side="1"]').click();
-    await host.waitForURL(/#host=[0-9a-f]{32}&side=1$/);
-    await runningState(host);
-    const link = await host.locator('#remote-link').getAttribute('data-link');
+    const link = await hostGame(host, url);
     assert.match(link, /#join=[0-9a-f]{32}$/, 'the link carries a code of 128 bits');
     assert.match(await host.locator('#remote-local-only').textContent(), /^Only this computer can open this link/,
                  'a link to 127.0.0.1 says that it opens only here');
