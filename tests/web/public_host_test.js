@@ -129,13 +129,17 @@ function counted(server) {
   return server;
 }
 
-// A waiting game through nginx; resolves once its signalling says it is open.
-function waitingHost(ca) {
+// A waiting game through nginx, the nth, from an address of its own on the
+// namespace's network (the signalling holds few ids of one address); resolves
+// once its signalling says it is open.
+const clientAddresses = 50;
+function waitingHost(ca, n) {
   return new Promise((resolve, reject) => {
     const id = 'chess-' + crypto.randomBytes(16).toString('hex');
     const token = crypto.randomBytes(8).toString('hex');
     const socket = new WebSocket(`wss://${turnAddress}/signal/peerjs?key=chess&id=${id}&token=${token}`,
-                                 { ca, servername: domain, headers: { Host: domain } });
+                                 { ca, servername: domain, headers: { Host: domain },
+                                   localAddress: `10.231.0.${100 + n % clientAddresses}` });
     const timer = setTimeout(() => reject(new Error(`${id} was never opened`)), 60000);
     socket.on('message', (message) => {
       clearTimeout(timer);
@@ -205,11 +209,17 @@ async function main() {
     assert.equal(routed.filter((count) => count > 0).length, 1, `both devices of the game on one process: ${routed}`);
     console.log('ok: a game over https through nginx, its signalling on one process, its moves through coturn');
 
-    // 1,000 waiting games, a hundred at a time.
+    // 1,000 waiting games, fifty at a time (one from each address: the
+    // signalling takes only so many new connections a second of one).
+    for (let n = 0; n < clientAddresses; ++n)
+      execFileSync('ip', ['addr', 'add', `10.231.0.${100 + n}/24`, 'dev', 'web0']);
     const before = signals.map((server) => server.socketsTaken);
-    for (let started = 0; started < waitingGames; started += 100)
-      sockets.push(...await Promise.all(Array.from({ length: Math.min(100, waitingGames - started) },
-                                                   () => waitingHost(ca))));
+    for (let started = 0; started < waitingGames; started += clientAddresses) {
+      const batch = Date.now();
+      sockets.push(...await Promise.all(Array.from({ length: Math.min(clientAddresses, waitingGames - started) },
+                                                   (_, i) => waitingHost(ca, started + i))));
+      await new Promise((resolve) => setTimeout(resolve, Math.max(0, batch + 150 - Date.now())));
+    }
     const split = signals.map((server, index) => server.socketsTaken - before[index]);
     assert.equal(split[0] + split[1], waitingGames, `the games split ${split}`);
     assert.ok(Math.min(...split) > waitingGames / 4, `the games split ${split}`);
