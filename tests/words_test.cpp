@@ -4,7 +4,9 @@
 
 #include <sstream>
 
+#include "game/game_state.h"
 #include "platform/headless/headless.h"
+#include "platform/machine/mouse_driver.h"
 #include "platform/program.h"
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
@@ -114,12 +116,24 @@ TEST(GameWords, ThePositionAndThePanel)
     EXPECT_EQ(panelWords(view), "Player 2 to move");
 
     ASSERT_EQ(runGame(clicks("e2e4 e7e5") + "left 7 4\n"), "waiting");
-    EXPECT_EQ(panelWords(gameViewOf(programView())), "Player 1 to move · king chosen");
+    EXPECT_EQ(panelWords(gameViewOf(programView())), "Player 1 to move · king e1 chosen");
     ASSERT_EQ(runGame(clicks("e2e4 e7e5 e1e3")), "waiting");
     EXPECT_EQ(panelWords(gameViewOf(programView())), "Player 1 to move · You can't do that!");
+    // The refusal is the last click's: the next move leaves it behind, though
+    // the message line still shows it.
+    ASSERT_EQ(runGame(clicks("e2e4 e7e5 e1e3 d2d4")), "waiting");
+    EXPECT_EQ(panelWords(gameViewOf(programView())), "Player 2 to move");
+    // At the question nobody is to move.
+    ASSERT_EQ(runGame(clicks("f2f3 e7e5 g2g4 d8h4 key:esc")), "waiting");
+    const GameView end = gameViewOf(programView());
+    EXPECT_EQ(panelWords(end), "Check Mate - Player 2 Wins · PLAY AGAIN Y / N ?");
+    EXPECT_NE(positionWords(end).find("queen h4"), std::string::npos) << positionWords(end);
+    EXPECT_TRUE(positionWords(end).ends_with(" Check Mate - Player 2 Wins. PLAY AGAIN Y / N ?"))
+        << positionWords(end);
 
-    // Before a game is on the board: the start-up's text screen.
+    // Before a game is on the board: the start-up.
     headlessReset();
+    state = {};
     EXPECT_EQ(positionWords(gameViewOf(programView())), "No game is on the board yet.");
     EXPECT_EQ(panelWords(gameViewOf(programView())), "");
 }
@@ -167,7 +181,7 @@ TEST(TypedMove, ClicksChooseThenPlace)
     std::vector<std::tuple<int, int, int>> steps;
     int polls = 0;
     for (; clicks.pending(); ++polls)
-        if (const auto step = clicks.next())
+        if (const auto step = clicks.next(ProgramView{}))
             steps.emplace_back(step->x, step->y, step->buttons);
     EXPECT_EQ(polls, 1 + 3 * TypedMoveClicks::quietPolls);
     EXPECT_EQ(
@@ -175,6 +189,79 @@ TEST(TypedMove, ClicksChooseThenPlace)
         (std::vector<std::tuple<int, int, int>>{
             {2 * 141, 30, 1}, {2 * 141 + 1, 30, 0}, {2 * 281, 170, 2}, {2 * 281 + 1, 170, 0}}));
     EXPECT_FALSE(clicks.pending());
+}
+
+// Moves typed while the game runs on the headless host, after the script's
+// events: each entered at a poll once the last one's clicks are made, its
+// clicks made through the mouse driver as a host makes them. The answers to
+// each, and the view at the end.
+struct Typed {
+    std::vector<std::string> answers;
+    ProgramView view;
+};
+Typed typeMoves(const std::string& script, const std::vector<std::string>& moves)
+{
+    Typed typed;
+    TypedMoveClicks clicks;
+    std::size_t entered = 0;
+    int quiet = 0;
+    headlessReset();
+    headlessShortenIdle(false);  // the polls of the wait are the typed moves' time
+    headlessOnPointerPoll([&] {
+        if (headlessScriptMilliseconds() < 1000)
+            return;
+        const ProgramView view = programView();
+        if (const auto step = clicks.next(view)) {
+            mouseMovedTo(step->x, step->y);
+            mouseButtonsAre(step->buttons);
+            quiet = 0;
+        } else if (!clicks.pending() && ++quiet > 20 && entered < moves.size()) {
+            typed.answers.push_back(clicks.enter(moves[entered++], view));
+        }
+    });
+    headlessLoadScript(parseInputScript(script + "wait 1\nwait 4\nmove 30 30\n"));
+    EXPECT_THROW(runProgram(), HostStop);
+    headlessOnPointerPoll({});
+    typed.view = programView();
+    // A key wait (the question) looks at no pointer: the rest typed there.
+    while (entered < moves.size())
+        typed.answers.push_back(clicks.enter(moves[entered++], typed.view));
+    return typed;
+}
+
+constexpr int pawn1 = 3;
+
+TEST(TypedMove, EveryMoveTypedIsPlayedOrToldWhyNot)
+{
+    DataDirectory data;
+    struct Case {
+        const char* name;
+        const char* before;  // the moves and keys played first
+        std::vector<std::string> typed;
+        std::vector<std::string> answers;
+        int pawnOn = -1;  // a square where player 1's pawn stands at the end
+    };
+    for (const Case& c : std::vector<Case>{
+             {"FirstMoveAfterANewGame", "e2e4 key:n", {"d2d4"}, {""}, 4 * 8 + 3},
+             {"FirstMoveAfterANewGameFromTheStart", "key:n", {"d2d4"}, {""}, 4 * 8 + 3},
+             {"AfterAKey", "key:p", {"d2d4"}, {""}, 4 * 8 + 3},
+             {"TwoInARow", "", {"e2e4", "e7e5"}, {"", ""}, 4 * 8 + 4},
+             {"EmptySquare", "", {"e3e4"}, {"There is no piece on e3."}},
+             {"TheOtherSidesPiece", "", {"e7e5"}, {"The pawn on e7 is player 2's."}},
+             {"AtTheQuestion", "key:esc", {"e2e4"}, {"Answer Y or N first."}},
+             {"NoSquare",
+              "",
+              {"e9e4"},
+              {"\"e9\" is not a square: a square is a letter a to h and a digit 1 to 8, such "
+               "as e2."}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const Typed typed = typeMoves(clicks(c.before), c.typed);
+        EXPECT_EQ(typed.answers, c.answers);
+        if (c.pawnOn >= 0) {
+            EXPECT_EQ(typed.view.board[static_cast<std::size_t>(c.pawnOn)], pawn1);
+        }
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ void slideBoard()
 void newGame()
 {
     clearScreen();
+    state.panelShown = false;
     mouseSwitch("Off");
     state.messageText = std::string(25, ' ');
     // The start position with player 1 to move, nothing chosen, no check on

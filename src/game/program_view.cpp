@@ -1,7 +1,8 @@
-// What the game shows, for the hosts' words that tell it: the board's cells
-// and the counts of refusals and take-backs.
+// What the game shows, in its own terms, for the hosts (platform/program.h),
+// and what its keys mean.
 #include "game/game_state.h"
 #include "platform/program.h"
+#include "rules/board.h"
 
 ProgramView programView()
 {
@@ -9,8 +10,32 @@ ProgramView programView()
     for (int row = 0; row < 8; ++row)
         for (int col = 0; col < 8; ++col)
             view.board[static_cast<std::size_t>(row * 8 + col)] = state.board(row, col);
+    view.inPlay = state.panelShown;
     view.playerToMove = state.currentPlayer == Player::one ? 1 : 2;
+    view.check = state.playerInCheck == Player(state.currentPlayer);
+    if (ownPieceChosen())
+        view.chosen = state.chosenRow * 8 + state.chosenCol;
+    const auto first = state.messageText.find_first_not_of(' ');
+    if (first != std::string::npos)
+        view.message =
+            state.messageText.substr(first, state.messageText.find_last_not_of(' ') - first + 1);
+    view.question = state.asking;
+    // The end names the other player of the last check on record.
+    if (state.asking && state.playerInCheck)
+        view.winner = *state.playerInCheck == Player::one ? 2 : 1;
+    view.refused = state.lastRefusal;
+    view.awaitingMovement = state.awaitingMovement && !state.asking;
     view.refusals = state.refusalsShown;
     view.takeBacks = state.movesTakenBack;
     return view;
+}
+
+GameKey gameKeyOf(const std::string& key, bool question)
+{
+    const bool n = key == "n" || key == "N", y = key == "y" || key == "Y";
+    if (question)
+        return n ? GameKey::no : y ? GameKey::yes : GameKey::other;
+    if (key == "\x1b")
+        return GameKey::giveUp;
+    return n ? GameKey::newGame : GameKey::other;
 }

@@ -521,7 +521,7 @@ bool settledStep()
 {
     presentIfDue();  // what the event changed is drawn before it is told
     tellSettled();
-    const std::optional<PointerStep> step = page.typedClicks.next();
+    const std::optional<PointerStep> step = page.typedClicks.next(programView());
     if (!step)
         return false;
     webPointerIs(step->x, step->y, step->buttons);  // as a tap: no arrow drawn
@@ -561,15 +561,14 @@ LiveSession& live()
 extern "C" EMSCRIPTEN_KEEPALIVE void webTypedMove()
 {
     char* text = webTypedText();
-    const TypedMoveReading reading = readTypedMove(text);
+    const std::string typed = text;
     std::free(text);
     if (replaying())
         return;
-    if (!reading.move) {
-        webWords("problem", reading.problem.c_str());
+    if (const std::string why = page.typedClicks.enter(typed, programView()); !why.empty()) {
+        webWords("problem", why.c_str());
         return;
     }
-    page.typedClicks.play(*reading.move);
     inputCame();
 }
 

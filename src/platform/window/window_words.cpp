@@ -27,9 +27,10 @@ void WindowWords::say(const std::string& sentence) { speech.say(sentence); }
 
 void WindowWords::showTyped(const std::string& sentence)
 {
-    const std::string title = !text.empty()       ? std::string(windowTitle) + " - move: " + text
-                              : !sentence.empty() ? std::string(windowTitle) + " - " + sentence
-                                                  : windowTitle;
+    problem = text.empty() ? sentence : "";
+    const std::string title = !text.empty()      ? std::string(windowTitle) + " - move: " + text
+                              : !problem.empty() ? std::string(windowTitle) + " - " + problem
+                                                 : windowTitle;
     if (window)
         SDL_SetWindowTitle(window, title.c_str());
 }
@@ -54,19 +55,26 @@ bool WindowWords::typed(char c)
 
 bool WindowWords::keyDown(SDL_Keycode key, Uint16 modifiers)
 {
-    if (text.empty() || (modifiers & (KMOD_ALT | KMOD_CTRL | KMOD_GUI)))
+    if (modifiers & (KMOD_ALT | KMOD_CTRL | KMOD_GUI))
+        return false;
+    // While a move's error is shown, Esc clears it: it gives up only with
+    // nothing typed and nothing said about it.
+    if (text.empty() && !problem.empty() && key == SDLK_ESCAPE) {
+        showTyped();
+        return true;
+    }
+    if (text.empty())
         return false;
     if (key == SDLK_BACKSPACE) {
         text.pop_back();
     } else if (key == SDLK_ESCAPE) {
         text.clear();  // the move given up, not the game
     } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-        const TypedMoveReading reading = readTypedMove(text);
+        const std::string typedText = text;
         text.clear();
-        if (reading.move)
-            clicks.play(*reading.move);
-        showTyped(reading.problem);
-        say(reading.problem);
+        const std::string why = clicks.enter(typedText, programView());
+        showTyped(why);
+        say(why);
         return true;
     } else {
         return false;
@@ -81,7 +89,7 @@ bool WindowWords::settled(const std::function<void(const PointerStep&)>& click)
         if (const auto said = teller.settled(programView))
             for (const std::string& sentence : *said)
                 say(sentence);
-    const std::optional<PointerStep> step = clicks.next();
+    const std::optional<PointerStep> step = clicks.next(programView());
     if (!step)
         return false;
     click(*step);

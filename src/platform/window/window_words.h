@@ -39,5 +39,6 @@ private:
     Speech speech;
     GameTeller teller;
     TypedMoveClicks clicks;
-    std::string text;  // the move typed so far
+    std::string text;     // the move typed so far
+    std::string problem;  // what was wrong with the last one, while the title shows it
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/words/game_words.h"
 #include "shared/board_place.h"
 
 namespace {
@@ -42,6 +43,36 @@ TypedMoveReading readTypedMove(std::string_view text)
     return {TypedMove{found[0].row, found[0].col, found[1].row, found[1].col}, ""};
 }
 
+std::string typedMoveProblem(const ProgramView& view, const TypedMove& move)
+{
+    if (view.question)
+        return "Answer Y or N first.";
+    if (!view.inPlay)
+        return "No game is on the board yet.";
+    const int code = view.board[static_cast<std::size_t>(move.fromRow * 8 + move.fromCol)];
+    const std::string from = squareName(move.fromRow, move.fromCol);
+    const int owner = pieceOwner(code);
+    if (owner == 0)
+        return "There is no piece on " + from + ".";
+    if (owner != view.playerToMove)
+        return "The " + pieceKindName(code) + " on " + from + " is player " +
+               std::to_string(owner) + "'s.";
+    return "";
+}
+
+std::string TypedMoveClicks::enter(std::string_view text, const ProgramView& view)
+{
+    const TypedMoveReading reading = readTypedMove(text);
+    if (!reading.move)
+        return reading.problem;
+    // Behind moves still being played the board is not yet what they make it.
+    if (!pending())
+        if (std::string problem = typedMoveProblem(view, *reading.move); !problem.empty())
+            return problem;
+    play(*reading.move);
+    return "";
+}
+
 void TypedMoveClicks::play(const TypedMove& move)
 {
     // The centre of a square in the driver's space, which counts half pixels across.
@@ -58,7 +89,7 @@ void TypedMoveClicks::play(const TypedMove& move)
     }
 }
 
-std::optional<PointerStep> TypedMoveClicks::next()
+std::optional<PointerStep> TypedMoveClicks::next(const ProgramView& view)
 {
     if (pollsSinceStep < quietPolls)
         ++pollsSinceStep;
@@ -66,6 +97,13 @@ std::optional<PointerStep> TypedMoveClicks::next()
         return std::nullopt;
     pollsSinceStep = 0;
     const PointerStep step = steps.front();
+    if (step.buttons != 0 && view.awaitingMovement) {
+        // A half pixel off the press, then the other half: the pointer moves
+        // whichever of them it stood on.
+        ++stirs;
+        return PointerStep{step.x ^ (stirs % 2 == 1 ? 1 : 2), step.y, 0};
+    }
+    stirs = 0;
     steps.pop_front();
     return step;
 }
