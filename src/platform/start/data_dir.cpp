@@ -31,8 +31,9 @@ DataDirChoice chooseDataDir(const std::string& option, const std::vector<fs::pat
             return {{}, "the data directory " + option + " does not exist"};
         const fs::path dir = fs::absolute(option, error);
         if (!holdsSetupFile(dir))
-            return {{}, std::string("the data directory ") + dir.string() +
-                            " does not hold the game's data (" + setupFile + ")"};
+            return {{},
+                    std::string("the data directory ") + dir.string() +
+                        " does not hold the game's data (" + setupFile + ")"};
         return {dir, {}};
     }
     for (const fs::path& dir : candidates)
