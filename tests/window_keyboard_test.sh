@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A whole game in the window from the keyboard alone, read aloud: Fool's Mate
-# typed as moves (f2f3, e7-e5, ...) and Enter, with a square that is none and
-# a refused move on the way, given up with Esc and left with N. --speak hands
+# typed as moves (f2f3, e7-e5, ...) and Enter, after a new game begun with
+# N, with a square that is none, moves that cannot be begun (each error
+# cleared with Esc, which gives nothing up) and a refused move on the way,
+# given up with Esc and left with N. --speak hands
 # the words to a speech-dispatcher of the test's own, whose output module
 # (sd_generic) writes what it is given to a file, never to a voice. The window
 # must show the board that chess-replay shows for the same clicks. Then
@@ -88,6 +90,18 @@ xdotool key BackSpace BackSpace
 titled "Chess for Two"
 move "e9e4" '"e9" is not a square: a square is a letter a to h and a digit 1 to 8, such as e2.'
 titled 'Chess for Two - "e9" is not a square*'
+# Esc clears the error, and gives nothing up.
+xdotool key Escape
+titled "Chess for Two"
+move "e3e4" "There is no piece on e3."
+move "e7e5" "The pawn on e7 is player 2's."
+titled "Chess for Two - The pawn on e7 is player 2's."
+xdotool key Escape
+titled "Chess for Two"
+# The first move after a new game, with no movement of the mouse between.
+move "e2e4" "Player 1: pawn e2 to e4."
+xdotool key n
+said "A new game."
 move "f2f3" "Player 1: pawn f2 to f3."
 said "Player 2 to move."
 move "e7-e5" "Player 2: pawn e7 to e5."
