@@ -12,7 +12,7 @@
 set -euo pipefail
 chess=$1 replay=$2 check=$3 data=$4
 work=$(mktemp -d)
-trap 'clean_up "${game:-}" "${speechd:-}"' EXIT
+trap 'clean_up "${game:-}" "${speechd:-}" "${mute:-}"' EXIT
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/share
 source "$(dirname "$0")/window_lib.sh"
 headless_start "$replay" "$data"
@@ -20,6 +20,8 @@ headless_start "$replay" "$data"
 printf 'left 6 5\nright 5 5\nleft 1 4\nright 3 4\nleft 6 6\nright 4 6\nleft 0 3\nright 4 7\nshot mate\n' \
   > "$work/mate.script"
 "$replay" --data "$data" --shot-dir "$work" "$work/mate.script" > /dev/null
+printf 'left 6 4\nright 4 4\nshot e4\n' > "$work/e4.script"
+"$replay" --data "$data" --shot-dir "$work" "$work/e4.script" > /dev/null
 squares=$(for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do printf '%s,%s ' $r $c; done; done)
 
 # speech-dispatcher on a socket of the test's own, its words into $work/said.
@@ -130,6 +132,7 @@ SPEECHD_ADDRESS=unix_socket:$work/nobody.sock "$chess" --speak --new > "$work/ch
 game=$!
 wait_for_window
 shows "$work/start.png" 0,0 7,7
+for _ in $(seq 100); do grep -q -- --speak "$work/chess.out" && break; sleep 0.1; done
 lines=$(grep -c -- --speak "$work/chess.out" || true)
 line=$(grep -- --speak "$work/chess.out" || true)
 case $line in
@@ -137,4 +140,40 @@ case $line in
   *) echo "without speech-dispatcher the game said:"; cat "$work/chess.out"; exit 1 ;;
 esac
 [ "$lines" -eq 1 ] || { echo "more than one line of --speak:"; cat "$work/chess.out"; exit 1; }
+kill -TERM "$game"; wait "$game" 2>/dev/null || true; game=""
+
+# A speech-dispatcher that never answers, and one that answers the
+# connection and then no more: one line each, the game plays on, and
+# SIGTERM ends it whatever the speech thread is waiting for.
+for answers in never once; do
+  rm -f "$work/mute.sock"
+  perl -MIO::Socket::UNIX -e '
+    my ($path, $once) = @ARGV;
+    my $server = IO::Socket::UNIX->new(Local => $path, Listen => 5) or die "listen: $!";
+    while (my $client = $server->accept) {
+      while (my $line = <$client>) {
+        print $client "208 OK CLIENT NAME SET\r\n" if $once && $line =~ /^SET SELF CLIENT_NAME/;
+      }
+    }' "$work/mute.sock" "$([ $answers = once ] && echo 1)" &
+  mute=$!
+  for _ in $(seq 100); do [ -S "$work/mute.sock" ] && break; sleep 0.1; done
+  SPEECHD_ADDRESS=unix_socket:$work/mute.sock "$chess" --speak --new > "$work/chess.out" 2>&1 &
+  game=$!
+  wait_for_window
+  shows "$work/start.png" 0,0 7,7
+  keys "e2e4"; xdotool key Return
+  shows "$work/e4.png" 6,4 4,4
+  expected="chess: --speak: speech-dispatcher did not answer within [35] s; the game plays on without speech"
+  for _ in $(seq 200); do grep -q -- --speak "$work/chess.out" && break; sleep 0.1; done
+  line=$(grep -- --speak "$work/chess.out" || true)
+  [[ $line =~ ^$expected$ ]] || { echo "speech-dispatcher answering $answers: the game said:"; cat "$work/chess.out"; exit 1; }
+  started=$(date +%s%N)
+  kill -TERM "$game"
+  for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.01; done
+  ! kill -0 "$game" 2>/dev/null || { echo "SIGTERM did not end the game while speech waited"; exit 1; }
+  echo "speech-dispatcher answering $answers: one line; SIGTERM ended the game in $((($(date +%s%N) - started) / 1000000)) ms"
+  wait "$game" 2>/dev/null || true
+  game=""
+  kill "$mute"; wait "$mute" 2>/dev/null || true; mute=""
+done
 echo "Fool's Mate typed in the window and read aloud; without speech-dispatcher, one line"

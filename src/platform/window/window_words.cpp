@@ -18,9 +18,9 @@ void WindowWords::start(SDL_Window* shown, bool speak)
     window = shown;
     if (!speak)
         return;
-    std::string why;
-    if (!speech.open(why))
+    speech.start([](const std::string& why) {
         std::fprintf(stderr, "chess: --speak: %s; the game plays on without speech\n", why.c_str());
+    });
 }
 
 void WindowWords::say(const std::string& sentence) { speech.say(sentence); }
@@ -85,6 +85,7 @@ bool WindowWords::keyDown(SDL_Keycode key, Uint16 modifiers)
 
 bool WindowWords::settled(const std::function<void(const PointerStep&)>& click)
 {
+    speech.check();
     if (speech.on())
         if (const auto said = teller.settled(programView))
             for (const std::string& sentence : *said)
