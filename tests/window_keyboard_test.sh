@@ -108,8 +108,8 @@ move "f2f3" "Player 1: pawn f2 to f3."
 said "Player 2 to move."
 move "e7-e5" "Player 2: pawn e7 to e5."
 move "h1 h3" "You can't do that!"
-move "g2g4" "Player 1: pawn g2 to g4."
-move "d8h4" "Player 2: queen d8 to h4."
+move "g4" "Player 1: pawn g2 to g4."
+move "Qh4+" "Player 2: queen d8 to h4."
 said "Check."
 # shellcheck disable=SC2086
 shows "$work/mate.png" $squares

@@ -10,6 +10,7 @@
 #include "platform/program.h"
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
+#include "platform/words/written_move.h"
 #include "support.h"
 
 namespace {
@@ -230,6 +231,55 @@ Typed typeMoves(const std::string& script, const std::vector<std::string>& moves
 }
 
 constexpr int pawn1 = 3;
+
+TEST(TypedMove, MovesAsPlayersWriteThem)
+{
+    DataDirectory data;
+    struct Case {
+        const char* before;  // the moves played first
+        const char* written;
+        const char* move;  // its squares, or "" for none
+        const char* problem;
+    };
+    const std::string italian = "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5";
+    for (const Case& c : std::vector<Case>{
+             {"", "Nf3", "g1f3", ""},
+             {"", "nc3", "b1c3", ""},
+             {"", "e4", "e2e4", ""},
+             {"e2e4 d7d5", "exd5", "e4d5", ""},
+             {"e2e4 d7d5", "e4xd5", "e4d5", ""},
+             {"f2f3 e7e5 g2g4", "Qh4+", "d8h4", ""},
+             {"f2f3 e7e5 g2g4", "Qh4#", "d8h4", ""},
+             {"e2e4 e7e5 g1f3 b8c6 f1c4 f8c5", "O-O", "e1g1", ""},
+             {"e2e4 e7e5 g1f3 b8c6 f1c4 f8c5", "0-0", "e1g1", ""},
+             {"e2e4 e7e5 g1f3 b8c6 f1c4 f8c5", "Bb5", "c4b5", ""},
+             {"", "O-O-O", "", "Player 1 cannot castle on the queen's side now."},
+             {"g1f3 a7a6 d2d4 a6a5", "Nd2", "",
+              "Two knights can go to d2: from b1 and f3. Say which, such as Nbd2."},
+             {"g1f3 a7a6 d2d4 a6a5", "Nbd2", "b1d2", ""},
+             {"g1f3 a7a6 d2d4 a6a5", "Nfd2", "f3d2", ""},
+             {"", "e5", "", "No pawn of player 1 can go to e5."},
+             {"", "Ke2", "", "No king of player 1 can go to e2."},
+             {"h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 b8c6", "gxh8=Q", "g7h8", ""},
+             {"h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 b8c6", "gxh8", "g7h8", ""},
+             {"h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 b8c6", "gxh8=N", "",
+              "A pawn always becomes a queen in this game: write e8=Q or e8."},
+             {"", "hello", "",
+              "\"he\" is not a square: a square is a letter a to h and a digit 1 to 8, such as "
+              "e2."},
+             {"f2f3 e7e5 g2g4 d8h4 key:esc", "e4", "", "Answer Y or N first."},
+         }) {
+        SCOPED_TRACE(std::string(c.before) + " " + c.written);
+        ASSERT_EQ(runGame(clicks(c.before)), "waiting");
+        const TypedMoveReading reading = readWrittenMove(c.written, programView());
+        EXPECT_EQ(reading.problem, c.problem);
+        const std::string squares = reading.move
+                                        ? squareName(reading.move->fromRow, reading.move->fromCol) +
+                                              squareName(reading.move->toRow, reading.move->toCol)
+                                        : "";
+        EXPECT_EQ(squares, c.move);
+    }
+}
 
 TEST(TypedMove, EveryMoveTypedIsPlayedOrToldWhyNot)
 {

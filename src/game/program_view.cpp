@@ -1,5 +1,6 @@
 // What the game shows, in its own terms, for the hosts (platform/program.h),
 // and what its keys mean.
+#include "chess/chess.h"
 #include "game/game_state.h"
 #include "platform/program.h"
 #include "rules/board.h"
@@ -23,6 +24,11 @@ ProgramView programView()
     // The end names the other player of the last check on record.
     if (state.asking && state.playerInCheck)
         view.winner = *state.playerInCheck == Player::one ? 2 : 1;
+    if (view.inPlay && !view.question)
+        for (const chess::Move& move : chess::legalMoves(state.position))
+            if (move.promotion == chess::PieceType::none ||
+                move.promotion == chess::PieceType::queen)
+                view.moves.push_back({move.from, move.to});
     view.refused = state.lastRefusal;
     view.awaitingMovement = state.awaitingMovement && !state.asking;
     view.refusals = state.refusalsShown;

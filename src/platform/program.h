@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Runs the program until it ends: start-up, then games, restarts included.
 // Ends by returning; a fatal error ends it with a FatalError.
@@ -43,6 +44,13 @@ struct ProgramView {
     // takes one click as one event): a host that makes clicks of its own
     // stirs the pointer before.
     bool awaitingMovement = false;
+    // The moves the player to move may make by the rules of chess, from
+    // square to square (row * 8 + column), each once: for reading a move as
+    // players write it ("Nf3"), never for judging one, which the game does.
+    struct Move {
+        int from = 0, to = 0;
+    };
+    std::vector<Move> moves;
     // Counts since the program started: refusals the message line showed,
     // moves taken back.
     unsigned refusals = 0;

@@ -1,7 +1,8 @@
 // The page without a pointer and without sight: Fool's Mate played with the
 // keyboard alone (Tab to the move field, the moves typed, Enter), the live
 // region and the accessibility tree checked after each move, the check and
-// the end; a square that is none, a refusal, the position read out by a
+// the end; a square that is none, moves that cannot be begun, a move before
+// and after a new game begun with N, a refusal, the position read out by a
 // focused button; the focus ring on every control; axe-core's checks on the
 // board and at the end's question. The canvas must show what chess-replay
 // shows for the same clicks.
@@ -119,7 +120,29 @@ async function main() {
     assert.equal(await page.getAttribute('#move', 'aria-invalid'), 'true');
     assert.ok((await page.locator('#move-problem').textContent()).startsWith('"e9" is not a square'),
               'the sentence is not shown beside the field');
+    assert.equal(await page.getAttribute('#move', 'aria-errormessage'), 'move-problem');
+    // In the narrow bar beside the picture the sentence goes under the field, within the page.
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.waitForFunction(() => document.getElementById('bar').classList.contains('beside'));
+    const box = await page.locator('#move-problem').boundingBox();
+    assert.ok(box.x + box.width <= 1280 && box.width >= 120,
+              `the sentence stands in ${Math.round(box.width)} px up to x ${Math.round(box.x + box.width)}`);
+    await page.setViewportSize({ width: 1000, height: 720 });
     await page.fill('#move', '');
+
+    // Moves that cannot be begun say why, and the field keeps them.
+    await typeMove(page, 'e3e4', ['There is no piece on e3.']);
+    assert.equal(await page.getAttribute('#move', 'aria-invalid'), 'true');
+    await page.fill('#move', '');
+    await typeMove(page, 'e7e5', ["The pawn on e7 is player 2's."]);
+    await page.fill('#move', '');
+
+    // The first move typed after a new game is played, with no pointer between.
+    await typeMove(page, 'e2e4', ['Player 1: pawn e2 to e4.', 'Player 2 to move.']);
+    await tabTo(page, '#screen');
+    before = await saidLines(page);
+    await page.keyboard.press('n');
+    await waitToSay(page, before, ['A new game.', 'Player 1 to move.'], 'a new game');
 
     await typeMove(page, 'f2f3', ['Player 1: pawn f2 to f3.', 'Player 2 to move.']);
     assert.equal(await page.inputValue('#move'), '', 'the field is emptied after a move');
@@ -127,7 +150,7 @@ async function main() {
     // The rook is blocked by its own pawn; the game's refusal, as it says it.
     await typeMove(page, 'h1 h3', ["You can't do that!"]);
     await typeMove(page, 'G2G4', ['Player 1: pawn g2 to g4.', 'Player 2 to move.']);
-    await typeMove(page, 'd8h4', ['Player 2: queen d8 to h4.', 'Check.', 'Player 1 to move.']);
+    await typeMove(page, 'Qh4+', ['Player 2: queen d8 to h4.', 'Check.', 'Player 1 to move.']);
 
     // Esc with the focus on the game gives up: the winner line and the question.
     await tabTo(page, '#screen');

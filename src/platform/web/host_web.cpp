@@ -520,8 +520,11 @@ void tellSettled()
 bool settledStep()
 {
     presentIfDue();  // what the event changed is drawn before it is told
-    tellSettled();
+    if (!page.typedClicks.pending())
+        tellSettled();  // a typed move is told once all its clicks are made
     const std::optional<PointerStep> step = page.typedClicks.next(programView());
+    if (const std::string problem = page.typedClicks.late(); !problem.empty())
+        webWords("said", problem.c_str());
     if (!step)
         return false;
     webPointerIs(step->x, step->y, step->buttons);  // as a tap: no arrow drawn

@@ -1,7 +1,9 @@
 // Typed moves and spoken words in the window.
 #include "platform/window/window_words.h"
 
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/program.h"
 
@@ -9,7 +11,21 @@ namespace {
 
 constexpr const char* windowTitle = "Chess for Two";
 
-bool moveCharacter(char c) { return (c >= 'a' && c <= 'h') || (c >= '1' && c <= '8'); }
+// What begins a move: a file or a rank, or a piece letter as players write
+// them (B the bishop, as a move like Bc4 tells), or castling's O. N is
+// the game's key: a knight's move is typed as its squares (g1f3).
+bool beginsMove(char c)
+{
+    return (c >= 'a' && c <= 'h') || (c >= 'A' && c <= 'H') || (c >= '1' && c <= '8') ||
+           std::string_view("KkQqRrOoB").find(c) != std::string_view::npos;
+}
+// What goes on a begun move: any letter and digit (so that e9 is told it is
+// no square), blanks, dashes, and a take, a promotion or a check written.
+bool goesOnMove(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view(" -=+#:").find(c) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -37,16 +53,12 @@ void WindowWords::showTyped(const std::string& sentence)
 
 bool WindowWords::typed(char c)
 {
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    // Begun, a move takes any digit (so that e9 is told it is no square),
-    // blanks and dashes; N and Y are never a move's.
-    const bool going = !text.empty() && ((c >= '0' && c <= '9') || c == ' ' || c == '-');
-    if (moveCharacter(lower) || going) {
-        text += lower;
+    if (text.empty() ? beginsMove(c) : goesOnMove(c)) {
+        text += c;
         showTyped();
         return true;
     }
-    if (lower == 'p' && speech.on()) {
+    if ((c == 'p' || c == 'P') && speech.on()) {
         say(positionWords(gameViewOf(programView())));
         return true;
     }
@@ -86,11 +98,17 @@ bool WindowWords::keyDown(SDL_Keycode key, Uint16 modifiers)
 bool WindowWords::settled(const std::function<void(const PointerStep&)>& click)
 {
     speech.check();
-    if (speech.on())
+    // A typed move is told once all its clicks are made: a key pressed on
+    // hearing it comes after them, never amid them.
+    if (speech.on() && !clicks.pending())
         if (const auto said = teller.settled(programView))
             for (const std::string& sentence : *said)
                 say(sentence);
     const std::optional<PointerStep> step = clicks.next(programView());
+    if (const std::string problem = clicks.late(); !problem.empty()) {
+        showTyped(problem);
+        say(problem);
+    }
     if (!step)
         return false;
     click(*step);

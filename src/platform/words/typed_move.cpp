@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/words/game_words.h"
+#include "platform/words/written_move.h"
 #include "shared/board_place.h"
 
 namespace {
@@ -62,15 +63,25 @@ std::string typedMoveProblem(const ProgramView& view, const TypedMove& move)
 
 std::string TypedMoveClicks::enter(std::string_view text, const ProgramView& view)
 {
-    const TypedMoveReading reading = readTypedMove(text);
+    // Behind a move still being played the board is not yet what it makes it.
+    if (pending()) {
+        waiting.emplace_back(text);
+        return "";
+    }
+    const TypedMoveReading reading = readWrittenMove(text, view);
     if (!reading.move)
         return reading.problem;
-    // Behind moves still being played the board is not yet what they make it.
-    if (!pending())
-        if (std::string problem = typedMoveProblem(view, *reading.move); !problem.empty())
-            return problem;
+    if (std::string problem = typedMoveProblem(view, *reading.move); !problem.empty())
+        return problem;
     play(*reading.move);
     return "";
+}
+
+std::string TypedMoveClicks::late()
+{
+    std::string problem;
+    problem.swap(lateProblem);
+    return problem;
 }
 
 void TypedMoveClicks::play(const TypedMove& move)
@@ -93,7 +104,14 @@ std::optional<PointerStep> TypedMoveClicks::next(const ProgramView& view)
 {
     if (pollsSinceStep < quietPolls)
         ++pollsSinceStep;
-    if (steps.empty() || pollsSinceStep < quietPolls)
+    if (pollsSinceStep < quietPolls)
+        return std::nullopt;
+    if (steps.empty() && !waiting.empty()) {
+        const std::string text = waiting.front();
+        waiting.pop_front();
+        lateProblem = enter(text, view);
+    }
+    if (steps.empty())
         return std::nullopt;
     pollsSinceStep = 0;
     const PointerStep step = steps.front();

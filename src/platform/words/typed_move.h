@@ -45,16 +45,22 @@ class TypedMoveClicks {
 public:
     static constexpr int quietPolls = 6;  // polls with nothing pending between two steps
 
-    // A move typed as text: its clicks begun, and "", or the sentence that
-    // says why it is no move or cannot be made now.
+    // A move typed as its squares or as players write it ("Nf3"): its
+    // clicks begun, and "", or the sentence that says why it is no move or
+    // cannot be made now. One typed while the last is still being played is
+    // read once that is done (and a sentence then is `late`).
     std::string enter(std::string_view text, const ProgramView& view);
     void play(const TypedMove& move);
-    bool pending() const { return !steps.empty(); }
+    bool pending() const { return !steps.empty() || !waiting.empty(); }
     // At a poll with nothing pending: the step due now, if any.
     std::optional<PointerStep> next(const ProgramView& view);
+    // Why a move read late cannot be made, once ("" when none).
+    std::string late();
 
 private:
     std::deque<PointerStep> steps;
+    std::deque<std::string> waiting;  // moves typed while the last was played
+    std::string lateProblem;
     int pollsSinceStep = quietPolls;
     int stirs = 0;  // stirs made for the press now due
 };
