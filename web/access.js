@@ -62,15 +62,20 @@
 
   // Keys for the page's controls stay with them: Tab moves the focus, Enter
   // and Space work a focused button, and what is typed in the move field is
-  // the field's. The rest goes to the game as before; P reads the position.
+  // the field's. The game's keys reach it only while the game or nothing has
+  // the focus; there P reads the position. Alt+Enter is full screen's
+  // anywhere.
+  const screenArea = document.getElementById('screen');
   window.addEventListener('keydown', (event) => {
     const target = event.target;
     const inField = target instanceof HTMLInputElement;
-    const onButton = target instanceof HTMLButtonElement;
+    const forGame = target === screenArea || target === document.body ||
+                    target === document.documentElement || target === document;
     if (inField && event.key === 'Escape') {
       field.value = '';
       event.stopPropagation();
-    } else if (event.key === 'Tab' || inField || (onButton && (event.key === 'Enter' || event.key === ' '))) {
+    } else if (event.key === 'Tab' || (!forGame && !(event.altKey && event.key === 'Enter'))) {
+      window.chessAccess.startSound();
       event.stopPropagation();
     } else if ((event.key === 'p' || event.key === 'P') && !event.ctrlKey && !event.altKey && !event.metaKey) {
       event.stopPropagation();

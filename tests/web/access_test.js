@@ -144,6 +144,14 @@ async function main() {
     await page.keyboard.press('n');
     await waitToSay(page, before, ['A new game.', 'Player 1 to move.'], 'a new game');
 
+    // The game's keys do not reach it from the page's buttons: Esc on Read
+    // the position gives nothing up, N on Full screen starts no game (the
+    // next move's words come alone).
+    await tabTo(page, '#read-position');
+    await page.keyboard.press('Escape');
+    await tabTo(page, '#fullscreen');
+    await page.keyboard.press('n');
+
     await typeMove(page, 'f2f3', ['Player 1: pawn f2 to f3.', 'Player 2 to move.']);
     assert.equal(await page.inputValue('#move'), '', 'the field is emptied after a move');
     await typeMove(page, 'e7-e5', ['Player 2: pawn e7 to e5.', 'Player 1 to move.']);
