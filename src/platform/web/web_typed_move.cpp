@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/program.h"
+#include "platform/web/remote_web.h"
 #include "platform/web/web_host.h"
 
 // The move typed in the page's move field (a string the caller frees).
@@ -22,6 +23,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webTypedMove()
     std::free(text);
     if (replaying())
         return;
+    // A guest's view of the game is the host's of a moment ago: each press
+    // goes after stirs, which the host's game may need for it and never minds.
+    page.typedClicks.stirBeforeEachPress(remoteRole() == RemoteRole::guest);
     if (const std::string why = page.typedClicks.enter(typed, programView()); !why.empty()) {
         webWords("problem", why.c_str());
         return;

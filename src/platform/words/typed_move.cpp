@@ -115,7 +115,7 @@ std::optional<PointerStep> TypedMoveClicks::next(const ProgramView& view)
         return std::nullopt;
     pollsSinceStep = 0;
     const PointerStep step = steps.front();
-    if (step.buttons != 0 && view.awaitingMovement) {
+    if (step.buttons != 0 && (view.awaitingMovement || (alwaysStir && stirs < 2))) {
         // A half pixel off the press, then the other half: the pointer moves
         // whichever of them it stood on.
         ++stirs;

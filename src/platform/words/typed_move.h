@@ -56,6 +56,9 @@ public:
     std::optional<PointerStep> next(const ProgramView& view);
     // Why a move read late cannot be made, once ("" when none).
     std::string late();
+    // For a host whose view lags behind the game it plays into: stirs
+    // before every press, whatever the view says.
+    void stirBeforeEachPress(bool on) { alwaysStir = on; }
 
 private:
     std::deque<PointerStep> steps;
@@ -63,4 +66,5 @@ private:
     std::string lateProblem;
     int pollsSinceStep = quietPolls;
     int stirs = 0;  // stirs made for the press now due
+    bool alwaysStir = false;
 };
