@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/program.h"
+#include "platform/words/board_talk.h"
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
 #include "platform/words/written_move.h"
@@ -137,6 +138,105 @@ TEST(GameWords, ThePositionAndThePanel)
     state = {};
     EXPECT_EQ(positionWords(gameViewOf(programView())), "No game is on the board yet.");
     EXPECT_EQ(panelWords(gameViewOf(programView())), "");
+}
+
+TEST(BoardTalk, AnswersWhatIsAskedOfTheBoard)
+{
+    DataDirectory data;
+    struct Case {
+        const char* before;  // the moves played first
+        const char* asked;
+        const char* answer;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", "n", "Player 1's knights: b1 and g1. Player 2's knights: b8 and g8."},
+             {"e2e4 d7d5 e4d5", "P",
+              "Player 1's pawns: a2, b2, c2, d2, d5, f2, g2 and h2. Player 2's pawns: a7, b7, "
+              "c7, e7, f7, g7 and h7."},
+             {"", "?f3", "On f3: nothing. Attacked by player 1's pawn e2, pawn g2 and knight g1."},
+             {"e2e4 d7d5", "?e4", "On e4: player 1's pawn. Attacked by player 2's pawn d5."},
+             {"", "?a5", "On a5: nothing. No piece attacks it."},
+             {"", "?z9",
+              "Ask \"?\" with a square (?e4), a piece letter (?n), l for the last move or h for "
+              "the "
+              "moves so far."},
+             {"", "e2e4", nullptr},
+             {"", "Nf3", nullptr},
+         }) {
+        SCOPED_TRACE(std::string(c.before) + " " + c.asked);
+        ASSERT_EQ(runGame(clicks(c.before)), "waiting");
+        const auto answer = answerQuestion(c.asked, programView(), {}, programAttackers);
+        EXPECT_EQ(answer.has_value(), c.answer != nullptr);
+        if (answer && c.answer) {
+            EXPECT_EQ(*answer, c.answer);
+        }
+    }
+
+    ASSERT_EQ(runGame(clicks("e2e4")), "waiting");
+    EXPECT_EQ(rayWords(programView(), 4 * 8 + 4, true),
+              "Diagonals from e4: up left, 2 empty, then b7, player 2's pawn. up right, 2 empty, "
+              "then h7, player 2's pawn. down left, 1 empty, then c2, player 1's pawn. down "
+              "right, 1 empty, then g2, player 1's pawn.");
+    EXPECT_EQ(rayWords(programView(), 7 * 8 + 0, false),
+              "Rank and file from a1: up, a2, player 1's pawn. right, b1, player 1's knight.");
+
+    // The moves so far, as the words told them; the last; none after a new game.
+    GameWords words;
+    ASSERT_EQ(runGame(""), "waiting");
+    words.after(gameViewOf(programView()));
+    std::string moves;
+    for (const char* move : {"e2e4", "e7e5", "g1f3"}) {
+        moves += std::string(" ") + move;
+        ASSERT_EQ(runGame(clicks(moves)), "waiting");
+        words.after(gameViewOf(programView()));
+    }
+    EXPECT_EQ(answerQuestion("h", programView(), words.moves(), nullptr),
+              "1. Player 1: pawn e2 to e4. 2. Player 2: pawn e7 to e5. 3. Player 1: knight g1 to "
+              "f3.");
+    EXPECT_EQ(answerQuestion("?l", programView(), words.moves(), nullptr),
+              "Last move: Player 1: knight g1 to f3.");
+    ASSERT_EQ(runGame(clicks(moves + " key:n")), "waiting");
+    words.after(gameViewOf(programView()));
+    EXPECT_EQ(answerQuestion("l", programView(), words.moves(), nullptr),
+              "No move yet in this game.");
+
+    // Files said as words, as a setting.
+    sayFilesAsWords(true);
+    EXPECT_EQ(squareWords(programView(), 7 * 8 + 6), "golf 1, player 1's knight");
+    sayFilesAsWords(false);
+}
+
+TEST(BoardTalk, TheCursorWalksTheBoardAndClicksWhereItStands)
+{
+    DataDirectory data;
+    ASSERT_EQ(runGame(""), "waiting");
+    BoardCursor cursor;
+    std::string why;
+    EXPECT_EQ(cursor.button(programView(), why), 0);
+    EXPECT_EQ(why, "Show the square cursor with the arrow keys first.");
+    EXPECT_EQ(cursor.step(-1, 0, programView()), "e1, player 1's king");  // shown on the king
+    EXPECT_EQ(cursor.step(-1, 0, programView()), "e2, player 1's pawn");
+    EXPECT_EQ(cursor.button(programView(), why), 1);
+    EXPECT_EQ(cursor.step(-1, 0, programView()), "e3, empty");
+    EXPECT_EQ(cursor.button(programView(), why), 0);
+    EXPECT_EQ(why, "Choose one of player 1's pieces first.");
+    // With the pawn chosen the cursor places it.
+    ASSERT_EQ(runGame("left 6 4\n"), "waiting");
+    EXPECT_EQ(cursor.button(programView(), why), 2);
+    for (int i = 0; i < 7; ++i)
+        cursor.step(0, 1, programView());
+    EXPECT_EQ(cursor.step(0, 1, programView()), "The edge of the board. h3, empty");
+}
+
+TEST(GameWords, FewerWordsLeaveOutOwnMovesAndWhoseTurn)
+{
+    const std::vector<std::string> said = {"Player 1: pawn e2 to e4.", "Check.",
+                                           "Player 2 to move."};
+    EXPECT_EQ(fewerWords(said, 1), (std::vector<std::string>{"Check."}));
+    EXPECT_EQ(fewerWords(said, 2),
+              (std::vector<std::string>{"Player 1: pawn e2 to e4.", "Check."}));
+    EXPECT_EQ(fewerWords({"Player 2 castles on the king's side: king e8 to g8, rook h8 to f8."}, 2),
+              std::vector<std::string>{});
 }
 
 TEST(TypedMove, ReadsTwoSquaresOrSaysWhy)

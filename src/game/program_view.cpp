@@ -1,5 +1,6 @@
 // What the game shows, in its own terms, for the hosts (platform/program.h),
 // and what its keys mean.
+#include "chess/attacks.h"
 #include "chess/chess.h"
 #include "game/game_state.h"
 #include "platform/program.h"
@@ -34,6 +35,45 @@ ProgramView programView()
     view.refusals = state.refusalsShown;
     view.takeBacks = state.movesTakenBack;
     return view;
+}
+
+std::uint64_t programAttackers(int square)
+{
+    namespace a = chess::attacks;
+    if (square < 0 || square > 63)
+        return 0;
+    const chess::Position& p = state.position;
+    const chess::Bitboard occupied = p.byColor[0] | p.byColor[1];
+    std::uint64_t found = 0;
+    for (chess::Square s = 0; s < 64; ++s) {
+        const chess::Piece piece = p.squares[static_cast<std::size_t>(s)];
+        chess::Bitboard reach = 0;
+        switch (piece.type) {
+        case chess::PieceType::none:
+            continue;
+        case chess::PieceType::pawn:
+            reach = a::pawn[piece.color == chess::Color::white ? 0 : 1][static_cast<std::size_t>(s)];
+            break;
+        case chess::PieceType::knight:
+            reach = a::knight[static_cast<std::size_t>(s)];
+            break;
+        case chess::PieceType::king:
+            reach = a::king[static_cast<std::size_t>(s)];
+            break;
+        case chess::PieceType::bishop:
+            reach = a::bishop(s, occupied);
+            break;
+        case chess::PieceType::rook:
+            reach = a::rook(s, occupied);
+            break;
+        case chess::PieceType::queen:
+            reach = a::bishop(s, occupied) | a::rook(s, occupied);
+            break;
+        }
+        if (reach & a::bit(square))
+            found |= a::bit(s);
+    }
+    return found;
 }
 
 GameKey gameKeyOf(const std::string& key, bool question)

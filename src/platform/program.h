@@ -57,6 +57,10 @@ struct ProgramView {
     unsigned takeBacks = 0;
 };
 ProgramView programView();
+// The squares (bit row * 8 + column) of the pieces of either side that
+// attack the square `square` by the rules of chess, for a player asking
+// the board.
+std::uint64_t programAttackers(int square);
 
 // What a key means to the game: to give up (Esc, at any time but the
 // question), a new game (N while a game is on), and the answers to its

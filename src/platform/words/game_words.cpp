@@ -16,7 +16,9 @@ constexpr std::array<int, 6> namingOrder = {4, 5, 3, 2, 1, 0};
 int ownerOf(int code) { return code >= 2 && code <= 13 ? (code % 2 == 1 ? 1 : 2) : 0; }
 int kindOf(int code) { return (code - 2) / 2; }
 std::string kindName(int code) { return kindNames[static_cast<std::size_t>(kindOf(code))]; }
-std::string nameOf(int index) { return squareName(index / 8, index % 8); }
+std::string nameOf(int index) { return spokenSquare(index / 8, index % 8); }
+
+bool filesAsWords = false;
 
 // The player the panel names as the one to move: '1' or '2', or 0 while no
 // game is on the board (the title, the start-up's text).
@@ -137,7 +139,7 @@ std::string sideWords(const GameView& view, int owner)
             for (int row = 7; row >= 0; --row) {
                 const int code = view.board[static_cast<std::size_t>(row * 8 + col)];
                 if (ownerOf(code) == owner && kindOf(code) == kind)
-                    squares.push_back(squareName(row, col));
+                    squares.push_back(spokenSquare(row, col));
             }
         if (!squares.empty())
             kinds.push_back(std::string(squares.size() == 1
@@ -157,6 +159,18 @@ std::string sideWords(const GameView& view, int owner)
 
 int pieceOwner(int code) { return ownerOf(code); }
 std::string pieceKindName(int code) { return ownerOf(code) ? kindName(code) : ""; }
+
+std::string spokenSquare(int row, int col)
+{
+    static const std::array<const char*, 8> files = {"alfa", "bravo",   "charlie", "delta",
+                                                     "echo", "foxtrot", "golf",    "hotel"};
+    if (!filesAsWords || col < 0 || col > 7)
+        return squareName(row, col);
+    return std::string(files[static_cast<std::size_t>(col)]) + " " + static_cast<char>('8' - row);
+}
+
+void sayFilesAsWords(bool on) { filesAsWords = on; }
+bool filesSaidAsWords() { return filesAsWords; }
 
 std::string squareName(int row, int col)
 {
@@ -230,6 +244,7 @@ std::vector<std::string> GameWords::after(const GameView& now)
     // A game begins: whose turn it is. (The first words may find a game
     // brought back, or one that began unseen.)
     if (!before || !playerBefore || before->jumps != now.jumps || before->question) {
+        played.clear();
         if (before)
             said.push_back("A new game.");
         said.push_back(toMove(player));
@@ -238,8 +253,10 @@ std::vector<std::string> GameWords::after(const GameView& now)
         return said;
     }
     const bool moved = before->board != now.board;
-    if (moved)
+    if (moved) {
         said.push_back(moveWords(*before, now, playerBefore));
+        played.push_back(said.back());
+    }
     if (now.takeBacks != before->takeBacks) {
         said.push_back("You can't do that!");
         said.push_back("The move is taken back.");
@@ -251,6 +268,21 @@ std::vector<std::string> GameWords::after(const GameView& now)
     if (moved || player != playerBefore)
         said.push_back(toMove(player));
     return said;
+}
+
+std::vector<std::string> fewerWords(const std::vector<std::string>& said, int own)
+{
+    std::vector<std::string> kept;
+    for (const std::string& sentence : said) {
+        const bool turn = sentence.ends_with(" to move.") && sentence.rfind("Player ", 0) == 0 &&
+                          sentence.size() == std::string("Player 1 to move.").size();
+        const std::string mine = "Player " + std::to_string(own);
+        const bool ownMove = own != 0 && (sentence.rfind(mine + ": ", 0) == 0 ||
+                                          sentence.rfind(mine + " castles", 0) == 0);
+        if (!turn && !ownMove)
+            kept.push_back(sentence);
+    }
+    return kept;
 }
 
 std::optional<std::vector<std::string>> GameTeller::settled(ProgramView (*program)())

@@ -26,6 +26,11 @@ GameView gameViewOf(const ProgramView& program);
 
 // A square's name: column 0 is file a, row 0 (the top, player 2's side) rank 8.
 std::string squareName(int row, int col);
+// A square as the words say it: its name, or with the file said as a word
+// ("alfa 2"), as blind players' tournaments say squares, when that is set.
+std::string spokenSquare(int row, int col);
+void sayFilesAsWords(bool on);
+bool filesSaidAsWords();
 // The player (1 or 2) whose piece a board code is, 0 for an empty square;
 // and the name of its kind ("pawn" .. "queen").
 int pieceOwner(int code);
@@ -39,14 +44,22 @@ std::string positionWords(const GameView& view);
 // and the question.
 std::string panelWords(const GameView& view);
 
-// The sentences for what changed from one view to the next.
+// The sentences for what changed from one view to the next, and the moves
+// of the game on the board so far, in their words.
 class GameWords {
 public:
     std::vector<std::string> after(const GameView& now);
+    const std::vector<std::string>& moves() const { return played; }
 
 private:
     std::optional<GameView> last;
+    std::vector<std::string> played;
 };
+
+// Fewer words: only the moves of the player other than `own` (0: none is
+// this device's), refusals, check and the game's questions; not whose turn
+// it is.
+std::vector<std::string> fewerWords(const std::vector<std::string>& said, int own);
 
 // The words of the game as it goes, for a host: it marks when the screen
 // or the input changed, and at a point where the game waits with nothing
@@ -58,6 +71,7 @@ public:
     // view now, which view() then gives.
     std::optional<std::vector<std::string>> settled(ProgramView (*program)());
     const GameView& view() const { return shown; }
+    const std::vector<std::string>& moves() const { return words.moves(); }
 
 private:
     GameWords words;

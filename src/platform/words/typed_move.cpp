@@ -51,7 +51,7 @@ std::string typedMoveProblem(const ProgramView& view, const TypedMove& move)
     if (!view.inPlay)
         return "No game is on the board yet.";
     const int code = view.board[static_cast<std::size_t>(move.fromRow * 8 + move.fromCol)];
-    const std::string from = squareName(move.fromRow, move.fromCol);
+    const std::string from = spokenSquare(move.fromRow, move.fromCol);
     const int owner = pieceOwner(code);
     if (owner == 0)
         return "There is no piece on " + from + ".";
@@ -84,20 +84,20 @@ std::string TypedMoveClicks::late()
     return problem;
 }
 
-void TypedMoveClicks::play(const TypedMove& move)
+void TypedMoveClicks::click(int row, int col, int button)
 {
     // The centre of a square in the driver's space, which counts half pixels across.
-    const auto centre = [](int row, int col) {
-        const int x =
-            boardPlace::leftInPlay + boardPlace::squareSize * col + boardPlace::squareSize / 2;
-        const int y = boardPlace::top + boardPlace::squareSize * row + boardPlace::squareSize / 2;
-        return PointerStep{2 * x, y, 0};
-    };
-    for (const auto& [square, button] : {std::pair{centre(move.fromRow, move.fromCol), 1},
-                                         std::pair{centre(move.toRow, move.toCol), 2}}) {
-        steps.push_back({square.x, square.y, button});
-        steps.push_back({square.x + 1, square.y, 0});
-    }
+    const int x =
+        boardPlace::leftInPlay + boardPlace::squareSize * col + boardPlace::squareSize / 2;
+    const int y = boardPlace::top + boardPlace::squareSize * row + boardPlace::squareSize / 2;
+    steps.push_back({2 * x, y, button});
+    steps.push_back({2 * x + 1, y, 0});
+}
+
+void TypedMoveClicks::play(const TypedMove& move)
+{
+    click(move.fromRow, move.fromCol, 1);
+    click(move.toRow, move.toCol, 2);
 }
 
 std::optional<PointerStep> TypedMoveClicks::next(const ProgramView& view)

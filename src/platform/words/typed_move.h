@@ -51,6 +51,8 @@ public:
     // read once that is done (and a sentence then is `late`).
     std::string enter(std::string_view text, const ProgramView& view);
     void play(const TypedMove& move);
+    // One click of `button` (1 choose, 2 place) on a board square.
+    void click(int row, int col, int button);
     bool pending() const { return !steps.empty() || !waiting.empty(); }
     // At a poll with nothing pending: the step due now, if any.
     std::optional<PointerStep> next(const ProgramView& view);

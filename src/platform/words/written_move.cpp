@@ -17,7 +17,7 @@ constexpr std::string_view kindLetters = "PNBRKQ";
 
 int kindOfCode(int code) { return (code - 2) / 2; }
 
-std::string square(int index) { return squareName(index / 8, index % 8); }
+std::string square(int index) { return spokenSquare(index / 8, index % 8); }
 
 const std::array<const char*, 9> countWords = {"No",   "One", "Two",   "Three", "Four",
                                                "Five", "Six", "Seven", "Eight"};
@@ -138,12 +138,12 @@ TypedMoveReading readWrittenMove(std::string_view text, const ProgramView& view)
         std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             return a.from % 8 != b.from % 8 ? a.from % 8 < b.from % 8 : a.from / 8 > b.from / 8;
         });
-        std::vector<std::string> froms;
-        for (const ProgramView::Move& move : found)
-            froms.push_back(square(move.from));
-        std::string list;
-        for (std::size_t i = 0; i < froms.size(); ++i)
-            list += (i == 0 ? "" : i + 1 == froms.size() ? " and " : ", ") + froms[i];
+        std::vector<std::string> froms;  // as written
+        std::string list;                // as said
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            froms.push_back(squareName(found[i].from / 8, found[i].from % 8));
+            list += (i == 0 ? "" : i + 1 == found.size() ? " and " : ", ") + square(found[i].from);
+        }
         // The file tells them apart where it can, else the rank.
         const std::string first = froms[0];
         bool sameFile = false;
@@ -151,8 +151,8 @@ TypedMoveReading readWrittenMove(std::string_view text, const ProgramView& view)
             sameFile = sameFile || froms[i][0] == first[0];
         const std::string letter =
             written->kind == pawn ? "" : std::string(1, kindLetters[written->kind]);
-        const std::string example =
-            letter + (sameFile ? first.substr(1) : first.substr(0, 1)) + square(written->to);
+        const std::string example = letter + (sameFile ? first.substr(1) : first.substr(0, 1)) +
+                                    squareName(written->to / 8, written->to % 8);
         return {std::nullopt, std::string(countWords[std::min<std::size_t>(found.size(), 8)]) +
                                   " " + kindName + "s can go to " + square(written->to) +
                                   ": from " + list + ". Say which, such as " + example + "."};
