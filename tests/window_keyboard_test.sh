@@ -100,8 +100,35 @@ move "e7e5" "The pawn on e7 is player 2's."
 titled "Chess for Two - The pawn on e7 is player 2's."
 xdotool key Escape
 titled "Chess for Two"
+# The square cursor: shown on the king, walked with the arrows, framed in
+# the picture; Enter chooses and places. Then what was played, asked.
+xdotool key Up
+said "e1, player 1's king"
+xdotool key Up
+said "e2, player 1's pawn"
+for _ in $(seq 50); do
+  xwd -id "$window" -silent > "$work/window.xwd"
+  ! "$check" "$work/window.xwd" "$work/start.png" 6,4 > /dev/null 2>&1 && break
+  sleep 0.1
+done
+! "$check" "$work/window.xwd" "$work/start.png" 6,4 > /dev/null 2>&1 || { echo "no frame on e2"; exit 1; }
+"$check" "$work/window.xwd" "$work/start.png" 5,4 6,3 6,5 7,4 > /dev/null || { echo "the frame spills over"; exit 1; }
+xdotool key Return Up Up
+said "e4, empty"
+xdotool key Return
+said "Player 1: pawn e2 to e4."
+xdotool key l
+said "Last move: Player 1: pawn e2 to e4."
+keys "?e4"
+xdotool key Return
+said_text "On e4: player 1's pawn. No piece attacks it."
+# The mouse moves: the frame goes, the game's pixels as they were.
+xdotool mousemove --window "$window" 8 8
+shows "$work/e4.png" 6,4 4,4
+xdotool mousemove --window "$window" 5 5
+xdotool key Escape  # the answer cleared from the title
+titled "Chess for Two"
 # The first move after a new game, with no movement of the mouse between.
-move "e2e4" "Player 1: pawn e2 to e4."
 xdotool key n
 said "A new game."
 move "f2f3" "Player 1: pawn f2 to f3."

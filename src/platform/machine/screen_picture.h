@@ -3,12 +3,14 @@
 // (the pointer is never in screen memory).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/pointer_arrow.h"
 #include "platform/machine/screen.h"
+#include "shared/board_place.h"
 
 // Fills the 320 x 200 picture, each palette entry made a colour by
 // `colourOf(const Rgb6&)`, the host's byte order. Where the pointer was drawn
@@ -32,4 +34,24 @@ void pictureOfScreen(std::uint32_t* picture, ColourOf colourOf, int& pointerX, i
     } else {
         pointerX = pointerY = -1;
     }
+}
+
+// The square cursor of a player walking the board by keys: a frame three
+// pixels wide just inside the board square (row * 8 + column), two in
+// `outer` and one in `inner` within them, so that it shows on both square
+// colours and around any piece. It is
+// drawn over the picture only; the game's pixels are as they were wherever
+// it is not.
+inline void drawSquareFrame(std::uint32_t* picture, int square, std::uint32_t outer,
+                            std::uint32_t inner)
+{
+    const int left = boardPlace::leftInPlay + boardPlace::squareSize * (square % 8);
+    const int top = boardPlace::top + boardPlace::squareSize * (square / 8);
+    const int side = boardPlace::squareSize;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(side - 1 - x, side - 1 - y));
+            if (edge < 3)
+                picture[(top + y) * 320 + left + x] = edge < 2 ? outer : inner;
+        }
 }

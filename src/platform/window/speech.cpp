@@ -28,6 +28,7 @@ struct Speech::Shared {
     std::function<void(const std::string&)> giveUp;
     bool givenUp = false;
     bool stop = false;
+    bool cancel = false;  // what the server says is to stop
     // While the server is asked something: since when, and the deadline.
     std::optional<SpeechClock::time_point> askedSince;
     std::chrono::milliseconds deadline{0};
@@ -75,10 +76,12 @@ void speak(const std::shared_ptr<Speech::Shared>& shared)
     const auto openTo = reinterpret_cast<decltype(&spd_open2)>(dlsym(library, "spd_open2"));
     const auto sayText = reinterpret_cast<decltype(&spd_say)>(dlsym(library, "spd_say"));
     const auto close = reinterpret_cast<decltype(&spd_close)>(dlsym(library, "spd_close"));
-    if (!openTo || !sayText || !close) {
+    const auto cancel = reinterpret_cast<decltype(&spd_cancel)>(dlsym(library, "spd_cancel"));
+    if (!openTo || !sayText || !close || !cancel) {
         const std::lock_guard<std::mutex> guard(shared->lock);
         shared->fail(
-            "speech-dispatcher's library (libspeechd.so.2) lacks spd_open2, spd_say or spd_close");
+            "speech-dispatcher's library (libspeechd.so.2) lacks spd_open2, spd_say, spd_cancel or "
+            "spd_close");
         return;
     }
     {
@@ -162,6 +165,16 @@ void Speech::check()
     if (shared->askedSince && SpeechClock::now() - *shared->askedSince > shared->deadline)
         shared->fail("speech-dispatcher did not answer within " +
                      std::to_string(shared->deadline.count() / 1000) + " s");
+}
+
+void Speech::stop()
+{
+    if (!shared)
+        return;
+    const std::lock_guard<std::mutex> guard(shared->lock);
+    shared->queue.clear();
+    shared->cancel = true;
+    shared->wake.notify_one();
 }
 
 void Speech::say(const std::string& text)

@@ -34,6 +34,8 @@ public:
     void say(const std::string& text);
     // Looks at the deadlines: the speech given up, said once, when one passed.
     void check();
+    // What is being said stops, and what waits to be said is dropped.
+    void stop();
 
     struct Shared;
 
