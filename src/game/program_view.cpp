@@ -52,7 +52,8 @@ std::uint64_t programAttackers(int square)
         case chess::PieceType::none:
             continue;
         case chess::PieceType::pawn:
-            reach = a::pawn[piece.color == chess::Color::white ? 0 : 1][static_cast<std::size_t>(s)];
+            reach =
+                a::pawn[piece.color == chess::Color::white ? 0 : 1][static_cast<std::size_t>(s)];
             break;
         case chess::PieceType::knight:
             reach = a::knight[static_cast<std::size_t>(s)];
