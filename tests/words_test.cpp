@@ -212,17 +212,17 @@ TEST(BoardTalk, TheCursorWalksTheBoardAndClicksWhereItStands)
     ASSERT_EQ(runGame(""), "waiting");
     BoardCursor cursor;
     std::string why;
-    EXPECT_EQ(cursor.button(programView(), why), 0);
+    EXPECT_EQ(cursorButton(programView(), cursor.square(), why), 0);
     EXPECT_EQ(why, "Show the square cursor with the arrow keys first.");
     EXPECT_EQ(cursor.step(-1, 0, programView()), "e1, player 1's king");  // shown on the king
     EXPECT_EQ(cursor.step(-1, 0, programView()), "e2, player 1's pawn");
-    EXPECT_EQ(cursor.button(programView(), why), 1);
+    EXPECT_EQ(cursorButton(programView(), cursor.square(), why), 1);
     EXPECT_EQ(cursor.step(-1, 0, programView()), "e3, empty");
-    EXPECT_EQ(cursor.button(programView(), why), 0);
+    EXPECT_EQ(cursorButton(programView(), cursor.square(), why), 0);
     EXPECT_EQ(why, "Choose one of player 1's pieces first.");
     // With the pawn chosen the cursor places it.
     ASSERT_EQ(runGame("left 6 4\n"), "waiting");
-    EXPECT_EQ(cursor.button(programView(), why), 2);
+    EXPECT_EQ(cursorButton(programView(), cursor.square(), why), 2);
     for (int i = 0; i < 7; ++i)
         cursor.step(0, 1, programView());
     EXPECT_EQ(cursor.step(0, 1, programView()), "The edge of the board. h3, empty");

@@ -152,13 +152,37 @@ async function main() {
     await tabTo(page, '#fullscreen');
     await page.keyboard.press('n');
 
-    await typeMove(page, 'f2f3', ['Player 1: pawn f2 to f3.', 'Player 2 to move.']);
-    assert.equal(await page.inputValue('#move'), '', 'the field is emptied after a move');
+    // The square cursor, walked from the king with the arrows; Enter chooses and places.
+    await tabTo(page, '#screen');
+    for (const [key, said] of [['ArrowUp', 'e1, player 1\'s king'], ['ArrowRight', 'f1, player 1\'s bishop'],
+      ['ArrowUp', 'f2, player 1\'s pawn']]) {
+      before = await saidLines(page);
+      await page.keyboard.press(key);
+      await waitToSay(page, before, [said], key);
+    }
+    await page.keyboard.press('Enter');
+    before = await saidLines(page);
+    await page.keyboard.press('ArrowUp');
+    await waitToSay(page, before, ['f3, empty'], 'the cursor on f3');
+    before = await saidLines(page);
+    await page.keyboard.press('Enter');
+    await waitToSay(page, before, ['Player 1: pawn f2 to f3.', 'Player 2 to move.'], 'the cursor\'s move');
+    before = await saidLines(page);
+    await page.keyboard.press('l');
+    await waitToSay(page, before, ['Last move: Player 1: pawn f2 to f3.'], 'the last move');
+    // Asked in the move field: where the knights stand, what attacks a square.
+    await typeMove(page, 'n', ['Player 1\'s knights: b1 and g1. Player 2\'s knights: b8 and g8.']);
+    await typeMove(page, '?e4', ['On e4: nothing. Attacked by player 1\'s pawn f3.']);
+    assert.equal(await page.inputValue('#move'), '', 'the field is emptied after an answer');
     await typeMove(page, 'e7-e5', ['Player 2: pawn e7 to e5.', 'Player 1 to move.']);
     // The rook is blocked by its own pawn; the game's refusal, as it says it.
     await typeMove(page, 'h1 h3', ["You can't do that!"]);
     await typeMove(page, 'G2G4', ['Player 1: pawn g2 to g4.', 'Player 2 to move.']);
     await typeMove(page, 'Qh4+', ['Player 2: queen d8 to h4.', 'Check.', 'Player 1 to move.']);
+    // The move list holds every move of the game, however many lines the live region keeps.
+    assert.deepEqual(await page.$$eval('#moves li', (items) => items.map((li) => li.textContent)),
+                     ['Player 1: pawn f2 to f3.', 'Player 2: pawn e7 to e5.', 'Player 1: pawn g2 to g4.',
+                      'Player 2: queen d8 to h4.']);
 
     // Esc with the focus on the game gives up: the winner line and the question.
     await tabTo(page, '#screen');

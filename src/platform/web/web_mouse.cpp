@@ -43,6 +43,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*)
         return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
     }
     page.byTouch = false;
+    hideCursor();
     if (remoteRole() != RemoteRole::alone) {
         const int point = webScreenPoint(event->clientX, event->clientY);
         int buttons = remoteButtons;

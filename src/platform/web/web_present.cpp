@@ -15,6 +15,8 @@ void present()
     };
     pictureOfScreen(page.rgba.data(), rgbaOf, page.shownPointerX, page.shownPointerY,
                     !page.byTouch);
+    if (const std::optional<int> square = page.cursor.square())
+        drawSquareFrame(page.rgba.data(), *square, rgbaOf(Rgb6{63, 52, 19}), rgbaOf(Rgb6{0, 0, 0}));
     webShow(reinterpret_cast<const std::uint8_t*>(page.rgba.data()));
     page.teller.changed();
     screen.changed = false;

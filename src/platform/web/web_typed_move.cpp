@@ -26,9 +26,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webTypedMove()
     // A guest's view of the game is the host's of a moment ago: each press
     // goes after stirs, which the host's game may need for it and never minds.
     page.typedClicks.stirBeforeEachPress(remoteRole() == RemoteRole::guest);
-    if (const std::string why = page.typedClicks.enter(typed, programView()); !why.empty()) {
+    const ProgramView view = programView();
+    if (const auto answer = answerQuestion(typed, view, page.teller.moves(), programAttackers)) {
+        webWords("said", answer->c_str());
+        return;
+    }
+    if (const std::string why = page.typedClicks.enter(typed, view); !why.empty()) {
         webWords("problem", why.c_str());
         return;
     }
+    page.ownSide = view.playerToMove;
     inputCame();
 }

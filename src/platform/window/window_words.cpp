@@ -60,6 +60,13 @@ void WindowWords::showTyped(const std::string& sentence)
 
 void WindowWords::mouseMoved() { cursor.hide(); }
 
+bool WindowWords::cursorWent()
+{
+    const bool went = cursorGone;
+    cursorGone = false;
+    return went;
+}
+
 bool WindowWords::typed(char c)
 {
     if (text.empty() ? beginsText(c) : goesOnText(c)) {
@@ -71,13 +78,9 @@ bool WindowWords::typed(char c)
         return false;
     const ProgramView view = programView();
     if (c == ' ' && cursor.square()) {
-        std::string why;
-        if (const int button = cursor.button(view, why)) {
-            ownSide = view.playerToMove;
-            clicks.click(*cursor.square() / 8, *cursor.square() % 8, button);
-        } else {
+        ownSide = view.playerToMove;
+        if (const std::string why = clickAtCursor(cursor.square(), clicks, view); !why.empty())
             tell(why);
-        }
         return true;
     }
     if (c == 'l' || c == 'L') {
@@ -171,6 +174,7 @@ bool WindowWords::keyDown(SDL_Keycode key, Uint16 modifiers)
 bool WindowWords::settled(const std::function<void(const PointerStep&)>& click)
 {
     speech.check();
+    cursorGone = cursor.follow(programView()) || cursorGone;
     // A typed move is told once all its clicks are made: a key pressed on
     // hearing it comes after them, never amid them.
     if (!clicks.pending())

@@ -35,8 +35,10 @@ public:
     void changed() { teller.changed(); }
     // The mouse moved: the square cursor goes.
     void mouseMoved();
-    // The square the cursor frames, while it is shown.
+    // The square the cursor frames, while it is shown; whether it went by
+    // itself (at the game's question) since the last asking.
     std::optional<int> cursorSquare() const { return cursor.square(); }
+    bool cursorWent();
     // The game waits with nothing pending: the words of what changed are
     // said, and the next click of a typed move is made through `click`
     // (true then).
@@ -57,4 +59,5 @@ private:
     std::string problem;  // what the title shows of the last one, while it shows it
     bool fewer = false;   // fewer words: not this side's own moves, nor whose turn
     int ownSide = 0;      // the side whose move was last made from the keyboard here
+    bool cursorGone = false;
 };

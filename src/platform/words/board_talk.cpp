@@ -183,7 +183,7 @@ std::string BoardCursor::step(int rows, int columns, const ProgramView& view)
     return squareWords(view, *at);
 }
 
-int BoardCursor::button(const ProgramView& view, std::string& why) const
+int cursorButton(const ProgramView& view, std::optional<int> at, std::string& why)
 {
     why.clear();
     if (!at) {
@@ -201,4 +201,19 @@ int BoardCursor::button(const ProgramView& view, std::string& why) const
         return 2;
     why = "Choose one of player " + std::to_string(view.playerToMove) + "'s pieces first.";
     return 0;
+}
+
+std::string clickAtCursor(std::optional<int> square, TypedMoveClicks& clicks,
+                          const ProgramView& view)
+{
+    if (clicks.pending()) {
+        clicks.whenDone([square, &clicks](const ProgramView& now) {
+            return clickAtCursor(square, clicks, now);
+        });
+        return "";
+    }
+    std::string why;
+    if (const int button = cursorButton(view, square, why))
+        clicks.click(*square / 8, *square % 8, button);
+    return why;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/program.h"
+#include "platform/words/typed_move.h"
 
 // `square` is row * 8 + column, row 0 at the top (player 2's side).
 std::string squareWords(const ProgramView& view, int square);
@@ -41,10 +42,24 @@ public:
     std::string step(int rows, int columns, const ProgramView& view);
     std::optional<int> square() const { return at; }
     void hide() { at.reset(); }
-    // Enter or Space on it: the game's button to click there (1 choose, 2
-    // place), or 0 with the sentence that says why not.
-    int button(const ProgramView& view, std::string& why) const;
+    // It goes at the game's question and while no game is on the board;
+    // true when it went.
+    bool follow(const ProgramView& view)
+    {
+        if (!at || (view.inPlay && !view.question))
+            return false;
+        at.reset();
+        return true;
+    }
 
 private:
     std::optional<int> at;
 };
+
+// Enter or Space on the cursor's square: the game's button to click there
+// (1 choose, 2 place), or 0 with the sentence that says why not.
+int cursorButton(const ProgramView& view, std::optional<int> square, std::string& why);
+// That click made through `clicks`, once the clicks under way are made and
+// against the game as it is then; "" or the sentence why not.
+std::string clickAtCursor(std::optional<int> square, TypedMoveClicks& clicks,
+                          const ProgramView& view);

@@ -65,7 +65,9 @@ std::string TypedMoveClicks::enter(std::string_view text, const ProgramView& vie
 {
     // Behind a move still being played the board is not yet what it makes it.
     if (pending()) {
-        waiting.emplace_back(text);
+        whenDone([this, later = std::string(text)](const ProgramView& now) {
+            return enter(later, now);
+        });
         return "";
     }
     const TypedMoveReading reading = readWrittenMove(text, view);
@@ -107,9 +109,9 @@ std::optional<PointerStep> TypedMoveClicks::next(const ProgramView& view)
     if (pollsSinceStep < quietPolls)
         return std::nullopt;
     if (steps.empty() && !waiting.empty()) {
-        const std::string text = waiting.front();
+        const Deferred action = std::move(waiting.front());
         waiting.pop_front();
-        lateProblem = enter(text, view);
+        lateProblem = action(view);
     }
     if (steps.empty())
         return std::nullopt;

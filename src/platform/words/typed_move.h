@@ -6,6 +6,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,13 +59,17 @@ public:
     std::optional<PointerStep> next(const ProgramView& view);
     // Why a move read late cannot be made, once ("" when none).
     std::string late();
+    // Something to do once the clicks under way are made, against the view
+    // as it is then: its sentence, when it has one, comes as `late`.
+    using Deferred = std::function<std::string(const ProgramView&)>;
+    void whenDone(Deferred action) { waiting.push_back(std::move(action)); }
     // For a host whose view lags behind the game it plays into: stirs
     // before every press, whatever the view says.
     void stirBeforeEachPress(bool on) { alwaysStir = on; }
 
 private:
     std::deque<PointerStep> steps;
-    std::deque<std::string> waiting;  // moves typed while the last was played
+    std::deque<Deferred> waiting;  // moves typed, and clicks asked, while the last was played
     std::string lateProblem;
     int pollsSinceStep = quietPolls;
     int stirs = 0;  // stirs made for the press now due
