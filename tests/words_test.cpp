@@ -2,6 +2,10 @@
 // sentences for each event read off what it shows; the moves typed as text.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "game/game_state.h"
@@ -320,7 +324,7 @@ Typed typeMoves(const std::string& script, const std::vector<std::string>& moves
             typed.answers.push_back(clicks.enter(moves[entered++], view));
         }
     });
-    headlessLoadScript(parseInputScript(script + "wait 1\nwait 4\nmove 30 30\n"));
+    headlessLoadScript(parseInputScript(script + "wait 1\nwait 10\nmove 30 30\n"));
     EXPECT_THROW(runProgram(), HostStop);
     headlessOnPointerPoll({});
     typed.view = programView();
@@ -331,6 +335,71 @@ Typed typeMoves(const std::string& script, const std::vector<std::string>& moves
 }
 
 constexpr int pawn1 = 3;
+
+// Three whole games of the test suite (each move a click script with the
+// move as players write it before it), played by their written moves as a
+// keyboard types them: the board at the end must be the clicks'. Printed
+// beside it, what each way of playing takes: key presses typing the moves
+// as written (Shift counted), typing their squares, walking the square
+// cursor with the arrows (Enter to choose and to place); the mouse's clicks.
+TEST(TypedMove, WholeGamesTypedAsWrittenEndAsClickedAndTheirKeysCounted)
+{
+    DataDirectory data;
+    for (const char* game : {"opera_game", "evergreen_game", "lasker_thomas"}) {
+        SCOPED_TRACE(game);
+        std::ifstream file(std::string(CHESS_SOURCE_DIR) + "/tests/games/" + game + ".txt");
+        ASSERT_TRUE(file) << game;
+        std::vector<std::string> written;
+        std::vector<std::array<int, 2>> squares;  // each move's from and to
+        std::string script, line;
+        bool inMove = false;  // the clicks after a written move are its; others (a refusal) not
+        while (std::getline(file, line)) {
+            script += line + "\n";
+            std::istringstream words(line);
+            std::string word, number, move;
+            int row = 0, col = 0;
+            if (line.rfind("#", 0) == 0) {
+                inMove = (words >> word >> number >> move) &&
+                         std::isdigit(static_cast<unsigned char>(number[0]));
+                if (inMove)
+                    written.push_back(move);
+            } else if (inMove && (words >> word >> row >> col) && word == "left") {
+                squares.push_back({row * 8 + col, 0});
+            } else if (inMove && word == "right") {
+                squares.back()[1] = row * 8 + col;
+            }
+        }
+        ASSERT_EQ(written.size(), squares.size());
+        ASSERT_EQ(runGame(script), "waiting");
+        const std::array<int, 64> clicked = programView().board;
+
+        const Typed typed = typeMoves("", written);
+        EXPECT_EQ(typed.answers, std::vector<std::string>(written.size()));
+        EXPECT_EQ(typed.view.board, clicked);
+
+        int asWritten = 0, bySquares = 0, byCursor = 0;
+        int cursor = 7 * 8 + 4;  // shown first on the king of the player to move
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            for (const char c : written[i])
+                asWritten +=
+                    std::isupper(static_cast<unsigned char>(c)) || c == '+' || c == '#' ? 2 : 1;
+            asWritten += 1;  // Enter
+            bySquares += 4 + 1;
+            const auto walk = [&](int to) {
+                const int steps = std::abs(to / 8 - cursor / 8) + std::abs(to % 8 - cursor % 8);
+                cursor = to;
+                return steps;
+            };
+            // The first arrow shows the cursor, on player 1's king, where it then walks from.
+            byCursor += (i == 0 ? 1 : 0) + walk(squares[i][0]) + 1 + walk(squares[i][1]) + 1;
+        }
+        const double moves = static_cast<double>(written.size());
+        std::printf("%s, %zu moves: typed as written %d key presses (%.1f a move), as squares %d "
+                    "(%.1f), by the square cursor %d (%.1f); by the mouse %zu clicks (2 a move)\n",
+                    game, written.size(), asWritten, asWritten / moves, bySquares,
+                    bySquares / moves, byCursor, byCursor / moves, 2 * written.size());
+    }
+}
 
 TEST(TypedMove, MovesAsPlayersWriteThem)
 {
