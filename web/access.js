@@ -103,6 +103,16 @@
     return true;
   }
 
+  // Less motion (the board's slide not shown) and more contrast (each piece
+  // outlined against its square), as the reader's system asks.
+  const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const moreContrast = [window.matchMedia('(prefers-contrast: more)'), window.matchMedia('(forced-colors: active)')];
+  function seeIt() {
+    if (running()) Module._webSeeIt(lessMotion.matches ? 1 : 0, moreContrast.some((m) => m.matches) ? 1 : 0);
+  }
+  for (const media of [lessMotion, ...moreContrast]) media.addEventListener('change', seeIt);
+  new MutationObserver(seeIt).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+
   // The game's moves so far, all of them, in a list a screen reader reads
   // at will; the live region keeps only the last few lines.
   const moveList = document.getElementById('moves');

@@ -37,7 +37,9 @@ void newGame()
     state.boardLeft = (320 - 8 * state.squareSize) / 2;
     state.boardTop = (200 - 8 * state.squareSize) / 2;
     drawBoard();
+    state.sliding = true;
     slideBoard();
+    state.sliding = false;
     state.boardLeft = state.slideStopX + 1;
     drawFrame();
     mouseSwitch("On");

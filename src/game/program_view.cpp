@@ -13,6 +13,7 @@ ProgramView programView()
         for (int col = 0; col < 8; ++col)
             view.board[static_cast<std::size_t>(row * 8 + col)] = state.board(row, col);
     view.inPlay = state.panelShown;
+    view.sliding = state.sliding;
     view.playerToMove = state.currentPlayer == Player::one ? 1 : 2;
     view.check = state.playerInCheck == Player(state.currentPlayer);
     if (ownPieceChosen())

@@ -31,6 +31,7 @@ struct ProgramView {
     // player 1's).
     std::array<int, 64> board{};
     bool inPlay = false;   // a game is on the board (not the title or the start-up)
+    bool sliding = false;  // a new game's board slides into place
     int playerToMove = 1;  // 1 or 2
     bool check = false;    // "Check": the king of the player to move is attacked
     // The square (row * 8 + column) of the piece of the player to move that

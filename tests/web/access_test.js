@@ -198,6 +198,54 @@ async function main() {
     await tabTo(page, '#message button');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 20000 });
+
+    // Less motion and more contrast, as the system asks: the board's slide
+    // into place not shown; each piece outlined at 4.5:1 or more from its
+    // square, the empty squares as ever.
+    const seen = await browser.newPage({ viewport: { width: 1000, height: 720 }, forcedColors: 'active',
+                                         reducedMotion: 'reduce' });
+    support.watchProblems(seen, problems);
+    await seen.goto(`http://127.0.0.1:${server.address().port}/`);
+    await seen.waitForFunction(() => /Player 1 to move\.$/.test(document.getElementById('said').textContent));
+    const start = replayed('start', '');
+    const emptySquares = allSquares.filter(([row]) => row >= 2 && row <= 5);
+    await waitToShow(seen, 'the empty squares with more contrast', start, emptySquares, []);
+    const shown = await support.canvasScreen(seen);
+    const luminance = (rgb) => {
+      const [r, g, b] = [rgb >> 16, (rgb >> 8) & 255, rgb & 255].map((c) => {
+        const v = c / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) /
+                               (Math.min(luminance(a), luminance(b)) + 0.05);
+    for (const [row, col] of allSquares.filter(([r]) => r <= 1 || r >= 6)) {
+      const x0 = support.boardLeft + 20 * col, y0 = support.boardTop + 20 * row;
+      const squareColour = shown[y0 * 320 + x0 + 1];
+      let lowest = Infinity;
+      for (let y = y0; y < y0 + 20; ++y)
+        for (let x = x0; x < x0 + 20; ++x) {
+          const c = shown[y * 320 + x];
+          const besideSquare = [[1, 0], [-1, 0], [0, 1], [0, -1]].some(([dx, dy]) =>
+            shown[(y + dy) * 320 + x + dx] === squareColour);
+          if (c !== squareColour && besideSquare) lowest = Math.min(lowest, contrast(c, squareColour));
+        }
+      assert.ok(lowest >= 4.5, `the piece on square ${row},${col} stands out at ${lowest.toFixed(2)}:1`);
+    }
+    // A new game's frames: with less motion, no slide.
+    await seen.evaluate(() => {
+      const show = Module.chess.show;
+      window.framesShown = 0;
+      Module.chess.show = (rgba) => { ++window.framesShown; show(rgba); };
+    });
+    await seen.focus('#screen');
+    const beforeNew = await saidLines(seen);
+    await seen.keyboard.press('n');
+    await waitToSay(seen, beforeNew, ['A new game.', 'Player 1 to move.'], 'a new game with less motion');
+    const frames = await seen.evaluate(() => window.framesShown);
+    assert.ok(frames <= 4, `a new game with less motion showed ${frames} frames`);
+    await seen.close();
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {
     await browser.close();

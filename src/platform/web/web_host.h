@@ -76,6 +76,8 @@ struct Page {
     std::size_t movesTold = 0;  // the moves the page's move list holds
     bool fewerWords = false;    // only the other side's moves, refusals, check, questions
     int ownSide = 0;            // the side whose move was last made from this page's keys
+    bool lessMotion = false;    // the board's slide not shown
+    bool moreContrast = false;  // the pieces outlined
 
     // The FM chip's clock against the wall clock, from the first write of a burst.
     bool fmAnchored = false;
