@@ -240,11 +240,17 @@ async function main() {
       Module.chess.show = (rgba) => { ++window.framesShown; show(rgba); };
     });
     await seen.focus('#screen');
+    // The game takes no key before the pointer has moved (its habit).
+    const polls = await seen.evaluate(() => window.chessIdlePolls());
+    await seen.mouse.move(10, 10);
+    await seen.mouse.move(20, 20);
+    await seen.waitForFunction((before) => window.chessIdlePolls() >= before + 2, polls, { timeout: 20000 });
+    await seen.evaluate(() => { window.framesShown = 0; });  // the pointer's frames not counted
     const beforeNew = await saidLines(seen);
     await seen.keyboard.press('n');
     await waitToSay(seen, beforeNew, ['A new game.', 'Player 1 to move.'], 'a new game with less motion');
     const frames = await seen.evaluate(() => window.framesShown);
-    assert.ok(frames <= 4, `a new game with less motion showed ${frames} frames`);
+    assert.ok(frames <= 4, `a new game with less motion showed ${frames} frames (some 50 slide it)`);
     await seen.close();
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {

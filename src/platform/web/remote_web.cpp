@@ -141,6 +141,8 @@ void remoteBegin(RemoteHost host)
 
 RemoteRole remoteRole() { return remote.role; }
 
+int remoteSide() { return remote.role == RemoteRole::alone ? 0 : remote.side; }
+
 void remoteLocalInput(const ScriptAction& action)
 {
     if (remote.role == RemoteRole::host) {

@@ -1,5 +1,6 @@
 // The game told in words to the page (web/access.js), for a screen reader.
 #include "platform/program.h"
+#include "platform/web/remote_web.h"
 #include "platform/web/web_host.h"
 
 // `kind` is "said" (what an event changed, or an answer), "panel" (what
@@ -15,7 +16,9 @@ void tellSettled()
     const auto said = page.teller.settled(programView);
     if (!said)
         return;
-    for (const std::string& sentence : page.fewerWords ? fewerWords(*said, page.ownSide) : *said)
+    // In a remote game this device's own moves are its side's.
+    const int own = remoteSide() != 0 ? remoteSide() : page.ownSide;
+    for (const std::string& sentence : page.fewerWords ? fewerWords(*said, own) : *said)
         webWords("said", sentence.c_str());
     if (page.teller.moves().size() != page.movesTold) {
         page.movesTold = page.teller.moves().size();
