@@ -133,6 +133,8 @@ void takeInput(const ScriptAction& action);
 void pointerAt(long pageX, long pageY);
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*);
 extern "C" void webPointerIs(int x, int y, int buttons);
+// One pointer step made now, as a tap makes it (no arrow drawn).
+void pointerStep(int x, int y, int buttons);
 
 // The keys (web_keys.cpp): the keyboard's events, and whether the game
 // waits for a key.

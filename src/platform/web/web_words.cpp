@@ -47,7 +47,7 @@ bool settledStep()
         webWords("said", problem.c_str());
     if (!step)
         return false;
-    webPointerIs(step->x, step->y, step->buttons);  // as a tap: no arrow drawn
+    pointerStep(step->x, step->y, step->buttons);  // as a tap: no arrow drawn
     return true;
 }
 

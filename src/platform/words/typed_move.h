@@ -52,8 +52,10 @@ public:
     // read once that is done (and a sentence then is `late`).
     std::string enter(std::string_view text, const ProgramView& view);
     void play(const TypedMove& move);
-    // One click of `button` (1 choose, 2 place) on a board square.
+    // One click of `button` (1 choose, 2 place) on a board square; one
+    // step of the pointer, as it comes (a tap's).
     void click(int row, int col, int button);
+    void step(const PointerStep& next) { steps.push_back(next); }
     bool pending() const { return !steps.empty() || !waiting.empty(); }
     // At a poll with nothing pending: the step due now, if any.
     std::optional<PointerStep> next(const ProgramView& view);
