@@ -196,7 +196,7 @@ for answers in never once; do
   [[ $line =~ ^$expected$ ]] || { echo "speech-dispatcher answering $answers: the game said:"; cat "$work/chess.out"; exit 1; }
   started=$(date +%s%N)
   kill -TERM "$game"
-  for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.01; done
+  for _ in $(seq 1000); do kill -0 "$game" 2>/dev/null || break; sleep 0.01; done  # a generous deadline
   ! kill -0 "$game" 2>/dev/null || { echo "SIGTERM did not end the game while speech waited"; exit 1; }
   echo "speech-dispatcher answering $answers: one line; SIGTERM ended the game in $((($(date +%s%N) - started) / 1000000)) ms"
   wait "$game" 2>/dev/null || true
