@@ -304,7 +304,8 @@ struct Typed {
     std::vector<std::string> answers;
     ProgramView view;
 };
-Typed typeMoves(const std::string& script, const std::vector<std::string>& moves)
+Typed typeMoves(const std::string& script, const std::vector<std::string>& moves,
+                bool atOnce = false)
 {
     Typed typed;
     TypedMoveClicks clicks;
@@ -321,8 +322,13 @@ Typed typeMoves(const std::string& script, const std::vector<std::string>& moves
             mouseButtonsAre(step->buttons);
             quiet = 0;
         } else if (!clicks.pending() && ++quiet > 20 && entered < moves.size()) {
-            typed.answers.push_back(clicks.enter(moves[entered++], view));
+            // One at a time as each is played, or all at once, each waiting for the last.
+            do
+                typed.answers.push_back(clicks.enter(moves[entered++], view));
+            while (atOnce && entered < moves.size());
         }
+        if (const std::string late = clicks.late(); !late.empty())
+            typed.answers.push_back(late);
     });
     headlessLoadScript(parseInputScript(script + "wait 1\nwait 10\nmove 30 30\n"));
     EXPECT_THROW(runProgram(), HostStop);
@@ -334,7 +340,7 @@ Typed typeMoves(const std::string& script, const std::vector<std::string>& moves
     return typed;
 }
 
-constexpr int pawn1 = 3;
+constexpr int pawn1 = 3, knight1 = 5;
 
 // Three whole games of the test suite (each move a click script with the
 // move as players write it before it), played by their written moves as a
@@ -458,13 +464,28 @@ TEST(TypedMove, EveryMoveTypedIsPlayedOrToldWhyNot)
         const char* before;  // the moves and keys played first
         std::vector<std::string> typed;
         std::vector<std::string> answers;
-        int pawnOn = -1;  // a square where player 1's pawn stands at the end
+        int pawnOn = -1;      // a square where player 1's pawn stands at the end
+        bool atOnce = false;  // all typed before the first is played
+        int knightOn = -1;    // a square where player 1's knight stands at the end
     };
     for (const Case& c : std::vector<Case>{
              {"FirstMoveAfterANewGame", "e2e4 key:n", {"d2d4"}, {""}, 4 * 8 + 3},
              {"FirstMoveAfterANewGameFromTheStart", "key:n", {"d2d4"}, {""}, 4 * 8 + 3},
              {"AfterAKey", "key:p", {"d2d4"}, {""}, 4 * 8 + 3},
              {"TwoInARow", "", {"e2e4", "e7e5"}, {"", ""}, 4 * 8 + 4},
+             {"ThreeTypedAtOnce",
+              "",
+              {"e2e4", "e5", "Nf3"},
+              {"", "", ""},
+              4 * 8 + 4,
+              true,
+              5 * 8 + 5},
+             {"OneTypedAtOnceThatCannotBe",
+              "",
+              {"e2e4", "e4e5"},
+              {"", "", "The pawn on e4 is player 1's."},
+              4 * 8 + 4,
+              true},
              {"EmptySquare", "", {"e3e4"}, {"There is no piece on e3."}},
              {"TheOtherSidesPiece", "", {"e7e5"}, {"The pawn on e7 is player 2's."}},
              {"AtTheQuestion", "key:esc", {"e2e4"}, {"Answer Y or N first."}},
@@ -475,10 +496,13 @@ TEST(TypedMove, EveryMoveTypedIsPlayedOrToldWhyNot)
                "as e2."}},
          }) {
         SCOPED_TRACE(c.name);
-        const Typed typed = typeMoves(clicks(c.before), c.typed);
+        const Typed typed = typeMoves(clicks(c.before), c.typed, c.atOnce);
         EXPECT_EQ(typed.answers, c.answers);
         if (c.pawnOn >= 0) {
             EXPECT_EQ(typed.view.board[static_cast<std::size_t>(c.pawnOn)], pawn1);
+        }
+        if (c.knightOn >= 0) {
+            EXPECT_EQ(typed.view.board[static_cast<std::size_t>(c.knightOn)], knight1);
         }
     }
 }

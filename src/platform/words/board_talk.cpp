@@ -203,17 +203,25 @@ int cursorButton(const ProgramView& view, std::optional<int> at, std::string& wh
     return 0;
 }
 
-std::string clickAtCursor(std::optional<int> square, TypedMoveClicks& clicks,
-                          const ProgramView& view)
+namespace {
+
+std::string clickNow(std::optional<int> square, TypedMoveClicks& clicks, const ProgramView& view)
 {
-    if (clicks.pending()) {
-        clicks.whenDone([square, &clicks](const ProgramView& now) {
-            return clickAtCursor(square, clicks, now);
-        });
-        return "";
-    }
     std::string why;
     if (const int button = cursorButton(view, square, why))
         clicks.click(*square / 8, *square % 8, button);
     return why;
+}
+
+}  // namespace
+
+std::string clickAtCursor(std::optional<int> square, TypedMoveClicks& clicks,
+                          const ProgramView& view)
+{
+    if (clicks.pending()) {
+        clicks.whenDone(
+            [square, &clicks](const ProgramView& now) { return clickNow(square, clicks, now); });
+        return "";
+    }
+    return clickNow(square, clicks, view);
 }

@@ -66,10 +66,15 @@ std::string TypedMoveClicks::enter(std::string_view text, const ProgramView& vie
     // Behind a move still being played the board is not yet what it makes it.
     if (pending()) {
         whenDone([this, later = std::string(text)](const ProgramView& now) {
-            return enter(later, now);
+            return enterNow(later, now);
         });
         return "";
     }
+    return enterNow(text, view);
+}
+
+std::string TypedMoveClicks::enterNow(std::string_view text, const ProgramView& view)
+{
     const TypedMoveReading reading = readWrittenMove(text, view);
     if (!reading.move)
         return reading.problem;

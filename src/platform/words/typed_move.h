@@ -70,6 +70,8 @@ public:
     void stirBeforeEachPress(bool on) { alwaysStir = on; }
 
 private:
+    std::string enterNow(std::string_view text, const ProgramView& view);
+
     std::deque<PointerStep> steps;
     std::deque<Deferred> waiting;  // moves typed, and clicks asked, while the last was played
     std::string lateProblem;
