@@ -3,10 +3,20 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 
 // Runs the program until it ends: start-up, then games, restarts included.
 // Ends by returning; a fatal error ends it with a FatalError.
 void runProgram();
+
+// The program's own state as plain bytes, taken where it has settled (at
+// programSettled, platform.h), for a checkpoint of the whole machine; and
+// that state put back at the same place, so that the program goes on from
+// there as it went on then. False, with nothing changed, for bytes this
+// build did not write.
+std::string programSnapshot();
+bool restoreProgram(std::string_view snapshot);
 
 // What the game shows, for the words that tell it to a player who cannot see
 // the screen: the board's cells row by row from the top (column 0 at the

@@ -267,3 +267,5 @@ void hostPauseOrKey(int milliseconds)
     }
     windowLive().pauseOrKey(milliseconds);
 }
+
+void hostProgramSettled() {}

@@ -1,0 +1,221 @@
+// Checkpoints: taken, put back, written as bytes and read back, and matched
+// with the journal they stand in.
+#include "platform/script/checkpoint.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "chess_build_id.h"
+#include "platform/machine/machine_state.h"
+#include "platform/machine/snapshot_bytes.h"
+#include "platform/program.h"
+
+namespace {
+
+constexpr std::string_view magic = "CHESSCKP";
+
+// The reading's values that are plain, kept as they are.
+struct PlainReading {
+    bool found, archived;
+    std::streamoff begin;
+    int beginLine;
+    std::int64_t beginTime;
+    std::size_t lines;
+    std::int64_t clockAtBegin;
+    int number;
+    bool alone;
+    std::streamoff wholeEnd;
+    std::int64_t lastTime;
+    bool played, newGameKey;
+    bool anyStart;
+    std::int64_t readingLastTime;
+    int lineNumber;
+    bool clocked;
+    std::int64_t clockTime, clockOfDay;
+};
+
+void putReading(SnapshotWriter& out, const JournalReading& r)
+{
+    const GameInProgress& g = r.game;
+    out.put(PlainReading{g.found, g.archived, g.begin, g.beginLine, g.beginTime, g.lines,
+                         g.clockAtBegin, g.number, g.alone, g.wholeEnd, g.lastTime, g.played,
+                         g.newGameKey, r.anyStart, r.lastTime, r.number, r.clock.has_value(),
+                         r.clock ? r.clock->first : 0, r.clock ? r.clock->second : 0});
+    out.putText(g.started);
+    out.putText(g.warning);
+    out.putText(g.damaged);
+    out.putText(r.warning);
+    out.putText(r.damaged);
+}
+
+void getReading(SnapshotReader& in, JournalReading& r)
+{
+    PlainReading p{};
+    in.get(p);
+    GameInProgress& g = r.game;
+    g.found = p.found;
+    g.archived = p.archived;
+    g.begin = p.begin;
+    g.beginLine = p.beginLine;
+    g.beginTime = p.beginTime;
+    g.lines = p.lines;
+    g.clockAtBegin = p.clockAtBegin;
+    g.number = p.number;
+    g.alone = p.alone;
+    g.wholeEnd = p.wholeEnd;
+    g.lastTime = p.lastTime;
+    g.played = p.played;
+    g.newGameKey = p.newGameKey;
+    r.anyStart = p.anyStart;
+    r.lastTime = p.readingLastTime;
+    r.number = p.lineNumber;
+    if (p.clocked)
+        r.clock.emplace(p.clockTime, p.clockOfDay);
+    in.getText(g.started);
+    in.getText(g.warning);
+    in.getText(g.damaged);
+    in.getText(r.warning);
+    in.getText(r.damaged);
+}
+
+}  // namespace
+
+std::string_view checkpointBuildId() { return chessBuildId; }
+
+std::uint64_t checkpointHash(std::string_view bytes, std::uint64_t hash)
+{
+    // Eight bytes a step, then the rest one by one.
+    constexpr std::uint64_t prime = 1099511628211ull;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, 8);
+        hash = (hash ^ word) * prime;
+        hash ^= hash >> 29;
+    }
+    for (; at < bytes.size(); ++at)
+        hash = (hash ^ static_cast<unsigned char>(bytes[at])) * prime;
+    return hash;
+}
+
+std::string checkpointBytes(const Checkpoint& checkpoint)
+{
+    SnapshotWriter out;
+    out.bytes = magic;
+    out.put(checkpointVersion);
+    out.putText(checkpointBuildId());
+    putReading(out, checkpoint.reading);
+    out.put(checkpoint.lastLineLength);
+    out.put(checkpoint.lastLineHash);
+    out.put(checkpoint.timing);
+    out.putText(checkpoint.machine);
+    out.putText(checkpoint.program);
+    out.put(checkpointHash(out.bytes));
+    return std::move(out.bytes);
+}
+
+std::optional<Checkpoint> checkpointOfBytes(std::string_view bytes, std::string& why)
+{
+    if (bytes.substr(0, magic.size()) != magic) {
+        why = "not a checkpoint";
+        return std::nullopt;
+    }
+    SnapshotReader in(bytes.substr(magic.size()));
+    std::uint32_t version = 0;
+    in.get(version);
+    if (!in.ok() || version != checkpointVersion) {
+        why = "of another version";
+        return std::nullopt;
+    }
+    // The sum before the id: damage in the id is damage, not another build.
+    std::uint64_t sum = 0;
+    if (bytes.size() < magic.size() + sizeof version + sizeof sum ||
+        (std::memcpy(&sum, bytes.data() + bytes.size() - sizeof sum, sizeof sum),
+         sum != checkpointHash(bytes.substr(0, bytes.size() - sizeof sum)))) {
+        why = "damaged";
+        return std::nullopt;
+    }
+    std::string build;
+    in.getText(build);
+    if (build != checkpointBuildId()) {
+        why = "of another build";
+        return std::nullopt;
+    }
+    Checkpoint checkpoint;
+    getReading(in, checkpoint.reading);
+    in.get(checkpoint.lastLineLength);
+    in.get(checkpoint.lastLineHash);
+    in.get(checkpoint.timing);
+    in.getText(checkpoint.machine);
+    in.getText(checkpoint.program);
+    in.get(sum);
+    if (!in.ok() || !in.atEnd()) {
+        why = "damaged";
+        return std::nullopt;
+    }
+    return checkpoint;
+}
+
+std::optional<Checkpoint> takeCheckpoint(const JournalReading& reading, std::string_view lastLine,
+                                         const ScriptPlayer::Timing& timing)
+{
+    const std::optional<MachineState> machine = machineState();
+    if (!machine)
+        return std::nullopt;
+    Checkpoint checkpoint;
+    checkpoint.reading = reading;
+    checkpoint.lastLineLength = static_cast<std::uint32_t>(lastLine.size());
+    checkpoint.lastLineHash = checkpointHash(lastLine);
+    checkpoint.timing = timing;
+    checkpoint.machine = machineBytes(*machine);
+    checkpoint.program = programSnapshot();
+    return checkpoint;
+}
+
+bool restoreCheckpoint(const Checkpoint& checkpoint)
+{
+    const std::optional<MachineState> machine = machineOfBytes(checkpoint.machine);
+    if (!machine || !restoreProgram(checkpoint.program))
+        return false;
+    restoreMachine(*machine);
+    return true;
+}
+
+std::optional<GameInProgress> gameFromCheckpoint(std::istream& journal,
+                                                 const Checkpoint& checkpoint)
+{
+    const JournalReading& at = checkpoint.reading;
+    const std::streamoff offset = at.game.wholeEnd;
+    const std::streamoff lineStart = offset - checkpoint.lastLineLength - 1;
+    if (!at.game.found || lineStart < 0)
+        return std::nullopt;
+    journal.clear();
+    journal.seekg(lineStart);
+    std::string line(checkpoint.lastLineLength + 1, '\0');
+    if (!journal.read(line.data(), static_cast<std::streamsize>(line.size())) ||
+        line.back() != '\n')
+        return std::nullopt;
+    line.pop_back();
+    if (checkpointHash(line) != checkpoint.lastLineHash)
+        return std::nullopt;
+    const JournalReading after = readJournal(journal, at);
+    GameInProgress game = after.result();
+    // A later start or game over: the game in progress is not the checkpoint's.
+    if (!game.found || game.begin != at.game.begin)
+        return std::nullopt;
+    return game;
+}
+
+ScriptSource eventsAfterCheckpoint(std::istream& journal, const GameInProgress& game,
+                                   const Checkpoint& checkpoint,
+                                   std::function<void(const std::string&)> onBadLine)
+{
+    // The lines after the checkpoint as a game of their own, timed from the
+    // game's start mark.
+    GameInProgress rest = game;
+    rest.begin = checkpoint.reading.game.wholeEnd;
+    rest.beginLine = checkpoint.reading.number + 1;
+    rest.lines = game.lines - checkpoint.reading.game.lines;
+    return gameInProgressEvents(journal, rest, std::move(onBadLine));
+}
