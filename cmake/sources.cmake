@@ -1,13 +1,13 @@
-#The program's source files, for the desktop build (CMakeLists.txt) and the
-#web build(web / CMakeLists.txt), which both include this list.
+# The program's source files, for the desktop build (CMakeLists.txt) and the
+# web build (web/CMakeLists.txt), which both include this list.
 set(chess_top ${CMAKE_CURRENT_LIST_DIR}/..)
 
-#The chess core, below the rules : positions and moves as values.
+# The chess core, below the rules: positions and moves as values.
 set(chess_core_sources
   ${chess_top}/src/chess/position.cpp
   ${chess_top}/src/chess/moves.cpp)
 
-#The game itself : every subsystem above the platform.
+# The game itself: every subsystem above the platform.
 set(chess_game_sources
   ${chess_top}/src/game/startup.cpp
   ${chess_top}/src/game/new_game.cpp
@@ -33,7 +33,7 @@ set(chess_game_sources
   ${chess_top}/src/display/gif_decoder.cpp
   ${chess_top}/src/sound/fm.cpp)
 
-#The machine every host shares.
+# The machine every host shares.
 set(chess_machine_sources
   ${chess_top}/src/platform/machine/screen.cpp
   ${chess_top}/src/platform/machine/font8x8.cpp
@@ -50,8 +50,8 @@ set(chess_machine_sources
   ${chess_top}/src/platform/machine/screen_text.cpp
   ${chess_top}/src/platform/machine/machine_state.cpp)
 
-#Scripts of input : read, recorded, played on the scripted clock, and the
-#journal a game left in progress comes back from.
+# Scripts of input: read, recorded, played on the scripted clock, and the
+# journal a game left in progress comes back from.
 set(chess_script_sources
   ${chess_top}/src/platform/script/input_script.cpp
   ${chess_top}/src/platform/script/input_record.cpp
@@ -62,18 +62,18 @@ set(chess_script_sources
   ${chess_top}/src/platform/live/session_clock.cpp
   ${chess_top}/src/platform/live/live_session.cpp)
 
-#What the two hosts a person plays on, the window and the page, share.
+# What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources
   ${chess_top}/src/platform/live/live_host.cpp)
 
-#The game told in words(for a screen reader and a speech synthesizer), and
-#moves typed as text.
+# The game told in words (for a screen reader and a speech synthesizer), and
+# moves typed as text.
 set(chess_words_sources
   ${chess_top}/src/platform/words/game_words.cpp
   ${chess_top}/src/platform/words/typed_move.cpp)
 
-#The build's id, which a checkpoint carries: remade whenever a source file
-#changes.Adds the header 's directory to `target`' s include path.
+# The build's id, which a checkpoint carries: remade whenever a source file
+# changes. Adds the header's directory to `target`'s include path.
 function(chess_build_id target salt)
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${chess_top}/src/*.h ${chess_top}/src/*.cpp)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/build_id/chess_build_id.h)
