@@ -50,6 +50,12 @@ void replayStart(ScriptSource events, std::int64_t clock)
 
 bool replaying() { return replay.has_value() && !followingNow; }
 
+void replayResume(ScriptSource events, const ScriptPlayer::Timing& timing)
+{
+    replay.emplace(std::move(events), timing.now);
+    replay->resume(timing);
+}
+
 bool replayPollEnds(InputPoll what)
 {
     replay->poll();

@@ -13,6 +13,8 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/screen.h"
+#include "platform/program.h"
+#include "platform/script/checkpoint.h"
 #include "platform/script/input_record.h"
 #include "platform/script/journal.h"
 #include "platform/window/opl_audio.h"
@@ -49,6 +51,8 @@ void recordEvent(const LiveSession::Event& event, std::int64_t time)
 struct Resume {
     std::ifstream journal;           // the journal as the last session left it
     std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
+    GameInProgress game;
+    bool eventsGiven = false;  // the replay has its events (from the first settled moment on)
     int pollsSinceEvents = 0;
 };
 Resume resume;
@@ -195,20 +199,95 @@ bool startSession(const Options& options, const std::string& recordPath,
     }
     watchProgramJumps(markJump);
     if (game.found) {
+        // The events come at the first settled moment, from a checkpoint
+        // when there is one: nothing before it takes input.
         resume.clockAtBegin = game.clockAtBegin;
-        const std::string path = journal.path();
-        replayStart(gameInProgressEvents(resume.journal, game,
-                                         [path](const std::string& why) {
-                                             std::fprintf(stderr, "chess: %s: %s\n", path.c_str(),
-                                                          why.c_str());
-                                         }),
-                    game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
+        resume.game = game;
+        replayStart({}, localClockMilliseconds());
         audioSkip(true);
     }
     return true;
 }
 
 void endSession() { journal.end(gameFinishedAtEnd); }
+
+namespace {
+
+// A checkpoint at most this many journal lines after the last one, and after
+// each move placed.
+constexpr int checkpointLines = 500;
+
+struct Checkpoints {
+    ProgramView shown;  // what the last checkpoint showed
+    int atLine = 0;     // the journal line it stood after
+};
+Checkpoints checkpoints;
+
+std::function<void(const std::string&)> tellBadLines()
+{
+    return [path = journal.path()](const std::string& why) {
+        std::fprintf(stderr, "chess: %s: %s\n", path.c_str(), why.c_str());
+    };
+}
+
+// The game brought back gets its events: those after its checkpoint on the
+// checkpoint's clock, or all of them from its start.
+void giveReplayItsEvents()
+{
+    resume.eventsGiven = true;
+    if (auto found = journal.takeResumeCheckpoint();
+        found && restoreCheckpoint(found->checkpoint)) {
+        replayResume(
+            eventsAfterCheckpoint(resume.journal, resume.game, found->checkpoint, tellBadLines()),
+            found->checkpoint.timing);
+        checkpoints = {programView(), found->checkpoint.reading.number};
+        return;
+    }
+    replayStart(gameInProgressEvents(resume.journal, resume.game, tellBadLines()),
+                resume.clockAtBegin >= 0 ? resume.clockAtBegin : localClockMilliseconds());
+}
+
+bool sameView(const ProgramView& a, const ProgramView& b)
+{
+    return a.board == b.board && a.playerToMove == b.playerToMove;
+}
+
+// Live: after a move placed, or once enough lines came since the last one.
+void checkpointIfDue()
+{
+    if (!journal.recording())
+        return;
+    const ProgramView view = programView();
+    const int line = journal.reading().number;
+    if (line == checkpoints.atLine ||
+        (sameView(view, checkpoints.shown) && line - checkpoints.atLine < checkpointLines))
+        return;
+    // The journal holds all the machine has seen, the pointer's rest too.
+    journal.recorder.flushPointer();
+    const JournalReading& reading = journal.reading();
+    if (!reading.game.found)
+        return;
+    const std::int64_t clock = hostClockMilliseconds();
+    const std::int64_t scriptTime = journal.timeOf(recordTime()) - reading.game.beginTime;
+    const auto checkpoint =
+        takeCheckpoint(reading, journal.lastLine(), {clock, clock - scriptTime, std::nullopt});
+    if (!checkpoint)
+        return;
+    journal.checkpoint(checkpointBytes(*checkpoint));
+    checkpoints = {view, reading.number};
+}
+
+}  // namespace
+
+void hostProgramSettled()
+{
+    if (replaying()) {
+        if (!resume.eventsGiven)
+            giveReplayItsEvents();
+        return;
+    }
+    checkpointIfDue();
+}
 
 void hostVideoTransfer(std::size_t bytes)
 {
@@ -267,5 +346,3 @@ void hostPauseOrKey(int milliseconds)
     }
     windowLive().pauseOrKey(milliseconds);
 }
-
-void hostProgramSettled() {}
