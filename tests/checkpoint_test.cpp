@@ -4,6 +4,7 @@
 // journal it stands in.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -147,4 +148,158 @@ TEST(Checkpoint, EveryCheckpointGoesOnAsTheWholeGameDid)
         }
     }
     std::printf("%zu checkpoints of 40 games brought back\n", tried);
+}
+
+namespace {
+
+// A checkpoint's bytes changed after it was written.
+struct Spoiled {
+    const char* what;
+    std::function<void(std::string&)> spoil;
+    const char* why;
+};
+
+// The bytes' checksum made right again, as a checkpoint of another build
+// written whole would have it.
+void resum(std::string& bytes)
+{
+    const std::uint64_t sum = checkpointHash(std::string_view(bytes).substr(0, bytes.size() - 8));
+    std::memcpy(bytes.data() + bytes.size() - 8, &sum, 8);
+}
+
+}  // namespace
+
+TEST(Checkpoint, BytesThatAreNotAWholeCheckpointOfThisBuildArePassedOver)
+{
+    DataDirectory data;
+    runGame("left 6 4\nright 4 4\n");
+    const auto taken = takeCheckpoint({}, "", headlessTiming());
+    ASSERT_TRUE(taken);
+    const std::string bytes = checkpointBytes(*taken);
+    const std::size_t buildAt = 8 + 4 + 8;  // magic, version, the id's length
+    const Spoiled cases[] = {
+        {"empty", [](std::string& b) { b.clear(); }, "not a checkpoint"},
+        {"a journal", [](std::string& b) { b = "# chess --record, 2026.12.31 10:00:00\n"; },
+         "not a checkpoint"},
+        {"cut short", [](std::string& b) { b.resize(b.size() / 2); }, "damaged"},
+        {"a byte of the screen changed", [](std::string& b) { b[b.size() / 2] ^= 1; }, "damaged"},
+        {"its sum changed", [](std::string& b) { b.back() ^= 0x40; }, "damaged"},
+        {"a byte of the build's id changed", [&](std::string& b) { b[buildAt] ^= 1; }, "damaged"},
+        {"another version", [](std::string& b) { b[8] ^= 2; }, "of another version"},
+        {"another build, written whole",
+         [&](std::string& b) {
+             b[buildAt] = b[buildAt] == 'f' ? '0' : 'f';
+             resum(b);
+         },
+         "of another build"},
+        {"a longer build id, written whole",
+         [&](std::string& b) {
+             b[buildAt - 8] += 1;  // the id's length
+             resum(b);
+         },
+         "of another build"},
+    };
+    for (const Spoiled& c : cases) {
+        std::string spoiled = bytes;
+        c.spoil(spoiled);
+        std::string why;
+        EXPECT_FALSE(checkpointOfBytes(spoiled, why)) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
+    }
+    // Whole, it puts back the machine and the program it was taken of.
+    const std::uint64_t before = digestNow();
+    std::string why;
+    const auto whole = checkpointOfBytes(bytes, why);
+    ASSERT_TRUE(whole) << why;
+    runGame("left 6 3\nright 4 3\nleft 1 4\nright 3 4\n");
+    ASSERT_NE(digestNow(), before);
+    ASSERT_TRUE(restoreCheckpoint(*whole));
+    headlessResume({}, whole->timing);
+    EXPECT_EQ(digestNow(), before);
+}
+
+namespace {
+
+const std::string journalText = "# chess --record, 2026.12.31 10:00:00\n"
+                                "at 0.000 # start 2026.12.31 10:00:00\n"
+                                "at 0.000 pointer 320 100\n"
+                                "at 0.000 buttons 0\n"
+                                "at 0.000 # clock 36000000\n"
+                                "at 2.000 pointer 300 140\n"
+                                "at 2.100 buttons 1\n"
+                                "at 2.200 buttons 0\n"  // the checkpoint stands after this line
+                                "at 3.000 pointer 300 100\n"
+                                "at 3.100 buttons 2\n"
+                                "at 3.200 buttons 0\n";
+const std::string checkpointLine = "at 2.200 buttons 0";
+
+// A checkpoint after `checkpointLine` of `text`, holding the reading up to it.
+Checkpoint checkpointIn(const std::string& text)
+{
+    const std::size_t end = text.find(checkpointLine) + checkpointLine.size() + 1;
+    std::istringstream prefix(text.substr(0, end));
+    Checkpoint checkpoint;
+    checkpoint.reading = readJournal(prefix);
+    checkpoint.lastLineLength = static_cast<std::uint32_t>(checkpointLine.size());
+    checkpoint.lastLineHash = checkpointHash(checkpointLine);
+    return checkpoint;
+}
+
+}  // namespace
+
+// Read on from its checkpoint, a journal gives the game a whole reading
+// gives; a journal that is not the checkpoint's, or whose game ended or
+// began afresh after it, gives none.
+TEST(Checkpoint, AJournalReadOnFromItsCheckpointGivesTheGameOfAWholeReading)
+{
+    const Checkpoint checkpoint = checkpointIn(journalText);
+    struct Case {
+        const char* what;
+        std::string journal;
+        bool matches;
+    };
+    std::string otherLine = journalText;
+    otherLine.replace(otherLine.find(checkpointLine), checkpointLine.size(), "at 2.300 buttons 0");
+    const Case cases[] = {
+        {"as it was", journalText, true},
+        {"with its cut last line", journalText + "at 4.000 poin", true},
+        {"with a damaged line after it", journalText + "at 4.000 bogus\nat 5.000 key n\n", true},
+        {"another journal's line where it stood", otherLine, false},
+        {"cut before it", journalText.substr(0, journalText.find(checkpointLine)), false},
+        {"its game given up after it", journalText + "at 4.000 # over\n", false},
+        {"a new start after it", journalText + "at 4.000 # start 2026.12.31 10:01:00\n", false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream journal(c.journal);
+        const auto game = gameFromCheckpoint(journal, checkpoint);
+        ASSERT_EQ(game.has_value(), c.matches) << c.what;
+        if (!game)
+            continue;
+        std::istringstream whole(c.journal);
+        const GameInProgress expected = findGameInProgress(whole);
+        EXPECT_EQ(std::tie(game->begin, game->beginLine, game->beginTime, game->lines,
+                           game->clockAtBegin, game->wholeEnd, game->lastTime, game->played,
+                           game->newGameKey, game->number, game->warning, game->damaged),
+                  std::tie(expected.begin, expected.beginLine, expected.beginTime, expected.lines,
+                           expected.clockAtBegin, expected.wholeEnd, expected.lastTime,
+                           expected.played, expected.newGameKey, expected.number, expected.warning,
+                           expected.damaged))
+            << c.what;
+        // The events after it are the whole reading's after it.
+        std::istringstream again(c.journal);
+        const ScriptSource after = eventsAfterCheckpoint(again, *game, checkpoint);
+        std::istringstream all(c.journal);
+        const ScriptSource events = gameInProgressEvents(all, expected);
+        std::vector<std::int64_t> times, allTimes;
+        while (const auto action = after())
+            times.push_back(action->atMilliseconds);
+        while (const auto action = events())
+            allTimes.push_back(action->atMilliseconds);
+        ASSERT_GE(allTimes.size(), times.size()) << c.what;
+        EXPECT_EQ(times,
+                  std::vector<std::int64_t>(
+                      allTimes.end() - static_cast<std::ptrdiff_t>(times.size()), allTimes.end()))
+            << c.what;
+        EXPECT_EQ(times.front(), 3000) << c.what;
+    }
 }
