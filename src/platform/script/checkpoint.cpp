@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "chess_build_id.h"
 #include "platform/machine/machine_state.h"
@@ -33,6 +34,13 @@ struct PlainReading {
     int lineNumber;
     bool clocked;
     std::int64_t clockTime, clockOfDay;
+};
+
+// An action's plain values.
+struct NextAction {
+    std::int64_t atMilliseconds;
+    ScriptAction::Kind kind;
+    int x, y, buttons;
 };
 
 void putReading(SnapshotWriter& out, const JournalReading& r)
@@ -109,6 +117,11 @@ std::string checkpointBytes(const Checkpoint& checkpoint)
     out.put(checkpoint.lastLineLength);
     out.put(checkpoint.lastLineHash);
     out.put(checkpoint.timing);
+    const ScriptAction none;
+    const ScriptAction& next = checkpoint.nextAction ? *checkpoint.nextAction : none;
+    out.put(checkpoint.nextAction.has_value());
+    out.put(NextAction{next.atMilliseconds, next.kind, next.x, next.y, next.buttons});
+    out.putText(next.text);
     out.putText(checkpoint.machine);
     out.putText(checkpoint.program);
     out.put(checkpointHash(out.bytes));
@@ -147,6 +160,15 @@ std::optional<Checkpoint> checkpointOfBytes(std::string_view bytes, std::string&
     in.get(checkpoint.lastLineLength);
     in.get(checkpoint.lastLineHash);
     in.get(checkpoint.timing);
+    bool hasNext = false;
+    NextAction next{};
+    std::string nextText;
+    in.get(hasNext);
+    in.get(next);
+    in.getText(nextText);
+    if (hasNext)
+        checkpoint.nextAction = ScriptAction{
+            next.atMilliseconds, next.kind, next.x, next.y, next.buttons, std::move(nextText)};
     in.getText(checkpoint.machine);
     in.getText(checkpoint.program);
     in.get(sum);
@@ -217,5 +239,10 @@ ScriptSource eventsAfterCheckpoint(std::istream& journal, const GameInProgress& 
     rest.begin = checkpoint.reading.game.wholeEnd;
     rest.beginLine = checkpoint.reading.number + 1;
     rest.lines = game.lines - checkpoint.reading.game.lines;
-    return gameInProgressEvents(journal, rest, std::move(onBadLine));
+    return [first = checkpoint.nextAction,
+            after = gameInProgressEvents(journal, rest, std::move(onBadLine))]() mutable {
+        if (first)
+            return std::exchange(first, std::nullopt);
+        return after();
+    };
 }

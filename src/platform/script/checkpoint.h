@@ -24,8 +24,12 @@ struct Checkpoint {
     std::uint32_t lastLineLength = 0;
     std::uint64_t lastLineHash = 0;
     ScriptPlayer::Timing timing;  // the clock the program saw, and the script's origin on it
-    std::string machine;          // machineBytes (platform/machine/machine_state.h)
-    std::string program;          // programSnapshot (platform/program.h)
+    // The event read from the journal before the checkpoint's place and not
+    // yet made (a checkpoint taken while the journal was replayed), the
+    // first of those after it.
+    std::optional<ScriptAction> nextAction;
+    std::string machine;  // machineBytes (platform/machine/machine_state.h)
+    std::string program;  // programSnapshot (platform/program.h)
 };
 
 inline constexpr std::uint32_t checkpointVersion = 1;
@@ -62,7 +66,8 @@ std::uint64_t checkpointHash(std::string_view bytes, std::uint64_t hash = 146959
 std::optional<GameInProgress> gameFromCheckpoint(std::istream& journal,
                                                  const Checkpoint& checkpoint);
 // The game's events from the checkpoint on, for a replay (times counted from
-// the game's start mark, as gameInProgressEvents has them).
+// the game's start mark, as gameInProgressEvents has them): its next action,
+// then those of the lines after it.
 ScriptSource eventsAfterCheckpoint(std::istream& journal, const GameInProgress& game,
                                    const Checkpoint& checkpoint,
                                    std::function<void(const std::string&)> onBadLine = {});

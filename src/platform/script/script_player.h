@@ -75,6 +75,8 @@ public:
     void resume(const Timing& timing);
     // The actions made so far: the source's next is the one after them.
     std::size_t actionsMade() const { return made; }
+    // The action taken from the source and not yet made.
+    const std::optional<ScriptAction>& pendingAction() const { return next; }
 
 private:
     std::int64_t nextActionTime() const { return *origin + next->atMilliseconds; }

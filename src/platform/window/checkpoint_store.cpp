@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "platform/machine/file_reader.h"
 #include "platform/machine/file_writer.h"
@@ -113,17 +115,52 @@ void CheckpointWriter::write(const std::string& journalPath, std::string bytes)
 {
     {
         std::lock_guard lock(mutex);
-        pending.emplace(journalPath, std::move(bytes));
+        pending = Job{journalPath, std::move(bytes), std::nullopt, 0};
         if (!thread.joinable())
             thread = std::thread([this] { run(); });
     }
     changed.notify_all();
 }
 
-void CheckpointWriter::drain()
+void CheckpointWriter::writeAt(const std::string& journalPath, Checkpoint checkpoint,
+                               std::int64_t offset)
+{
+    {
+        std::lock_guard lock(mutex);
+        pending = Job{journalPath, {}, std::move(checkpoint), offset};
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+    }
+    changed.notify_all();
+}
+
+namespace {
+
+// The checkpoint's reading: the journal's lines up to `offset` read as the
+// journal's start reads them, and the last of them. False when the journal
+// has no whole line ending there.
+bool readUpTo(const std::string& journalPath, std::int64_t offset, Checkpoint& checkpoint)
+{
+    std::ifstream journal(journalPath, std::ios::binary);
+    std::string prefix(static_cast<std::size_t>(offset), '\0');
+    if (offset <= 0 || !journal.read(prefix.data(), offset) || prefix.back() != '\n')
+        return false;
+    const auto lineStart = prefix.rfind('\n', prefix.size() - 2);
+    const std::string_view last =
+        std::string_view(prefix).substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+    checkpoint.lastLineLength = static_cast<std::uint32_t>(last.size() - 1);
+    checkpoint.lastLineHash = checkpointHash(last.substr(0, last.size() - 1));
+    std::istringstream in(std::move(prefix));
+    checkpoint.reading = readJournal(in);
+    return checkpoint.reading.game.found && checkpoint.reading.game.wholeEnd == offset;
+}
+
+}  // namespace
+
+void CheckpointWriter::drain(std::chrono::milliseconds longest)
 {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return !pending && !busy; });
+    changed.wait_for(lock, longest, [this] { return !pending && !busy; });
 }
 
 std::string CheckpointWriter::problem() const
@@ -139,10 +176,20 @@ void CheckpointWriter::run()
         changed.wait(lock, [this] { return pending || stopping; });
         if (!pending)
             return;  // stopping, all written
-        auto [journal, bytes] = std::move(*pending);
+        Job job = std::move(*pending);
         pending.reset();
         busy = true;
         lock.unlock();
+        const std::string& journal = job.journal;
+        std::string bytes = std::move(job.bytes);
+        if (job.unread && readUpTo(journal, job.offset, *job.unread))
+            bytes = checkpointBytes(*job.unread);
+        if (bytes.empty()) {
+            lock.lock();
+            busy = false;
+            changed.notify_all();
+            continue;
+        }
         ::mkdir((directoryOf(journal) + "/checkpoints").c_str(),
                 0700);  // as private as the journal
         // The one before stays until the new one is whole, under its own name.

@@ -6,6 +6,7 @@
 // as it stands is taken, and each one passed over is said once.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <istream>
@@ -42,8 +43,11 @@ public:
     CheckpointWriter(const CheckpointWriter&) = delete;
     CheckpointWriter& operator=(const CheckpointWriter&) = delete;
     void write(const std::string& journalPath, std::string bytes);
-    // Waits until what was handed over is written (for the tests and the end).
-    void drain();
+    // A checkpoint taken while the journal was replayed, at `offset`: its
+    // reading of the journal up to there is made on the writer's thread.
+    void writeAt(const std::string& journalPath, Checkpoint checkpoint, std::int64_t offset);
+    // Waits until what was handed over is written, at most `longest`.
+    void drain(std::chrono::milliseconds longest);
     // Said once when a checkpoint cannot be written; the game goes on.
     std::string problem() const;
 
@@ -51,7 +55,12 @@ private:
     void run();
     mutable std::mutex mutex;
     std::condition_variable changed;
-    std::optional<std::pair<std::string, std::string>> pending;  // path, bytes
+    struct Job {
+        std::string journal, bytes;
+        std::optional<Checkpoint> unread;  // its reading still to be made, up to `offset`
+        std::int64_t offset = 0;
+    };
+    std::optional<Job> pending;
     bool busy = false, stopping = false, told = false;
     std::string firstProblem;
     std::thread thread;

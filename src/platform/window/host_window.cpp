@@ -68,8 +68,11 @@ void serviceWindowWhileReplaying()
 }
 
 // The journal's game is used up: from here the player plays.
+void writeReplayCheckpoint();
+
 void goLive()
 {
+    writeReplayCheckpoint();
     resume.journal.close();
     audioSkip(false);
     // The live events' times go on from the game's, matched to the time of
@@ -209,7 +212,12 @@ bool startSession(const Options& options, const std::string& recordPath,
     return true;
 }
 
-void endSession() { journal.end(gameFinishedAtEnd); }
+void endSession()
+{
+    // A checkpoint on its way is let finish, for a moment.
+    journal.checkpoints.drain(std::chrono::seconds(3));
+    journal.end(gameFinishedAtEnd);
+}
 
 namespace {
 
@@ -220,8 +228,28 @@ constexpr int checkpointLines = 500;
 struct Checkpoints {
     ProgramView shown;  // what the last checkpoint showed
     int atLine = 0;     // the journal line it stood after
+    // While the journal is replayed: the latest checkpoint taken in memory
+    // and where in the journal it stands, written once the replay is over
+    // (its reading of the journal is made then).
+    std::optional<std::pair<Checkpoint, std::int64_t>> replayed;
 };
 Checkpoints checkpoints;
+// A checkpoint is kept in memory while the journal is replayed at most once
+// every so many of its bytes.
+constexpr std::int64_t replayCheckpointBytes = 64 << 10;
+
+// At a settled moment of the replay.
+void keepReplayCheckpoint()
+{
+    const std::int64_t last = checkpoints.replayed ? checkpoints.replayed->second : 0;
+    const std::streamoff at = resume.journal.tellg();
+    if (at < 0 || at - last < replayCheckpointBytes)
+        return;
+    if (auto checkpoint = takeCheckpoint({}, "", replayTiming())) {
+        checkpoint->nextAction = replayPendingAction();
+        checkpoints.replayed.emplace(std::move(*checkpoint), at);
+    }
+}
 
 std::function<void(const std::string&)> tellBadLines()
 {
@@ -240,7 +268,9 @@ void giveReplayItsEvents()
         replayResume(
             eventsAfterCheckpoint(resume.journal, resume.game, found->checkpoint, tellBadLines()),
             found->checkpoint.timing);
-        checkpoints = {programView(), found->checkpoint.reading.number};
+        checkpoints.shown = programView();
+        checkpoints.atLine = found->checkpoint.reading.number;
+        checkpoints.replayed.reset();
         return;
     }
     replayStart(gameInProgressEvents(resume.journal, resume.game, tellBadLines()),
@@ -274,7 +304,19 @@ void checkpointIfDue()
     if (!checkpoint)
         return;
     journal.checkpoint(checkpointBytes(*checkpoint));
-    checkpoints = {view, reading.number};
+    checkpoints.shown = view;
+    checkpoints.atLine = reading.number;
+}
+
+void writeReplayCheckpoint()
+{
+    checkpoints.shown = programView();
+    checkpoints.atLine = journal.reading().number;
+    if (!checkpoints.replayed || !journal.recording())
+        return;
+    auto [checkpoint, offset] = std::move(*checkpoints.replayed);
+    checkpoints.replayed.reset();
+    journal.checkpoints.writeAt(journal.path(), std::move(checkpoint), offset);
 }
 
 }  // namespace
@@ -284,6 +326,8 @@ void hostProgramSettled()
     if (replaying()) {
         if (!resume.eventsGiven)
             giveReplayItsEvents();
+        else
+            keepReplayCheckpoint();
         return;
     }
     checkpointIfDue();
