@@ -68,7 +68,8 @@ set(chess_remote_sources
 
 # What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources
-  ${chess_top}/src/platform/live/live_host.cpp)
+  ${chess_top}/src/platform/live/live_host.cpp
+  ${chess_top}/src/platform/live/live_checkpoints.cpp)
 
 # The game told in words (for a screen reader and a speech synthesizer), and
 # moves typed as text.

@@ -20,6 +20,43 @@ export const journal = {
     }
   },
   given: false,  // the game went to another tab: this one keeps nothing more
+  // This page's journal goes on from the first `bytes` bytes of the stored
+  // one (a game brought back from its checkpoint); false when the stored
+  // text is not plain ASCII, whose bytes are its characters.
+  keep(bytes) {
+    const stored = this.stored();
+    if (!/^[\x00-\x7f]*$/.test(stored) || bytes > stored.length) return false;
+    this.text = stored.slice(0, bytes);
+    return true;
+  },
+  // The checkpoints beside the journal, the newest (0) and the one before
+  // (1), as text; kept as the game goes, lost without a word when the
+  // storage has no room for them (the journal is what counts).
+  checkpoint(which) {
+    try {
+      return localStorage.getItem(`${journalKey}-checkpoint-${which}`) || '';
+    } catch (error) {
+      return '';
+    }
+  },
+  keepCheckpoint(text) {
+    if (this.given) return;
+    try {
+      const newest = localStorage.getItem(`${journalKey}-checkpoint-0`);
+      if (newest) localStorage.setItem(`${journalKey}-checkpoint-1`, newest);
+      localStorage.setItem(`${journalKey}-checkpoint-0`, text);
+    } catch (error) {
+      this.forgetCheckpoints();
+    }
+  },
+  forgetCheckpoints() {
+    try {
+      localStorage.removeItem(`${journalKey}-checkpoint-0`);
+      localStorage.removeItem(`${journalKey}-checkpoint-1`);
+    } catch (error) {
+      // nothing kept to forget
+    }
+  },
   add(line, settle) {
     if (this.given) return;
     this.text = (this.text || '') + line;

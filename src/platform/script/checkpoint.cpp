@@ -2,9 +2,11 @@
 // with the journal they stand in.
 #include "platform/script/checkpoint.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <utility>
 
 #include "chess_build_id.h"
@@ -245,4 +247,68 @@ ScriptSource eventsAfterCheckpoint(std::istream& journal, const GameInProgress& 
             return std::exchange(first, std::nullopt);
         return after();
     };
+}
+
+bool readJournalUpTo(std::string_view prefix, Checkpoint& checkpoint)
+{
+    if (prefix.empty() || prefix.back() != '\n')
+        return false;
+    const auto lineStart = prefix.rfind('\n', prefix.size() >= 2 ? prefix.size() - 2 : 0);
+    const std::string_view last = prefix.substr(
+        lineStart == std::string_view::npos || lineStart == prefix.size() - 1 ? 0 : lineStart + 1);
+    checkpoint.lastLineLength = static_cast<std::uint32_t>(last.size() - 1);
+    checkpoint.lastLineHash = checkpointHash(last.substr(0, last.size() - 1));
+    std::istringstream in{std::string(prefix)};
+    checkpoint.reading = readJournal(in);
+    return checkpoint.reading.game.found &&
+           checkpoint.reading.game.wholeEnd == static_cast<std::streamoff>(prefix.size());
+}
+
+namespace {
+
+constexpr std::string_view base64 =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
+
+std::string checkpointText(std::string_view bytes)
+{
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t left = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            group = group << 8 | (i < left ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+        for (std::size_t i = 0; i < 4; ++i)
+            text += i <= left ? base64[group >> (18 - 6 * i) & 63] : '=';
+    }
+    return text;
+}
+
+std::optional<std::string> checkpointBytesOfText(std::string_view text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(text.size() / 4 * 3);
+    for (std::size_t at = 0; at < text.size(); at += 4) {
+        std::uint32_t group = 0;
+        int padding = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const char c = text[at + i];
+            const auto value = base64.find(c);
+            const bool pad = c == '=' && at + 4 == text.size() && i >= 2;
+            if (value == std::string_view::npos && !pad)
+                return std::nullopt;
+            if (pad)
+                ++padding;
+            else if (padding > 0)
+                return std::nullopt;
+            group = group << 6 | (pad ? 0u : static_cast<std::uint32_t>(value));
+        }
+        for (int i = 0; i < 3 - padding; ++i)
+            bytes += static_cast<char>(group >> (16 - 8 * i) & 0xFF);
+    }
+    return bytes;
 }

@@ -57,6 +57,17 @@ bool restoreCheckpoint(const Checkpoint& checkpoint);
 // A 64-bit hash in the manner of FNV-1a, eight bytes a step.
 std::uint64_t checkpointHash(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull);
 
+// A checkpoint taken while the journal was replayed gets its reading: the
+// journal's `prefix` (its lines up to where the checkpoint stands) read as
+// a journal's start reads it, and its last line. False when the prefix does
+// not end a whole line of a game in progress.
+bool readJournalUpTo(std::string_view prefix, Checkpoint& checkpoint);
+
+// Checkpoint bytes as text, for a store of strings (base64), and back;
+// nothing for text that is not base64.
+std::string checkpointText(std::string_view bytes);
+std::optional<std::string> checkpointBytesOfText(std::string_view text);
+
 // The journal's game read from its checkpoint on: the journal's bytes just
 // before the checkpoint's offset are its last line, and the lines after it
 // are read as findGameInProgress reads a whole journal, on top of what the

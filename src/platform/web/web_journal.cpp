@@ -2,6 +2,7 @@
 // (platform/script/journal.h, as the window host keeps it in a file); after
 // a reload the game left in progress is played back through the game before
 // the page goes live, and the game is where it was.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,18 +50,21 @@ void startJournal()
     char* text = webJournalText();
     page.lastJournal.str(text);
     std::free(text);
+    const std::string date = localDate();
+    if (remoteRole() != RemoteRole::guest && resumeFromCheckpoint(date))
+        return;
     const GameInProgress game = findGameInProgress(page.lastJournal);
     page.lastJournal.clear();
     if (remoteRole() == RemoteRole::guest) {
         followHost(game);
         return;
     }
-    const std::string date = localDate();
     const std::string header = recordingHeader;
     page.journal.start(
         [](const std::string& line, bool settle) {
             if (!page.settleJournal)
                 page.copied += line;  // the game brought back comes back from its copy
+            journalLineWritten(line);
             webJournal(line.c_str(), settle && page.settleJournal);
             remoteJournalLine(line);
             return true;
@@ -92,6 +96,8 @@ void startJournal()
 // The game's own restarts and ends, marked in the journal.
 void markJump(Jump jump)
 {
+    if (jump != Jump::newGame)
+        forgetCheckpoints();  // the game they hold is over
     journalEvent([&](InputRecorder& r, std::int64_t t) { recordJump(r, jump, t); });
 }
 
@@ -100,7 +106,9 @@ void markJump(Jump jump)
 // journal's clock mark has it.
 void goLive()
 {
-    live().goLive(page.journal.lastTime(), page.clockAtBegin, localClockMilliseconds());
+    checkpointsGoLive();
+    live().goLive(std::max(page.journal.lastTime(), keptJournalLastTime()), page.clockAtBegin,
+                  localClockMilliseconds());
     page.lastJournal.str("");
     if (page.mouseWhileReplaying) {
         pointerAt(page.mouseWhileReplaying->first, page.mouseWhileReplaying->second);

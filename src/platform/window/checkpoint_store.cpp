@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "platform/machine/file_reader.h"
 #include "platform/machine/file_writer.h"
@@ -136,23 +136,13 @@ void CheckpointWriter::writeAt(const std::string& journalPath, Checkpoint checkp
 
 namespace {
 
-// The checkpoint's reading: the journal's lines up to `offset` read as the
-// journal's start reads them, and the last of them. False when the journal
-// has no whole line ending there.
+// The journal's lines up to `offset`, for the checkpoint's reading.
 bool readUpTo(const std::string& journalPath, std::int64_t offset, Checkpoint& checkpoint)
 {
     std::ifstream journal(journalPath, std::ios::binary);
-    std::string prefix(static_cast<std::size_t>(offset), '\0');
-    if (offset <= 0 || !journal.read(prefix.data(), offset) || prefix.back() != '\n')
-        return false;
-    const auto lineStart = prefix.rfind('\n', prefix.size() - 2);
-    const std::string_view last =
-        std::string_view(prefix).substr(lineStart == std::string::npos ? 0 : lineStart + 1);
-    checkpoint.lastLineLength = static_cast<std::uint32_t>(last.size() - 1);
-    checkpoint.lastLineHash = checkpointHash(last.substr(0, last.size() - 1));
-    std::istringstream in(std::move(prefix));
-    checkpoint.reading = readJournal(in);
-    return checkpoint.reading.game.found && checkpoint.reading.game.wholeEnd == offset;
+    std::string prefix(static_cast<std::size_t>(std::max<std::int64_t>(offset, 0)), '\0');
+    return journal.read(prefix.data(), static_cast<std::streamsize>(prefix.size())) &&
+           readJournalUpTo(prefix, checkpoint);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/host.h"
+#include "platform/live/live_checkpoints.h"
 #include "platform/machine/control.h"
 #include "platform/machine/file_writer.h"
 #include "platform/machine/keyboard.h"
@@ -221,35 +222,7 @@ void endSession()
 
 namespace {
 
-// A checkpoint at most this many journal lines after the last one, and after
-// each move placed.
-constexpr int checkpointLines = 500;
-
-struct Checkpoints {
-    ProgramView shown;  // what the last checkpoint showed
-    int atLine = 0;     // the journal line it stood after
-    // While the journal is replayed: the latest checkpoint taken in memory
-    // and where in the journal it stands, written once the replay is over
-    // (its reading of the journal is made then).
-    std::optional<std::pair<Checkpoint, std::int64_t>> replayed;
-};
-Checkpoints checkpoints;
-// A checkpoint is kept in memory while the journal is replayed at most once
-// every so many of its bytes.
-constexpr std::int64_t replayCheckpointBytes = 64 << 10;
-
-// At a settled moment of the replay.
-void keepReplayCheckpoint()
-{
-    const std::int64_t last = checkpoints.replayed ? checkpoints.replayed->second : 0;
-    const std::streamoff at = resume.journal.tellg();
-    if (at < 0 || at - last < replayCheckpointBytes)
-        return;
-    if (auto checkpoint = takeCheckpoint({}, "", replayTiming())) {
-        checkpoint->nextAction = replayPendingAction();
-        checkpoints.replayed.emplace(std::move(*checkpoint), at);
-    }
-}
+LiveCheckpoints checkpoints;
 
 std::function<void(const std::string&)> tellBadLines()
 {
@@ -268,55 +241,30 @@ void giveReplayItsEvents()
         replayResume(
             eventsAfterCheckpoint(resume.journal, resume.game, found->checkpoint, tellBadLines()),
             found->checkpoint.timing);
-        checkpoints.shown = programView();
-        checkpoints.atLine = found->checkpoint.reading.number;
-        checkpoints.replayed.reset();
+        checkpoints.cameBack(found->checkpoint.reading.number);
         return;
     }
     replayStart(gameInProgressEvents(resume.journal, resume.game, tellBadLines()),
                 resume.clockAtBegin >= 0 ? resume.clockAtBegin : localClockMilliseconds());
 }
 
-bool sameView(const ProgramView& a, const ProgramView& b)
-{
-    return a.board == b.board && a.playerToMove == b.playerToMove;
-}
-
 // Live: after a move placed, or once enough lines came since the last one.
 void checkpointIfDue()
 {
-    if (!journal.recording())
-        return;
-    const ProgramView view = programView();
-    const int line = journal.reading().number;
-    if (line == checkpoints.atLine ||
-        (sameView(view, checkpoints.shown) && line - checkpoints.atLine < checkpointLines))
+    if (!journal.recording() || !checkpoints.dueAt(journal.reading().number))
         return;
     // The journal holds all the machine has seen, the pointer's rest too.
     journal.recorder.flushPointer();
-    const JournalReading& reading = journal.reading();
-    if (!reading.game.found)
-        return;
-    const std::int64_t clock = hostClockMilliseconds();
-    const std::int64_t scriptTime = journal.timeOf(recordTime()) - reading.game.beginTime;
-    const auto checkpoint =
-        takeCheckpoint(reading, journal.lastLine(), {clock, clock - scriptTime, std::nullopt});
-    if (!checkpoint)
-        return;
-    journal.checkpoint(checkpointBytes(*checkpoint));
-    checkpoints.shown = view;
-    checkpoints.atLine = reading.number;
+    if (auto checkpoint =
+            checkpoints.due(journal.reading(), journal.lastLine(), journal.timeOf(recordTime())))
+        journal.checkpoint(checkpointBytes(*checkpoint));
 }
 
 void writeReplayCheckpoint()
 {
-    checkpoints.shown = programView();
-    checkpoints.atLine = journal.reading().number;
-    if (!checkpoints.replayed || !journal.recording())
-        return;
-    auto [checkpoint, offset] = std::move(*checkpoints.replayed);
-    checkpoints.replayed.reset();
-    journal.checkpoints.writeAt(journal.path(), std::move(checkpoint), offset);
+    auto replayed = checkpoints.replayOver(journal.reading().number);
+    if (replayed && journal.recording())
+        journal.checkpoints.writeAt(journal.path(), std::move(replayed->first), replayed->second);
 }
 
 }  // namespace
@@ -327,7 +275,7 @@ void hostProgramSettled()
         if (!resume.eventsGiven)
             giveReplayItsEvents();
         else
-            keepReplayCheckpoint();
+            checkpoints.whileReplaying(resume.journal.tellg());
         return;
     }
     checkpointIfDue();

@@ -1,0 +1,60 @@
+// The live hosts' checkpoints: when one is due, and the one a replay keeps.
+#include "platform/live/live_checkpoints.h"
+
+#include "platform/host.h"
+#include "platform/live/live_host.h"
+
+namespace {
+
+bool sameView(const ProgramView& a, const ProgramView& b)
+{
+    return a.board == b.board && a.playerToMove == b.playerToMove;
+}
+
+}  // namespace
+
+bool LiveCheckpoints::dueAt(int line) const
+{
+    return line != atLine && (!sameView(programView(), shown) || line - atLine >= everyLines);
+}
+
+std::optional<Checkpoint> LiveCheckpoints::due(const JournalReading& reading,
+                                               const std::string& lastLine,
+                                               std::int64_t journalTime)
+{
+    if (!reading.game.found)
+        return std::nullopt;
+    const std::int64_t clock = hostClockMilliseconds();
+    const std::int64_t scriptTime = journalTime - reading.game.beginTime;
+    auto checkpoint = takeCheckpoint(reading, lastLine, {clock, clock - scriptTime, std::nullopt});
+    if (checkpoint) {
+        shown = programView();
+        atLine = reading.number;
+    }
+    return checkpoint;
+}
+
+void LiveCheckpoints::whileReplaying(std::int64_t offset)
+{
+    const std::int64_t last = replayed ? replayed->second : 0;
+    if (offset < 0 || offset - last < replayEveryBytes)
+        return;
+    if (auto checkpoint = takeCheckpoint({}, "", replayTiming())) {
+        checkpoint->nextAction = replayPendingAction();
+        replayed.emplace(std::move(*checkpoint), offset);
+    }
+}
+
+std::optional<std::pair<Checkpoint, std::int64_t>> LiveCheckpoints::replayOver(int line)
+{
+    shown = programView();
+    atLine = line;
+    return std::exchange(replayed, std::nullopt);
+}
+
+void LiveCheckpoints::cameBack(int line)
+{
+    shown = programView();
+    atLine = line;
+    replayed.reset();
+}
