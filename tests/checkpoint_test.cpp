@@ -4,7 +4,11 @@
 // journal it stands in.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -14,6 +18,7 @@
 #include "platform/machine/machine_state.h"
 #include "platform/program.h"
 #include "platform/script/checkpoint.h"
+#include "platform/window/checkpoint_store.h"
 #include "random_play.h"
 #include "support.h"
 
@@ -302,4 +307,59 @@ TEST(Checkpoint, AJournalReadOnFromItsCheckpointGivesTheGameOfAWholeReading)
             << c.what;
         EXPECT_EQ(times.front(), 3000) << c.what;
     }
+}
+
+// The window's store: of the journal's two checkpoints the newest that
+// matches is taken, and the journal is read on from it; with none taken the
+// journal is read from its start, as if there were no checkpoints.
+TEST(Checkpoint, TheWindowTakesTheNewestMatchingCheckpointOrReadsTheJournalFromItsStart)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("checkpoints-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "checkpoints");
+    const std::string journalPath = (dir / "journal-20261231-100000-1").string();
+    std::ofstream(journalPath, std::ios::binary) << journalText;
+    // Another journal's: the same but for the line where it stands.
+    Checkpoint other = checkpointIn(journalText);
+    other.lastLineHash ^= 1;
+    const auto keep = [&](const std::string& name, const Checkpoint& checkpoint) {
+        std::ofstream(dir / "checkpoints" / name, std::ios::binary) << checkpointBytes(checkpoint);
+    };
+    std::istringstream whole(journalText);
+    const GameInProgress expected = findGameInProgress(whole);
+    struct Case {
+        const char* what;
+        const char* newest;  // "" none, "match", "other", "spoiled"
+        const char* older;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"none", "", "", false},
+        {"the newest matches", "match", "other", true},
+        {"only the older matches", "other", "match", true},
+        {"the newest spoiled", "spoiled", "match", true},
+        {"neither matches", "other", "spoiled", false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, kind] : {std::pair{"journal-20261231-100000-1", c.newest},
+                                         std::pair{"journal-20261231-100000-1.old", c.older}}) {
+            std::filesystem::remove(dir / "checkpoints" / name);
+            if (std::string(kind) == "match")
+                keep(name, checkpointIn(journalText));
+            else if (std::string(kind) == "other")
+                keep(name, other);
+            else if (std::string(kind) == "spoiled")
+                std::ofstream(dir / "checkpoints" / name) << "CHESSCKP and then nothing";
+        }
+        std::ifstream in(journalPath, std::ios::binary);
+        const auto found = newestCheckpoint(journalPath, in);
+        ASSERT_EQ(found.has_value(), c.taken) << c.what;
+        const GameInProgress game = found ? found->reading.result() : readJournal(in).result();
+        EXPECT_EQ(
+            std::tie(game.found, game.begin, game.lines, game.wholeEnd, game.lastTime, game.played),
+            std::tie(expected.found, expected.begin, expected.lines, expected.wholeEnd,
+                     expected.lastTime, expected.played))
+            << c.what;
+    }
+    std::filesystem::remove_all(dir);
 }

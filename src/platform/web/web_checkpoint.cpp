@@ -63,7 +63,9 @@ std::optional<Checkpoint> newestCheckpoint()
         if (!best || best->reading.game.wholeEnd < checkpoint->reading.game.wholeEnd)
             best = std::move(checkpoint);
     }
+    // Read from its start when no checkpoint is taken.
     page.lastJournal.clear();
+    page.lastJournal.seekg(0);
     return best;
 }
 

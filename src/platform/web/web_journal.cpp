@@ -60,6 +60,10 @@ void startJournal()
         return;
     }
     const std::string header = recordingHeader;
+    // The game's events are stored together, once copied; the copy, from the
+    // journal's first line, is what the game comes back from, so that where
+    // a replay stands in it is where it stands in the journal.
+    page.settleJournal = false;
     page.journal.start(
         [](const std::string& line, bool settle) {
             if (!page.settleJournal)
@@ -74,14 +78,15 @@ void startJournal()
     const auto badLine = [](const std::string& why) {
         std::fprintf(stderr, "chess: the journal: %s\n", why.c_str());
     };
-    page.settleJournal = false;  // the game's events are stored together, once copied
     recordGameInProgress(page.journal, page.lastJournal, game, date, mouseDriver.x, mouseDriver.y,
                          mouseDriver.buttons, badLine);
     page.settleJournal = true;
     webJournal("", true);
-    if (!game.found)
+    if (!game.found) {
+        page.copied.clear();
         return;
-    // The copy, thinned and without damaged lines, is what the game comes back from.
+    }
+    // The copy, thinned and without damaged lines.
     page.lastJournal.clear();
     page.lastJournal.str(page.copied);
     page.copied.clear();

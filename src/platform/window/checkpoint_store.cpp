@@ -63,7 +63,9 @@ std::optional<FoundCheckpoint> newestCheckpoint(const std::string& journalPath,
         JournalReading reading = readJournal(journal, checkpoint->reading);
         best = FoundCheckpoint{std::move(*checkpoint), std::move(reading)};
     }
+    // Read from its start when no checkpoint is taken.
     journal.clear();
+    journal.seekg(0);
     return best;
 }
 

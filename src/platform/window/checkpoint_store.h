@@ -19,7 +19,8 @@
 
 // The newest checkpoint of `journalPath` that matches `journal`, with the
 // journal's reading gone on from it to the end (the game found in it);
-// nothing when none does. Each checkpoint passed over is named on stderr.
+// nothing when none does, `journal` then at its start. Each checkpoint
+// passed over is named on stderr.
 struct FoundCheckpoint {
     Checkpoint checkpoint;
     JournalReading reading;  // the journal's whole reading, to its end
