@@ -35,9 +35,11 @@ printf 'left 6 4\nright 4 4\nleft 1 4\nright 3 4\nleft 7 6\nright 5 5\nleft 0 1\
 every=()
 for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do every+=("$r,$c"); done; done
 
-# A journal of N events as the program before this one wrote it.
-journal() {  # events file
-  awk -v n="$1" 'BEGIN {
+# A journal of N events as the program before this one wrote it; or, with
+# "clicks", a journal of this program's with N clicks of the left button in
+# the panel, off the board, each after a move of the pointer, after the moves.
+journal() {  # events file [clicks]
+  awk -v n="$1" -v clicks="${3:-}" 'BEGIN {
     print "# chess --record, 2026.12.31 10:00:00"
     print "at 0.000 # start 2026.12.31 10:00:00"
     print "at 0.000 pointer 320 100"; print "at 0.000 buttons 0"; print "at 0.000 # clock 36000000"
@@ -49,6 +51,14 @@ journal() {  # events file
       printf "at %.3f pointer %d %d\n", t / 1000, x, y; t += 40
       printf "at %.3f buttons %d\n", t / 1000, m[i + 2]; t += 90
       printf "at %.3f buttons 0\n", t / 1000; t += 300; e += 4
+    }
+    if (clicks) {
+      for (e = 0; e < n; ++e) {
+        printf "at %.3f pointer %d %d\n", t / 1000, 20 + e % 2, 100; t += 16
+        printf "at %.3f buttons 1\n", t / 1000; t += 40
+        printf "at %.3f buttons 0\n", t / 1000; t += 40
+      }
+      exit
     }
     srand(1)
     for (; e < n; ++e) { t += 16; printf "at %.3f pointer %d %d\n", t / 1000, 4 + int(rand() * 40), int(rand() * 200) }
@@ -119,35 +129,12 @@ fi
 [ "$only" = resume ] && exit 0
 
 if [ -z "$only" ] || [ "$only" = checkpoint ]; then
-# A journal of this program's: the four moves, then N clicks of the left
-# button in the panel, off the board, each after a move of the pointer.
-clicks_journal() {  # clicks file
-  awk -v n="$1" 'BEGIN {
-    print "# chess --record, 2026.12.31 10:00:00"
-    print "at 0.000 # start 2026.12.31 10:00:00"
-    print "at 0.000 pointer 320 100"; print "at 0.000 buttons 0"; print "at 0.000 # clock 36000000"
-    split("6 4 1 4 4 2 1 4 1 3 4 2 7 6 1 5 5 2 0 1 1 2 2 2", m, " ")
-    t = 3000
-    for (i = 1; i <= 24; i += 3) {
-      x = 2 * (131 + 20 * m[i + 1] + 10); y = 20 + 20 * m[i] + 10
-      printf "at %.3f pointer %d %d\n", t / 1000, x - 6, y; t += 16
-      printf "at %.3f pointer %d %d\n", t / 1000, x, y; t += 40
-      printf "at %.3f buttons %d\n", t / 1000, m[i + 2]; t += 90
-      printf "at %.3f buttons 0\n", t / 1000; t += 300
-    }
-    for (e = 0; e < n; ++e) {
-      printf "at %.3f pointer %d %d\n", t / 1000, 20 + e % 2, 100; t += 16
-      printf "at %.3f buttons 1\n", t / 1000; t += 40
-      printf "at %.3f buttons 0\n", t / 1000; t += 40
-    }
-  }' > "$2"
-}
 echo
 echo "| Game in progress | first start (the whole journal), board shown, ms | next starts (from its checkpoint), board shown, ms | checkpoint, bytes | journal, bytes |"
 echo "| --- | --- | --- | --- | --- |"
 for n in 100 1000000; do
   rm -rf "$work/state" "$work/share"; mkdir -p "$work/state/chess"
-  clicks_journal "$n" "$work/state/chess/journal-20261231-100000-1"
+  journal "$n" "$work/state/chess/journal-20261231-100000-1" clicks
   journal_bytes=$(stat -c %s "$work/state/chess/journal-20261231-100000-1")
   : > "$work/first"; : > "$work/next"
   one_start "$work/state" yes >> "$work/first"

@@ -94,8 +94,10 @@ async function main() {
       await context.close();
     }
     rows.push(['nothing kept (the reference)', 0, 0, median(none), '-']);
-    for (const events of [100, 10000, 100000]) {
-      const text = journal(events);
+    // `text` kept in the storage, a load, then `reloads` reloads: their
+    // times, and the length of what the storage holds under `key` after the
+    // first load.
+    const loads = async (text, key, [what, whatNext], reloads) => {
       const first = [], next = [];
       let kept = 0;
       for (let i = 0; i < reps; ++i) {
@@ -103,32 +105,25 @@ async function main() {
         const page = await context.newPage();
         await page.goto(url + 'manifest.webmanifest');
         await page.evaluate((t) => localStorage.setItem('chess-journal', t), text);
-        first.push(await timed(page, board, 'the game from the older page\'s journal', false));
+        first.push(await timed(page, board, what, false));
         await page.waitForTimeout(1500);  // past the moment the page stores its lines
-        kept = await page.evaluate(() => (localStorage.getItem('chess-journal') || '').length);
-        next.push(await timed(page, board, 'the game from this page\'s journal'));
+        kept = await page.evaluate((k) => (localStorage.getItem(k) || '').length, key);
+        for (let j = 0; j < reloads; ++j) next.push(await timed(page, board, whatNext));
         await context.close();
       }
+      return { first, next, kept };
+    };
+    for (const events of [100, 10000, 100000]) {
+      const text = journal(events);
+      const { first, next, kept } = await loads(text, 'chess-journal',
+        ['the game from the older page\'s journal', 'the game from this page\'s journal'], 1);
       rows.push([`${events} events`, text.length, kept, median(first), median(next)]);
     }
     for (const [label, clicks] of [['100 events (the reference)', 24], ['50000 clicks', 50000]]) {
       const text = clicksJournal(clicks);
-      const first = [], next = [];
-      let checkpoint = 0;
-      for (let i = 0; i < reps; ++i) {
-        const context = await browser.newContext();
-        const page = await context.newPage();
-        await page.goto(url + 'manifest.webmanifest');
-        await page.evaluate((t) => localStorage.setItem('chess-journal', t), text);
-        first.push(await timed(page, board, 'the game from its whole journal', false));
-        await page.waitForTimeout(1500);  // past the moment the page stores its lines
-        checkpoint = await page.evaluate(
-          () => (localStorage.getItem('chess-journal-checkpoint-0') || '').length);
-        for (let j = 0; j < 3; ++j)
-          next.push(await timed(page, board, 'the game from its checkpoint'));
-        await context.close();
-      }
-      clickRows.push([label, text.length, checkpoint || '-', median(first), median(next)]);
+      const { first, next, kept } = await loads(text, 'chess-journal-checkpoint-0',
+        ['the game from its whole journal', 'the game from its checkpoint'], 3);
+      clickRows.push([label, text.length, kept || '-', median(first), median(next)]);
     }
   } finally {
     await browser.close();

@@ -27,6 +27,7 @@ export const journal = {
     const stored = this.stored();
     if (!/^[\x00-\x7f]*$/.test(stored) || bytes > stored.length) return false;
     this.text = stored.slice(0, bytes);
+    this.stale = true;
     return true;
   },
   // The checkpoints beside the journal, the newest (0) and the one before
@@ -57,18 +58,21 @@ export const journal = {
       // nothing kept to forget
     }
   },
+  stale: false,  // lines added since the journal was last stored
   add(line, settle) {
     if (this.given) return;
     this.text = (this.text || '') + line;
+    this.stale = true;
     if (settle) this.flush();
     else if (!this.timer) this.timer = setTimeout(() => this.flush(), 1000);
   },
   flush() {
     clearTimeout(this.timer);
     this.timer = 0;
-    if (this.text === null) return;
+    if (this.text === null || !this.stale) return;
     try {
       localStorage.setItem(journalKey, this.text);
+      this.stale = false;
     } catch (error) {
       notices.set('journal', 'This browser does not let the page keep the game in progress ' +
                              '(its storage is full or turned off), so a reload starts a new game.');
