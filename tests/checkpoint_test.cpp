@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
@@ -18,6 +19,7 @@
 #include "platform/machine/machine_state.h"
 #include "platform/program.h"
 #include "platform/script/checkpoint.h"
+#include "platform/script/input_record.h"
 #include "platform/window/checkpoint_store.h"
 #include "random_play.h"
 #include "support.h"
@@ -362,4 +364,85 @@ TEST(Checkpoint, TheWindowTakesTheNewestMatchingCheckpointOrReadsTheJournalFromI
             << c.what;
     }
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A random game's journal as a recorder writes it, a line an action.
+std::string journalOf(const std::vector<ScriptAction>& script)
+{
+    std::string text;
+    InputRecorder recorder;
+    recorder.start(
+        [&](const std::string& line, bool) {
+            text += line;
+            return true;
+        },
+        "chess --record, 2026.12.31 10:00:00");
+    recorder.programStart(0, "2026.12.31 10:00:00", 320, 100, 0);
+    recorder.clock(0, 36'000'000);
+    for (const ScriptAction& action : script) {
+        if (action.kind == ScriptAction::Kind::pointer)
+            recorder.pointer(action.atMilliseconds, action.x, action.y);
+        else if (action.kind == ScriptAction::Kind::buttons)
+            recorder.buttons(action.atMilliseconds, action.buttons);
+        else
+            recorder.key(action.atMilliseconds, action.text);
+    }
+    return text;
+}
+
+}  // namespace
+
+// A journal replayed keeps checkpoints as it goes (the window and the page
+// keep the latest): each stands after the line of the event read and not
+// yet made, carries that event, and gets its reading of the journal up to
+// there afterwards. Brought back from each, the game ends as the whole
+// replay does.
+TEST(Checkpoint, ACheckpointTakenWhileAJournalIsReplayedGoesOnAsTheReplayDid)
+{
+    DataDirectory data;
+    std::size_t tried = 0;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        const std::string journal = journalOf(playWhole(seed, 300).script);
+        std::istringstream whole(journal);
+        const GameInProgress game = findGameInProgress(whole);
+        std::vector<std::pair<Checkpoint, std::int64_t>> taken;
+        headlessReset();
+        headlessStreamScript(gameInProgressEvents(whole, game));
+        headlessOnSettled([&] {
+            const std::int64_t at = whole.tellg();
+            if (at >= 0 && at - (taken.empty() ? 0 : taken.back().second) >= 1024)
+                if (auto checkpoint = takeCheckpoint({}, "", headlessTiming())) {
+                    checkpoint->nextAction = headlessPendingAction();
+                    taken.emplace_back(std::move(*checkpoint), at);
+                }
+        });
+        playOut();
+        const std::uint64_t end = digestNow();
+        ASSERT_GE(taken.size(), 2u) << "seed " << seed;
+        for (auto& [checkpoint, offset] : taken) {
+            ASSERT_TRUE(readJournalUpTo(std::string_view(journal).substr(0, offset), checkpoint));
+            std::string why;
+            const auto read = checkpointOfBytes(checkpointBytes(checkpoint), why);
+            ASSERT_TRUE(read) << why;
+            std::istringstream again(journal);
+            const auto from = gameFromCheckpoint(again, *read);
+            ASSERT_TRUE(from) << "seed " << seed;
+            headlessReset();
+            headlessStreamScript({});
+            bool restored = false;
+            headlessOnSettled([&] {
+                if (std::exchange(restored, true))
+                    return;
+                ASSERT_TRUE(restoreCheckpoint(*read));
+                headlessResume(eventsAfterCheckpoint(again, *from, *read), read->timing);
+            });
+            playOut();
+            EXPECT_EQ(digestNow(), end) << "seed " << seed << ", from offset " << offset;
+            ++tried;
+        }
+        headlessOnSettled({});
+    }
+    std::printf("%zu checkpoints of replayed journals brought back\n", tried);
 }

@@ -34,6 +34,7 @@ void headlessOnSettled(std::function<void()> hook);
 // and the script's actions from a checkpoint on, played on its timing.
 ScriptPlayer::Timing headlessTiming();
 std::size_t headlessActionsMade();
+std::optional<ScriptAction> headlessPendingAction();
 void headlessResume(ScriptSource source, const ScriptPlayer::Timing& timing);
 // What the program printed on the start-up's text screen.
 const std::string& headlessTextScreen();

@@ -75,6 +75,8 @@ ScriptPlayer::Timing headlessTiming() { return host.player.timing(); }
 
 std::size_t headlessActionsMade() { return host.player.actionsMade(); }
 
+std::optional<ScriptAction> headlessPendingAction() { return host.player.pendingAction(); }
+
 void headlessResume(ScriptSource source, const ScriptPlayer::Timing& timing)
 {
     headlessStreamScript(std::move(source));
