@@ -36,7 +36,7 @@ std::optional<Checkpoint> LiveCheckpoints::due(const JournalReading& reading,
 
 void LiveCheckpoints::whileReplaying(std::int64_t offset)
 {
-    const std::int64_t last = replayed ? replayed->second : 0;
+    const std::int64_t last = replayed ? replayed->second : replayFrom;
     if (offset < 0 || offset - last < replayEveryBytes)
         return;
     if (auto checkpoint = takeCheckpoint({}, "", replayTiming())) {
@@ -52,9 +52,10 @@ std::optional<std::pair<Checkpoint, std::int64_t>> LiveCheckpoints::replayOver(i
     return std::exchange(replayed, std::nullopt);
 }
 
-void LiveCheckpoints::cameBack(int line)
+void LiveCheckpoints::cameBack(int line, std::int64_t offset)
 {
     shown = programView();
     atLine = line;
     replayed.reset();
+    replayFrom = offset;
 }

@@ -31,11 +31,13 @@ public:
     // The replay is over, the journal at line `line`: the checkpoint kept and
     // where it stands, for its reading of the journal to be made up to there.
     std::optional<std::pair<Checkpoint, std::int64_t>> replayOver(int line);
-    // A game brought back from a checkpoint at `line`.
-    void cameBack(int line);
+    // A game brought back from a checkpoint at `line`, `offset` of the
+    // journal: a replay of the lines after it keeps one 64 KiB on.
+    void cameBack(int line, std::int64_t offset);
 
 private:
     ProgramView shown;  // what the last checkpoint showed
     int atLine = 0;     // the journal line it stood after
     std::optional<std::pair<Checkpoint, std::int64_t>> replayed;
+    std::int64_t replayFrom = 0;  // where the replay began in the journal
 };

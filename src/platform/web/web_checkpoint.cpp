@@ -151,7 +151,7 @@ void hostProgramSettled()
         if (restoreCheckpoint(checkpoint)) {
             replayResume(eventsAfterCheckpoint(page.lastJournal, kept.game, checkpoint, badLine),
                          checkpoint.timing);
-            kept.live.cameBack(checkpoint.reading.number);
+            kept.live.cameBack(checkpoint.reading.number, checkpoint.reading.game.wholeEnd);
         } else {
             replayStart(gameInProgressEvents(page.lastJournal, kept.game, badLine),
                         page.clockAtBegin >= 0 ? page.clockAtBegin : localClockMilliseconds());

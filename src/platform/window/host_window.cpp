@@ -241,7 +241,8 @@ void giveReplayItsEvents()
         replayResume(
             eventsAfterCheckpoint(resume.journal, resume.game, found->checkpoint, tellBadLines()),
             found->checkpoint.timing);
-        checkpoints.cameBack(found->checkpoint.reading.number);
+        checkpoints.cameBack(found->checkpoint.reading.number,
+                             found->checkpoint.reading.game.wholeEnd);
         return;
     }
     replayStart(gameInProgressEvents(resume.journal, resume.game, tellBadLines()),
