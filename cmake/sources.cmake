@@ -60,7 +60,8 @@ set(chess_script_sources
   ${chess_top}/src/platform/script/checkpoint.cpp
   ${chess_top}/src/platform/script/remote_event.cpp
   ${chess_top}/src/platform/live/session_clock.cpp
-  ${chess_top}/src/platform/live/live_session.cpp)
+  ${chess_top}/src/platform/live/live_session.cpp
+  ${chess_top}/src/platform/live/live_checkpoints.cpp)
 
 # A remote game's rule of who may act, which every host of remote play shares.
 set(chess_remote_sources
@@ -68,8 +69,7 @@ set(chess_remote_sources
 
 # What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources
-  ${chess_top}/src/platform/live/live_host.cpp
-  ${chess_top}/src/platform/live/live_checkpoints.cpp)
+  ${chess_top}/src/platform/live/live_host.cpp)
 
 # The game told in words (for a screen reader and a speech synthesizer), and
 # moves typed as text.

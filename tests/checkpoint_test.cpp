@@ -15,6 +15,7 @@
 
 #include "game/game_state.h"
 #include "platform/headless/headless.h"
+#include "platform/live/live_checkpoints.h"
 #include "platform/machine/control.h"
 #include "platform/machine/machine_state.h"
 #include "platform/program.h"
@@ -382,12 +383,16 @@ std::string journalOf(const std::vector<ScriptAction>& script)
     recorder.programStart(0, "2026.12.31 10:00:00", 320, 100, 0);
     recorder.clock(0, 36'000'000);
     for (const ScriptAction& action : script) {
-        if (action.kind == ScriptAction::Kind::pointer)
+        if (action.kind == ScriptAction::Kind::pointer) {
             recorder.pointer(action.atMilliseconds, action.x, action.y);
-        else if (action.kind == ScriptAction::Kind::buttons)
+        } else if (action.kind == ScriptAction::Kind::buttons) {
             recorder.buttons(action.atMilliseconds, action.buttons);
-        else
+            // The pointer moved while the button was held, now and then.
+            if (action.buttons != 0 && action.atMilliseconds % 3 == 0)
+                recorder.pointer(action.atMilliseconds + 1, 21, 100);
+        } else {
             recorder.key(action.atMilliseconds, action.text);
+        }
     }
     return text;
 }
@@ -407,16 +412,15 @@ TEST(Checkpoint, ACheckpointTakenWhileAJournalIsReplayedGoesOnAsTheReplayDid)
         const std::string journal = journalOf(playWhole(seed, 300).script);
         std::istringstream whole(journal);
         const GameInProgress game = findGameInProgress(whole);
+        // As the window and the page keep them, but every one of them.
         std::vector<std::pair<Checkpoint, std::int64_t>> taken;
+        LiveCheckpoints keeper(1024);
         headlessReset();
         headlessStreamScript(gameInProgressEvents(whole, game));
         headlessOnSettled([&] {
-            const std::int64_t at = whole.tellg();
-            if (at >= 0 && at - (taken.empty() ? 0 : taken.back().second) >= 1024)
-                if (auto checkpoint = takeCheckpoint({}, "", headlessTiming())) {
-                    checkpoint->nextAction = headlessPendingAction();
-                    taken.emplace_back(std::move(*checkpoint), at);
-                }
+            keeper.whileReplaying(whole.tellg(), headlessTiming(), headlessPendingAction());
+            if (auto kept = keeper.replayOver(0))
+                taken.push_back(std::move(*kept));
         });
         playOut();
         const std::uint64_t end = digestNow();

@@ -2,7 +2,7 @@
 #include "platform/live/live_checkpoints.h"
 
 #include "platform/host.h"
-#include "platform/live/live_host.h"
+#include "platform/machine/mouse_driver.h"
 
 namespace {
 
@@ -34,14 +34,16 @@ std::optional<Checkpoint> LiveCheckpoints::due(const JournalReading& reading,
     return checkpoint;
 }
 
-void LiveCheckpoints::whileReplaying(std::int64_t offset)
+void LiveCheckpoints::whileReplaying(std::int64_t offset, const ScriptPlayer::Timing& timing,
+                                     const std::optional<ScriptAction>& pending)
 {
-    const std::int64_t last = replayed ? replayed->second : replayFrom;
-    if (offset < 0 || offset - last < replayEveryBytes)
+    if (offset < 0 || offset - lastKeptAt < replayEveryBytes || mouseDriver.buttons != 0 ||
+        (pending && pending->kind == ScriptAction::Kind::buttons))
         return;
-    if (auto checkpoint = takeCheckpoint({}, "", replayTiming())) {
-        checkpoint->nextAction = replayPendingAction();
+    if (auto checkpoint = takeCheckpoint({}, "", timing)) {
+        checkpoint->nextAction = pending;
         replayed.emplace(std::move(*checkpoint), offset);
+        lastKeptAt = offset;
     }
 }
 
@@ -57,5 +59,5 @@ void LiveCheckpoints::cameBack(int line, std::int64_t offset)
     shown = programView();
     atLine = line;
     replayed.reset();
-    replayFrom = offset;
+    lastKeptAt = offset;
 }

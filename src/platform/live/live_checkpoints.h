@@ -15,7 +15,11 @@
 class LiveCheckpoints {
 public:
     static constexpr int everyLines = 500;
-    static constexpr std::int64_t replayEveryBytes = 64 << 10;
+    // While a journal is replayed, one every so many bytes of it.
+    explicit LiveCheckpoints(std::int64_t replayEveryBytes = 64 << 10)
+        : replayEveryBytes(replayEveryBytes)
+    {
+    }
 
     // Live, at a settled moment, the journal's reading at `reading`, the
     // session's journal time `journalTime`: the checkpoint when one is due.
@@ -25,9 +29,13 @@ public:
     // Whether one is due now, before the host flushes its journal.
     bool dueAt(int line) const;
     // While a journal is replayed, at a settled moment: the replay's reading
-    // of the journal stands at `offset` (after the line of the event it read
-    // and has not made).
-    void whileReplaying(std::int64_t offset);
+    // of the journal stands at `offset`, its player at `timing` with
+    // `pending` read and not made. Kept only where the reading holds no
+    // event but that one: with the buttons up and the pending event no
+    // press (while a button is held the journal's reader reads on to its
+    // release).
+    void whileReplaying(std::int64_t offset, const ScriptPlayer::Timing& timing,
+                        const std::optional<ScriptAction>& pending);
     // The replay is over, the journal at line `line`: the checkpoint kept and
     // where it stands, for its reading of the journal to be made up to there.
     std::optional<std::pair<Checkpoint, std::int64_t>> replayOver(int line);
@@ -39,5 +47,7 @@ private:
     ProgramView shown;  // what the last checkpoint showed
     int atLine = 0;     // the journal line it stood after
     std::optional<std::pair<Checkpoint, std::int64_t>> replayed;
-    std::int64_t replayFrom = 0;  // where the replay began in the journal
+    std::int64_t replayEveryBytes;
+    std::int64_t lastKeptAt =
+        0;  // where the latest kept while replaying stands, or the replay began
 };

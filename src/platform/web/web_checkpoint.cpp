@@ -138,7 +138,8 @@ void hostProgramSettled()
         return;
     if (replaying()) {
         if (kept.eventsGiven) {
-            kept.live.whileReplaying(page.lastJournal.tellg());
+            kept.live.whileReplaying(page.lastJournal.tellg(), replayTiming(),
+                                     replayPendingAction());
             return;
         }
         // The game brought back from its checkpoint gets the lines after it.

@@ -276,7 +276,8 @@ void hostProgramSettled()
         if (!resume.eventsGiven)
             giveReplayItsEvents();
         else
-            checkpoints.whileReplaying(resume.journal.tellg());
+            checkpoints.whileReplaying(resume.journal.tellg(), replayTiming(),
+                                       replayPendingAction());
         return;
     }
     checkpointIfDue();
