@@ -121,7 +121,7 @@ async function main() {
     }
     for (const [label, clicks] of [['100 events (the reference)', 24], ['50000 clicks', 50000]]) {
       const text = clicksJournal(clicks);
-      const { first, next, kept } = await loads(text, 'chess-journal-checkpoint-0',
+      const { first, next, kept } = await loads(text, 'chess-checkpoint-0:chess-journal',
         ['the game from its whole journal', 'the game from its checkpoint'], 3);
       clickRows.push([label, text.length, kept || '-', median(first), median(next)]);
     }

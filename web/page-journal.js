@@ -35,7 +35,7 @@ export const journal = {
   // storage has no room for them (the journal is what counts).
   checkpoint(which) {
     try {
-      return localStorage.getItem(`${journalKey}-checkpoint-${which}`) || '';
+      return localStorage.getItem(`chess-checkpoint-${which}:${journalKey}`) || '';
     } catch (error) {
       return '';
     }
@@ -43,17 +43,17 @@ export const journal = {
   keepCheckpoint(text) {
     if (this.given) return;
     try {
-      const newest = localStorage.getItem(`${journalKey}-checkpoint-0`);
-      if (newest) localStorage.setItem(`${journalKey}-checkpoint-1`, newest);
-      localStorage.setItem(`${journalKey}-checkpoint-0`, text);
+      const newest = localStorage.getItem(`chess-checkpoint-0:${journalKey}`);
+      if (newest) localStorage.setItem(`chess-checkpoint-1:${journalKey}`, newest);
+      localStorage.setItem(`chess-checkpoint-0:${journalKey}`, text);
     } catch (error) {
       this.forgetCheckpoints();
     }
   },
   forgetCheckpoints() {
     try {
-      localStorage.removeItem(`${journalKey}-checkpoint-0`);
-      localStorage.removeItem(`${journalKey}-checkpoint-1`);
+      localStorage.removeItem(`chess-checkpoint-0:${journalKey}`);
+      localStorage.removeItem(`chess-checkpoint-1:${journalKey}`);
     } catch (error) {
       // nothing kept to forget
     }

@@ -65,7 +65,7 @@ async function main() {
     const kept = await other.evaluate(() => {
       const journal = localStorage.getItem('chess-journal');
       localStorage.setItem('chess-journal', journal.replace(/buttons 1\n/, 'buttonz 1\n'));
-      return localStorage.getItem('chess-journal-checkpoint-0') !== null;
+      return localStorage.getItem('chess-checkpoint-0:chess-journal') !== null;
     });
     await other.close();
     assert.ok(kept, 'no checkpoint in the storage');
@@ -83,7 +83,7 @@ async function main() {
     await page.reload();
     await page.waitForFunction(() => document.body.dataset.state === 'running');
     await waitToShow(page, 'a new game after the end', start, allSquares);
-    assert.equal(await page.evaluate(() => localStorage.getItem('chess-journal-checkpoint-1')), null,
+    assert.equal(await page.evaluate(() => localStorage.getItem('chess-checkpoint-1:chess-journal')), null,
                  'the ended game\'s checkpoints stay');
     console.log('ok: after the end a reload starts a new game');
     assert.deepEqual(problems, [], 'the page reported errors');

@@ -134,7 +134,8 @@ void checkpointsGoLive()
 
 void hostProgramSettled()
 {
-    if (remoteRole() == RemoteRole::guest)
+    // A remote game's stream is the whole journal's: it keeps none.
+    if (remoteRole() != RemoteRole::alone)
         return;
     if (replaying()) {
         if (kept.eventsGiven) {
