@@ -418,7 +418,11 @@ TEST(Checkpoint, ACheckpointTakenWhileAJournalIsReplayedGoesOnAsTheReplayDid)
         headlessReset();
         headlessStreamScript(gameInProgressEvents(whole, game));
         headlessOnSettled([&] {
-            keeper.whileReplaying(whole.tellg(), headlessTiming(), headlessPendingAction());
+            const std::streamoff at = whole.tellg();
+            if (keeper.replayDue(at))
+                keeper.whileReplaying(at, headlessTiming(), headlessPendingAction(),
+                                      lineEndingAt(journal, static_cast<std::size_t>(at)),
+                                      game.beginTime);
             if (auto kept = keeper.replayOver(0))
                 taken.push_back(std::move(*kept));
         });

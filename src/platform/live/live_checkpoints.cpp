@@ -2,7 +2,6 @@
 #include "platform/live/live_checkpoints.h"
 
 #include "platform/host.h"
-#include "platform/machine/mouse_driver.h"
 
 namespace {
 
@@ -34,11 +33,16 @@ std::optional<Checkpoint> LiveCheckpoints::due(const JournalReading& reading,
     return checkpoint;
 }
 
-void LiveCheckpoints::whileReplaying(std::int64_t offset, const ScriptPlayer::Timing& timing,
-                                     const std::optional<ScriptAction>& pending)
+bool LiveCheckpoints::replayDue(std::int64_t offset) const
 {
-    if (offset < 0 || offset - lastKeptAt < replayEveryBytes || mouseDriver.buttons != 0 ||
-        (pending && pending->kind == ScriptAction::Kind::buttons))
+    return offset >= 0 && offset - lastKeptAt >= replayEveryBytes;
+}
+
+void LiveCheckpoints::whileReplaying(std::int64_t offset, const ScriptPlayer::Timing& timing,
+                                     const std::optional<ScriptAction>& pending,
+                                     std::string_view lastLine, std::int64_t beginTime)
+{
+    if (!replayDue(offset) || !pending || !lineIsAction(lastLine, *pending, beginTime))
         return;
     if (auto checkpoint = takeCheckpoint({}, "", timing)) {
         checkpoint->nextAction = pending;

@@ -28,14 +28,16 @@ public:
                                   std::int64_t journalTime);
     // Whether one is due now, before the host flushes its journal.
     bool dueAt(int line) const;
-    // While a journal is replayed, at a settled moment: the replay's reading
-    // of the journal stands at `offset`, its player at `timing` with
-    // `pending` read and not made. Kept only where the reading holds no
-    // event but that one: with the buttons up and the pending event no
-    // press (while a button is held the journal's reader reads on to its
-    // release).
+    // While a journal is replayed, at a settled moment: whether one is due
+    // with the replay's reading of the journal at `offset`; and one kept,
+    // the player at `timing` with `pending` read and not made, the line
+    // ending at `offset` being `lastLine` (times from `beginTime`). Kept
+    // only where that line is the pending event's: the journal's reader
+    // reads on past it while a button is held (to its release).
+    bool replayDue(std::int64_t offset) const;
     void whileReplaying(std::int64_t offset, const ScriptPlayer::Timing& timing,
-                        const std::optional<ScriptAction>& pending);
+                        const std::optional<ScriptAction>& pending, std::string_view lastLine,
+                        std::int64_t beginTime);
     // The replay is over, the journal at line `line`: the checkpoint kept and
     // where it stands, for its reading of the journal to be made up to there.
     std::optional<std::pair<Checkpoint, std::int64_t>> replayOver(int line);

@@ -13,6 +13,7 @@
 #include "platform/machine/machine_state.h"
 #include "platform/machine/snapshot_bytes.h"
 #include "platform/program.h"
+#include "platform/script/input_script.h"
 
 namespace {
 
@@ -311,4 +312,28 @@ std::optional<std::string> checkpointBytesOfText(std::string_view text)
             bytes += static_cast<char>(group >> (16 - 8 * i) & 0xFF);
     }
     return bytes;
+}
+
+bool lineIsAction(std::string_view line, const ScriptAction& action, std::int64_t beginTime)
+{
+    try {
+        const std::vector<ScriptAction> read = parseInputScript(std::string(line) + "\n");
+        if (read.size() != 1)
+            return false;
+        const ScriptAction& a = read.front();
+        return a.kind == action.kind && a.x == action.x && a.y == action.y &&
+               a.buttons == action.buttons && a.text == action.text &&
+               a.atMilliseconds - beginTime == action.atMilliseconds;
+    } catch (const ScriptError&) {
+        return false;
+    }
+}
+
+std::string_view lineEndingAt(std::string_view text, std::size_t end)
+{
+    if (end == 0 || end > text.size() || text[end - 1] != '\n')
+        return {};
+    const std::size_t start = end >= 2 ? text.rfind('\n', end - 2) : std::string_view::npos;
+    const std::size_t first = start == std::string_view::npos ? 0 : start + 1;
+    return text.substr(first, end - 1 - first);
 }

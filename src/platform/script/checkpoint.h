@@ -63,6 +63,14 @@ std::uint64_t checkpointHash(std::string_view bytes, std::uint64_t hash = 146959
 // not end a whole line of a game in progress.
 bool readJournalUpTo(std::string_view prefix, Checkpoint& checkpoint);
 
+// Whether the journal's `line` is the line of `action` (its times counted
+// from `beginTime`): a checkpoint taken while a journal is replayed stands
+// after the line of the event read and not yet made, and only where the
+// journal's reader has read no line past it.
+bool lineIsAction(std::string_view line, const ScriptAction& action, std::int64_t beginTime);
+// The whole line that ends at `end` of `text` (without its newline).
+std::string_view lineEndingAt(std::string_view text, std::size_t end);
+
 // Checkpoint bytes as text, for a store of strings (base64), and back;
 // nothing for text that is not base64.
 std::string checkpointText(std::string_view bytes);

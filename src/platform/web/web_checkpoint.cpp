@@ -118,6 +118,8 @@ bool resumeFromCheckpoint(const std::string& date)
 
 std::int64_t keptJournalLastTime() { return kept.keptLastTime; }
 
+void replayingWholeGame(const GameInProgress& game) { kept.game = game; }
+
 void forgetCheckpoints() { webForgetCheckpoints(); }
 
 // The replay is over: the checkpoint it kept gets its reading of the
@@ -139,8 +141,12 @@ void hostProgramSettled()
         return;
     if (replaying()) {
         if (kept.eventsGiven) {
-            kept.live.whileReplaying(page.lastJournal.tellg(), replayTiming(),
-                                     replayPendingAction());
+            const std::streamoff at = page.lastJournal.tellg();
+            if (kept.live.replayDue(at))
+                kept.live.whileReplaying(
+                    at, replayTiming(), replayPendingAction(),
+                    lineEndingAt(page.lastJournal.view(), static_cast<std::size_t>(at)),
+                    kept.game.beginTime);
             return;
         }
         // The game brought back from its checkpoint gets the lines after it.

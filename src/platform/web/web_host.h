@@ -117,6 +117,7 @@ void goLive();
 void journalLineWritten(const std::string& line);
 bool resumeFromCheckpoint(const std::string& date);
 std::int64_t keptJournalLastTime();
+void replayingWholeGame(const GameInProgress& game);
 void forgetCheckpoints();
 void checkpointsGoLive();
 

@@ -93,6 +93,7 @@ void startJournal()
     const GameInProgress copied = findGameInProgress(page.lastJournal);
     page.lastJournal.clear();
     page.clockAtBegin = game.clockAtBegin;
+    replayingWholeGame(copied);
     replayStart(gameInProgressEvents(page.lastJournal, copied),
                 game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
     page.lastYield = now();

@@ -261,6 +261,23 @@ void checkpointIfDue()
         journal.checkpoint(checkpointBytes(*checkpoint));
 }
 
+// While the journal is replayed, once enough of it was: the replay's place
+// in it, and the line that ends there, read beside the replay's own reading.
+void keepReplayCheckpoint()
+{
+    const std::streamoff at = resume.journal.tellg();
+    if (!checkpoints.replayDue(at))
+        return;
+    std::ifstream peek(journal.path(), std::ios::binary);
+    const std::streamoff from = std::max<std::streamoff>(0, at - 8192);
+    std::string before(static_cast<std::size_t>(at - from), '\0');
+    peek.seekg(from);
+    if (!peek.read(before.data(), static_cast<std::streamsize>(before.size())))
+        return;
+    checkpoints.whileReplaying(at, replayTiming(), replayPendingAction(),
+                               lineEndingAt(before, before.size()), resume.game.beginTime);
+}
+
 void writeReplayCheckpoint()
 {
     auto replayed = checkpoints.replayOver(journal.reading().number);
@@ -276,8 +293,7 @@ void hostProgramSettled()
         if (!resume.eventsGiven)
             giveReplayItsEvents();
         else
-            checkpoints.whileReplaying(resume.journal.tellg(), replayTiming(),
-                                       replayPendingAction());
+            keepReplayCheckpoint();
         return;
     }
     checkpointIfDue();
