@@ -4,6 +4,7 @@
 // journal once live. A reload comes back from the newest that matches the
 // stored journal, which this page's journal then goes on from, and replays
 // only the lines after it; one passed over is said on the console.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -142,11 +143,18 @@ void hostProgramSettled()
     if (replaying()) {
         if (kept.eventsGiven) {
             const std::streamoff at = page.lastJournal.tellg();
-            if (kept.live.replayDue(at))
-                kept.live.whileReplaying(
-                    at, replayTiming(), replayPendingAction(),
-                    lineEndingAt(page.lastJournal.view(), static_cast<std::size_t>(at)),
-                    kept.game.beginTime);
+            if (kept.live.replayDue(at)) {
+                // The line that ends there, read from the same text and the
+                // replay's place put back.
+                const std::streamoff from = std::max<std::streamoff>(0, at - 8192);
+                std::string before(static_cast<std::size_t>(at - from), '\0');
+                page.lastJournal.seekg(from);
+                page.lastJournal.read(before.data(), static_cast<std::streamsize>(before.size()));
+                page.lastJournal.clear();
+                page.lastJournal.seekg(at);
+                kept.live.whileReplaying(at, replayTiming(), replayPendingAction(),
+                                         lineEndingAt(before, before.size()), kept.game.beginTime);
+            }
             return;
         }
         // The game brought back from its checkpoint gets the lines after it.
