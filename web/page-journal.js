@@ -5,8 +5,9 @@ import { notices } from './page-failures.js';
 // where the program starts and where a game ends), kept in the browser's
 // storage so that a reload or a closed tab comes back to the game in
 // progress. This page's journal replaces the last one's once it begins (it
-// starts with the game in progress); a line to be settled is stored at
-// once, others a moment later or when the page goes away.
+// starts with the game in progress), or goes on from it when the game comes
+// back from a checkpoint; a line to be settled is stored at once, others a
+// moment later or when the page goes away.
 export const remote = window.chessRemote;  // remote.js: a game played from two devices
 export const journalKey = (remote && remote.journalKey()) || 'chess-journal';
 export const journal = {
