@@ -75,7 +75,9 @@ set(chess_live_sources
 # moves typed as text.
 set(chess_words_sources
   ${chess_top}/src/platform/words/game_words.cpp
-  ${chess_top}/src/platform/words/typed_move.cpp)
+  ${chess_top}/src/platform/words/typed_move.cpp
+  ${chess_top}/src/platform/words/written_move.cpp
+  ${chess_top}/src/platform/words/board_talk.cpp)
 
 # The build's id, which a checkpoint carries: remade whenever a source file
 # changes. Adds the header's directory to `target`'s include path.
