@@ -48,6 +48,28 @@ void playOut()
     }
 }
 
+// A fresh machine brought back from `checkpoint` at the program's first
+// settled moment, `events` then played on its clock until the program waits
+// (or `afterSettle`, called at that moment and every later one, stops it).
+void playFrom(const Checkpoint& checkpoint, ScriptSource events,
+              const std::function<void(bool first)>& afterSettle = {})
+{
+    headlessReset();
+    headlessStreamScript({});
+    bool restored = false;
+    headlessOnSettled([&] {
+        const bool first = !std::exchange(restored, true);
+        if (first) {
+            ASSERT_TRUE(restoreCheckpoint(checkpoint));
+            headlessResume(std::move(events), checkpoint.timing);
+        }
+        if (afterSettle)
+            afterSettle(first);
+    });
+    playOut();
+    headlessOnSettled({});
+}
+
 // A checkpoint taken where the program settled, as the window takes them:
 // after each move placed, and at least every `spacing` actions.
 struct Taken {
@@ -116,32 +138,23 @@ TEST(Checkpoint, EveryCheckpointGoesOnAsTheWholeGameDid)
             std::string why;
             const auto checkpoint = checkpointOfBytes(taken.bytes, why);
             ASSERT_TRUE(checkpoint) << why;
-            headlessReset();
-            headlessStreamScript({});
-            std::size_t settle = 0;
+            std::size_t settle = taken.settle;
             std::vector<std::pair<std::size_t, std::uint64_t>> seen;
-            headlessOnSettled([&] {
-                if (settle == 0) {
-                    ASSERT_TRUE(restoreCheckpoint(*checkpoint));
-                    headlessResume(
-                        [&, at = taken.actionsMade]() mutable -> std::optional<ScriptAction> {
-                            if (at == whole.script.size())
-                                return std::nullopt;
-                            return whole.script[at++];
-                        },
-                        checkpoint->timing);
-                    settle = taken.settle;
-                } else {
+            const ScriptSource rest =
+                [&, at = taken.actionsMade]() mutable -> std::optional<ScriptAction> {
+                if (at == whole.script.size())
+                    return std::nullopt;
+                return whole.script[at++];
+            };
+            playFrom(*checkpoint, rest, [&](bool first) {
+                if (!first)
                     ++settle;
-                }
                 if (whole.digests.count(settle))
                     seen.emplace_back(settle, digestNow());
                 // The game from the next checkpoint on is that one's to show.
                 if (settle > taken.settle && whole.digests.count(settle))
                     throw HostStop{};
             });
-            playOut();
-            headlessOnSettled({});
             for (const auto& [at, digest] : seen)
                 EXPECT_EQ(digest, whole.digests.at(at))
                     << "seed " << seed << ", from the checkpoint at settle " << taken.settle
@@ -437,16 +450,7 @@ TEST(Checkpoint, ACheckpointTakenWhileAJournalIsReplayedGoesOnAsTheReplayDid)
             std::istringstream again(journal);
             const auto from = gameFromCheckpoint(again, *read);
             ASSERT_TRUE(from) << "seed " << seed;
-            headlessReset();
-            headlessStreamScript({});
-            bool restored = false;
-            headlessOnSettled([&] {
-                if (std::exchange(restored, true))
-                    return;
-                ASSERT_TRUE(restoreCheckpoint(*read));
-                headlessResume(eventsAfterCheckpoint(again, *from, *read), read->timing);
-            });
-            playOut();
+            playFrom(*read, eventsAfterCheckpoint(again, *from, *read));
             EXPECT_EQ(digestNow(), end) << "seed " << seed << ", from offset " << offset;
             ++tried;
         }
