@@ -59,6 +59,17 @@ template <class Io> void eachField(Io& io, GameState& s)
 struct Writing {
     SnapshotWriter out;
     template <class T> void plain(const T& value) { out.put(value); }
+    void plain(const std::optional<Player>& value) { out.putOptional(value); }
+    void plain(const chess::Position& p)
+    {
+        out.put(p.squares);
+        out.put(p.byColor);
+        out.put(p.byType);
+        out.put(p.sideToMove);
+        out.put(p.castlingRights);
+        out.put(p.passedSquare);
+        out.put(p.kings);
+    }
     void text(const std::string& value) { out.putText(value); }
     void bytes(const std::vector<std::uint8_t>& value) { out.putBytes(value); }
     void pictures(const std::map<std::string, LoadedPicture>& loaded)
@@ -75,6 +86,17 @@ struct Writing {
 struct Reading {
     SnapshotReader in;
     template <class T> void plain(T& value) { in.get(value); }
+    void plain(std::optional<Player>& value) { in.getOptional(value); }
+    void plain(chess::Position& p)
+    {
+        in.get(p.squares);
+        in.get(p.byColor);
+        in.get(p.byType);
+        in.get(p.sideToMove);
+        in.get(p.castlingRights);
+        in.get(p.passedSquare);
+        in.get(p.kings);
+    }
     void text(std::string& value) { in.getText(value); }
     void bytes(std::vector<std::uint8_t>& value) { in.getBytes(value); }
     void pictures(std::map<std::string, LoadedPicture>& loaded)

@@ -21,22 +21,10 @@ constexpr std::string_view magic = "CHESSCKP";
 
 // The reading's values that are plain, kept as they are.
 struct PlainReading {
-    bool found, archived;
-    std::streamoff begin;
-    int beginLine;
-    std::int64_t beginTime;
-    std::size_t lines;
-    std::int64_t clockAtBegin;
-    int number;
-    bool alone;
-    std::streamoff wholeEnd;
-    std::int64_t lastTime;
-    bool played, newGameKey;
-    bool anyStart;
-    std::int64_t readingLastTime;
-    int lineNumber;
-    bool clocked;
-    std::int64_t clockTime, clockOfDay;
+    // All of one size, so that it has no padding.
+    std::int64_t found, archived, begin, beginLine, beginTime, lines, clockAtBegin, number, alone,
+        wholeEnd, lastTime, played, newGameKey, anyStart, readingLastTime, lineNumber, clocked,
+        clockTime, clockOfDay;
 };
 
 // An action's plain values.
@@ -46,13 +34,43 @@ struct NextAction {
     int x, y, buttons;
 };
 
+void putTiming(SnapshotWriter& out, const ScriptPlayer::Timing& timing)
+{
+    out.put(timing.now);
+    out.putOptional(timing.origin);
+    const ScriptPlayer::Reading none{0, 0, 0, 0};
+    const ScriptPlayer::Reading& reading = timing.lastReading ? *timing.lastReading : none;
+    out.put(timing.lastReading.has_value());
+    out.put(reading.x);
+    out.put(reading.y);
+    out.put(reading.buttons);
+    out.put(reading.keysTaken);
+}
+
+void getTiming(SnapshotReader& in, ScriptPlayer::Timing& timing)
+{
+    in.get(timing.now);
+    in.getOptional(timing.origin);
+    bool has = false;
+    ScriptPlayer::Reading reading{0, 0, 0, 0};
+    in.get(has);
+    in.get(reading.x);
+    in.get(reading.y);
+    in.get(reading.buttons);
+    in.get(reading.keysTaken);
+    timing.lastReading.reset();
+    if (has)
+        timing.lastReading = reading;
+}
+
 void putReading(SnapshotWriter& out, const JournalReading& r)
 {
     const GameInProgress& g = r.game;
-    out.put(PlainReading{g.found, g.archived, g.begin, g.beginLine, g.beginTime, g.lines,
-                         g.clockAtBegin, g.number, g.alone, g.wholeEnd, g.lastTime, g.played,
-                         g.newGameKey, r.anyStart, r.lastTime, r.number, r.clock.has_value(),
-                         r.clock ? r.clock->first : 0, r.clock ? r.clock->second : 0});
+    out.put(PlainReading{g.found, g.archived, g.begin, g.beginLine, g.beginTime,
+                         static_cast<std::int64_t>(g.lines), g.clockAtBegin, g.number, g.alone,
+                         g.wholeEnd, g.lastTime, g.played, g.newGameKey, r.anyStart, r.lastTime,
+                         r.number, r.clock.has_value(), r.clock ? r.clock->first : 0,
+                         r.clock ? r.clock->second : 0});
     out.putText(g.started);
     out.putText(g.warning);
     out.putText(g.damaged);
@@ -119,7 +137,7 @@ std::string checkpointBytes(const Checkpoint& checkpoint)
     putReading(out, checkpoint.reading);
     out.put(checkpoint.lastLineLength);
     out.put(checkpoint.lastLineHash);
-    out.put(checkpoint.timing);
+    putTiming(out, checkpoint.timing);
     const ScriptAction none;
     const ScriptAction& next = checkpoint.nextAction ? *checkpoint.nextAction : none;
     out.put(checkpoint.nextAction.has_value());
@@ -162,7 +180,7 @@ std::optional<Checkpoint> checkpointOfBytes(std::string_view bytes, std::string&
     getReading(in, checkpoint.reading);
     in.get(checkpoint.lastLineLength);
     in.get(checkpoint.lastLineHash);
-    in.get(checkpoint.timing);
+    getTiming(in, checkpoint.timing);
     bool hasNext = false;
     NextAction next{};
     std::string nextText;
