@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "platform/host.h"
+#include "platform/live/live_checkpoints.h"
 #include "platform/machine/control.h"
 #include "platform/machine/file_writer.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/screen.h"
+#include "platform/program.h"
+#include "platform/script/checkpoint.h"
 #include "platform/script/input_record.h"
 #include "platform/script/journal.h"
 #include "platform/window/opl_audio.h"
@@ -49,6 +52,8 @@ void recordEvent(const LiveSession::Event& event, std::int64_t time)
 struct Resume {
     std::ifstream journal;           // the journal as the last session left it
     std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
+    GameInProgress game;
+    bool eventsGiven = false;  // the replay has its events (from the first settled moment on)
     int pollsSinceEvents = 0;
 };
 Resume resume;
@@ -64,8 +69,11 @@ void serviceWindowWhileReplaying()
 }
 
 // The journal's game is used up: from here the player plays.
+void writeReplayCheckpoint();
+
 void goLive()
 {
+    writeReplayCheckpoint();
     resume.journal.close();
     audioSkip(false);
     // The live events' times go on from the game's, matched to the time of
@@ -198,20 +206,101 @@ bool startSession(const Options& options, const std::string& recordPath,
     }
     watchProgramJumps(markJump);
     if (game.found) {
+        // The events come at the first settled moment, from a checkpoint
+        // when there is one: nothing before it takes input.
         resume.clockAtBegin = game.clockAtBegin;
-        const std::string path = journal.path();
-        replayStart(gameInProgressEvents(resume.journal, game,
-                                         [path](const std::string& why) {
-                                             std::fprintf(stderr, "chess: %s: %s\n", path.c_str(),
-                                                          why.c_str());
-                                         }),
-                    game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
+        resume.game = game;
+        replayStart({}, localClockMilliseconds());
         audioSkip(true);
     }
     return true;
 }
 
-void endSession() { journal.end(gameFinishedAtEnd); }
+void endSession()
+{
+    // A checkpoint on its way is let finish, for a moment.
+    journal.checkpoints.drain(std::chrono::seconds(3));
+    journal.end(gameFinishedAtEnd);
+}
+
+namespace {
+
+LiveCheckpoints checkpoints;
+
+std::function<void(const std::string&)> tellBadLines()
+{
+    return [path = journal.path()](const std::string& why) {
+        std::fprintf(stderr, "chess: %s: %s\n", path.c_str(), why.c_str());
+    };
+}
+
+// The game brought back gets its events: those after its checkpoint on the
+// checkpoint's clock, or all of them from its start.
+void giveReplayItsEvents()
+{
+    resume.eventsGiven = true;
+    if (auto found = journal.takeResumeCheckpoint();
+        found && restoreCheckpoint(found->checkpoint)) {
+        replayResume(
+            eventsAfterCheckpoint(resume.journal, resume.game, found->checkpoint, tellBadLines()),
+            found->checkpoint.timing);
+        checkpoints.cameBack(found->checkpoint.reading.number,
+                             found->checkpoint.reading.game.wholeEnd);
+        return;
+    }
+    replayStart(gameInProgressEvents(resume.journal, resume.game, tellBadLines()),
+                resume.clockAtBegin >= 0 ? resume.clockAtBegin : localClockMilliseconds());
+}
+
+// Live: after a move placed, or once enough lines came since the last one.
+void checkpointIfDue()
+{
+    if (!journal.recording() || !checkpoints.dueAt(journal.reading().number))
+        return;
+    // The journal holds all the machine has seen, the pointer's rest too.
+    journal.recorder.flushPointer();
+    if (auto checkpoint =
+            checkpoints.due(journal.reading(), journal.lastLine(), journal.timeOf(recordTime())))
+        journal.checkpoint(checkpointBytes(*checkpoint));
+}
+
+// While the journal is replayed, once enough of it was: the replay's place
+// in it, and the line that ends there, read beside the replay's own reading.
+void keepReplayCheckpoint()
+{
+    const std::streamoff at = resume.journal.tellg();
+    if (!checkpoints.replayDue(at))
+        return;
+    std::ifstream peek(journal.path(), std::ios::binary);
+    const std::streamoff from = std::max<std::streamoff>(0, at - 8192);
+    std::string before(static_cast<std::size_t>(at - from), '\0');
+    peek.seekg(from);
+    if (!peek.read(before.data(), static_cast<std::streamsize>(before.size())))
+        return;
+    checkpoints.whileReplaying(at, replayTiming(), replayPendingAction(),
+                               lineEndingAt(before, before.size()), resume.game.beginTime);
+}
+
+void writeReplayCheckpoint()
+{
+    auto replayed = checkpoints.replayOver(journal.reading().number);
+    if (replayed && journal.recording())
+        journal.checkpoints.writeAt(journal.path(), std::move(replayed->first), replayed->second);
+}
+
+}  // namespace
+
+void hostProgramSettled()
+{
+    if (replaying()) {
+        if (!resume.eventsGiven)
+            giveReplayItsEvents();
+        else
+            keepReplayCheckpoint();
+        return;
+    }
+    checkpointIfDue();
+}
 
 void hostVideoTransfer(std::size_t bytes)
 {

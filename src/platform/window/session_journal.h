@@ -7,11 +7,14 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/machine/control.h"
 #include "platform/script/input_record.h"
 #include "platform/script/journal.h"
+#include "platform/window/checkpoint_store.h"
 #include "platform/window/journal_file.h"
 #include "platform/window/journal_store.h"
 
@@ -43,6 +46,17 @@ public:
     bool end(bool gameFinished);
     Archiver archiver;
 
+    // The journal's reading up to its last line, and that line: where a
+    // checkpoint taken now stands.
+    const JournalReading& reading() const { return read; }
+    const std::string& lastLine() const { return last; }
+    // The checkpoint the game taken over comes back from, if one matched
+    // (taken once).
+    std::optional<FoundCheckpoint> takeResumeCheckpoint() { return std::exchange(resumeFrom, {}); }
+    // A checkpoint of this journal, written whole off this thread.
+    void checkpoint(std::string bytes) { checkpoints.write(path(), std::move(bytes)); }
+    CheckpointWriter checkpoints;
+
 private:
     bool begin(const std::string& path, std::shared_ptr<Descriptor> descriptor,
                const std::string& comment);
@@ -53,6 +67,10 @@ private:
     std::int64_t base = 0, adoptedLast = 0;
     int number = 1;          // the game's number since the program's start
     bool gameBegun = false;  // the start's own new game came
+    JournalReading read;     // of every line of the journal so far
+    std::string last;
+    std::int64_t written = 0;  // the journal's length
+    std::optional<FoundCheckpoint> resumeFrom;
 };
 
 // The message, once, when the journal cannot be kept.
