@@ -15,8 +15,7 @@ if (!site) {
   console.error('usage: node missing_test.js SITE_DIR');
   process.exit(2);
 }
-const files = ['index.html', 'page.js', 'access.js', 'chess.js', 'chess.wasm', 'chess.data', 'opl-worklet.js', 'sw.js',
-               'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'remote.js', 'peerjs.js', 'remote-config.js'];
+const files = [...require('../../web/site-files.js').offline, 'sw.js'];
 const again = 'reload the page, and if that does not help, build the page again with scripts/web.';
 const lost = (file) => `The game could not start because its file ${file} did not load ` +
                        `(the server answered 404): ${again}`;
@@ -37,6 +36,11 @@ const cases = [
     message: /^The game could not start because its file chess\.data is damaged \(\d+ bytes where the game expects \d+\): reload/ },
   { what: 'page.js cut short', cut: 'page.js',
     message: `The page could not start because its script page.js is damaged: ${again}` },
+  // A module page.js imports: missing, the page cannot load; cut short, it is named.
+  { what: 'page-sound.js missing', remove: 'page-sound.js',
+    message: `The page could not start because its script page.js did not load: ${again}` },
+  { what: 'page-sound.js cut short', cut: 'page-sound.js',
+    message: `The page could not start because its script page-sound.js is damaged: ${again}` },
   { what: 'opl-worklet.js missing', remove: 'opl-worklet.js', click: true,
     notice: 'The sound could not start because its file opl-worklet.js did not load (the server answered 404): ' +
             'the game plays on silently; reload the page for sound.' },

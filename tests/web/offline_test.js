@@ -22,9 +22,7 @@ const replayed = (name, script) => support.replayed(replay, data, name, script);
 // A copy of the site that the test may change into a new build.
 const copy = path.join(support.work, 'site');
 fs.mkdirSync(copy);
-const offlineFiles = ['index.html', 'page.js', 'access.js', 'chess.js', 'chess.wasm', 'chess.data', 'opl-worklet.js',
-                      'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'remote.js', 'peerjs.js',
-                      'remote-config.js'];
+const offlineFiles = require('../../web/site-files.js').offline;
 for (const name of [...offlineFiles, 'sw.js']) fs.copyFileSync(path.join(site, name), path.join(copy, name));
 
 async function stop(server) {

@@ -1,0 +1,112 @@
+// Every input event goes into the journal in the browser's storage
+// (platform/script/journal.h, as the window host keeps it in a file); after
+// a reload the game left in progress is played back through the game before
+// the page goes live, and the game is where it was.
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/machine/mouse_driver.h"
+#include "platform/script/journal.h"
+#include "platform/web/remote_web.h"
+#include "platform/web/web_host.h"
+
+// The journal in the browser's storage: as the last page left it (a string
+// the caller frees; empty when there is none), and a line more of this
+// page's, which replaces it (settled: to be kept at once).
+EM_JS(char*, webJournalText, (), {
+    const text = Module.chess.journalText();
+    const size = lengthBytesUTF8(text) + 1;
+    const memory = _malloc(size);
+    stringToUTF8(text, memory, size);
+    return memory;
+});
+EM_JS(void, webJournal, (const char* line, int settle),
+      { Module.chess.journal(UTF8ToString(line), !!settle); });
+
+std::int64_t journalTime() { return live().time(); }
+
+void journalEvent(const LiveSession::Event& event) { live().record(event); }
+
+// What the mouse driver now holds goes into the journal.
+void journalPointer()
+{
+    journalEvent([](InputRecorder& r, std::int64_t t) {
+        r.pointer(t, mouseDriver.x, mouseDriver.y);
+        r.buttons(t, mouseDriver.buttons);
+    });
+}
+
+void journalKey(const std::string& key)
+{
+    journalEvent([&](InputRecorder& r, std::int64_t t) { r.key(t, key); });
+}
+
+// The journal the last page left, and the game in progress in it: the new
+// journal begins with that game's events, which are played back through the
+// game before the page goes live.
+void startJournal()
+{
+    char* text = webJournalText();
+    page.lastJournal.str(text);
+    std::free(text);
+    const GameInProgress game = findGameInProgress(page.lastJournal);
+    page.lastJournal.clear();
+    if (remoteRole() == RemoteRole::guest) {
+        followHost(game);
+        return;
+    }
+    const std::string date = localDate();
+    const std::string header = recordingHeader;
+    page.journal.start(
+        [](const std::string& line, bool settle) {
+            if (!page.settleJournal)
+                page.copied += line;  // the game brought back comes back from its copy
+            webJournal(line.c_str(), settle && page.settleJournal);
+            remoteJournalLine(line);
+            return true;
+        },
+        header.substr(2) + date);
+    page.journal.thinPointer(true);  // an hour of moving the mouse is not kept move by move
+    const auto badLine = [](const std::string& why) {
+        std::fprintf(stderr, "chess: the journal: %s\n", why.c_str());
+    };
+    page.settleJournal = false;  // the game's events are stored together, once copied
+    recordGameInProgress(page.journal, page.lastJournal, game, date, mouseDriver.x, mouseDriver.y,
+                         mouseDriver.buttons, badLine);
+    page.settleJournal = true;
+    webJournal("", true);
+    if (!game.found)
+        return;
+    // The copy, thinned and without damaged lines, is what the game comes back from.
+    page.lastJournal.clear();
+    page.lastJournal.str(page.copied);
+    page.copied.clear();
+    const GameInProgress copied = findGameInProgress(page.lastJournal);
+    page.lastJournal.clear();
+    page.clockAtBegin = game.clockAtBegin;
+    replayStart(gameInProgressEvents(page.lastJournal, copied),
+                game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
+    page.lastYield = now();
+}
+
+// The game's own restarts and ends, marked in the journal.
+void markJump(Jump jump)
+{
+    journalEvent([&](InputRecorder& r, std::int64_t t) { recordJump(r, jump, t); });
+}
+
+// The journal's game is used up: from here the player plays, the live
+// events' times going on from the game's, matched to the time of day as the
+// journal's clock mark has it.
+void goLive()
+{
+    live().goLive(page.journal.lastTime(), page.clockAtBegin, localClockMilliseconds());
+    page.lastJournal.str("");
+    if (page.mouseWhileReplaying) {
+        pointerAt(page.mouseWhileReplaying->first, page.mouseWhileReplaying->second);
+        journalPointer();
+    }
+    page.eventsSeen = page.events;
+    page.byTouch = webTouchMode() != 0;
+    page.mustPresent = true;
+}
