@@ -59,6 +59,10 @@ set(chess_script_sources
   ${chess_top}/src/platform/live/session_clock.cpp
   ${chess_top}/src/platform/live/live_session.cpp)
 
+# A remote game's rule of who may act, which every host of remote play shares.
+set(chess_remote_sources
+  ${chess_top}/src/platform/remote/remote_rule.cpp)
+
 # What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources
   ${chess_top}/src/platform/live/live_host.cpp)

@@ -2,34 +2,55 @@
 // signalling server is and which ICE servers (STUN, and TURN for the relay)
 // the browsers use. Without a configuration file there are none: the page
 // contacts no public server unless the user names one.
+// It also carries the longest line the two devices send each other, read
+// from the game's own src/shared/remote_limits.h, so that the page and the
+// game refuse the same lines.
 // With --sources it prints instead the addresses the page's policy must let
 // it connect to (serve.js's connect-src), one a line.
 //   node make-remote-config.js [--sources] SIGNAL_PORT [CONFIG.json]  > remote-config.js
 'use strict';
 const fs = require('fs');
+const path = require('path');
 
-const args = process.argv.slice(2);
-const sources = args[0] === '--sources';
-const [port, file] = sources ? args.slice(1) : args;
-const config = { signal: { port: Number(port) || 8001, path: '/' }, iceServers: [], iceTransportPolicy: 'all' };
-if (file) {
-  let given;
-  try {
-    given = JSON.parse(fs.readFileSync(file, 'utf8'));
-  } catch (error) {
-    console.error(`make-remote-config.js: ${file}: ${error.message}`);
+// The game's remoteLineLimit, or the build stops here.
+function lineLimit() {
+  const header = path.join(__dirname, '..', 'src', 'shared', 'remote_limits.h');
+  const found = /constexpr std::size_t remoteLineLimit = (\d+);/.exec(fs.readFileSync(header, 'utf8'));
+  if (!found) {
+    console.error(`make-remote-config.js: ${header} names no remoteLineLimit`);
     process.exit(2);
   }
-  if (given.signal) Object.assign(config.signal, given.signal);
-  if (Array.isArray(given.iceServers)) config.iceServers = given.iceServers;
-  if (given.iceTransportPolicy === 'relay') config.iceTransportPolicy = 'relay';
+  return Number(found[1]);
 }
-if (sources) {
-  // The page looks for the signalling server at its own host name when none is named.
-  const scheme = config.signal.secure ? 'wss' : 'ws';
-  const hosts = config.signal.host ? [config.signal.host] : ['127.0.0.1', 'localhost'];
-  for (const host of hosts) console.log(`${scheme}://${host}:${config.signal.port}`);
-  process.exit(0);
+
+function main() {
+  const args = process.argv.slice(2);
+  const sources = args[0] === '--sources';
+  const [port, file] = sources ? args.slice(1) : args;
+  const config = { signal: { port: Number(port) || 8001, path: '/' }, iceServers: [], iceTransportPolicy: 'all' };
+  if (file) {
+    let given;
+    try {
+      given = JSON.parse(fs.readFileSync(file, 'utf8'));
+    } catch (error) {
+      console.error(`make-remote-config.js: ${file}: ${error.message}`);
+      process.exit(2);
+    }
+    if (given.signal) Object.assign(config.signal, given.signal);
+    if (Array.isArray(given.iceServers)) config.iceServers = given.iceServers;
+    if (given.iceTransportPolicy === 'relay') config.iceTransportPolicy = 'relay';
+  }
+  if (sources) {
+    // The page looks for the signalling server at its own host name when none is named.
+    const scheme = config.signal.secure ? 'wss' : 'ws';
+    const hosts = config.signal.host ? [config.signal.host] : ['127.0.0.1', 'localhost'];
+    for (const host of hosts) console.log(`${scheme}://${host}:${config.signal.port}`);
+    process.exit(0);
+  }
+  config.lineLimit = lineLimit();
+  process.stdout.write(`// Written by web/make-remote-config.js for this build.\n` +
+                       `window.chessRemoteConfig = ${JSON.stringify(config, null, 2)};\n`);
 }
-process.stdout.write(`// Written by web/make-remote-config.js for this build.\n` +
-                     `window.chessRemoteConfig = ${JSON.stringify(config, null, 2)};\n`);
+
+module.exports = { lineLimit };
+if (require.main === module) main();

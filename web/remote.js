@@ -26,10 +26,14 @@
   const hostId = role && 'chess-' + code;
   const journalKey = role && 'chess-remote:' + code;
   const roleKey = role && `chess-remote-${role}:${code}`;
-  // Messages longer than these are refused unread: a guest's are one event
-  // each, a host's at most a batch of its stream.
-  const limit = { fromGuest: 1024, fromHost: 128 * 1024 };
+  // The longest line either device sends, the game's own limit (from
+  // remote-config.js), and messages longer than these are refused unread: a
+  // guest's are one line each (its hello carries one, the game's first), a
+  // host's at most a batch of its stream; a line's characters may double in
+  // JSON.
+  const lineLimit = Number.isInteger(config.lineLimit) ? config.lineLimit : 0;
   const batchLines = 500;
+  const limit = { fromGuest: 2 * lineLimit + 256, fromHost: batchLines * (2 * lineLimit + 4) + 256 };
   const beatMs = 250, lostMs = 2000, reconnectMs = 3000, retryMs = 1000;
   const header = '# chess --record, a remote game\n';
   const names = { 1: 'Player 1 (grey)', 2: 'Player 2 (red)' };
@@ -191,7 +195,7 @@
     if (from !== connection) return;
     heard();
     if (message.k === 'input') {
-      if (typeof message.line !== 'string' || message.line.length > 200) {
+      if (typeof message.line !== 'string' || message.line.length > lineLimit) {
         ++refused.unreadable;
         return;
       }
@@ -294,7 +298,7 @@
     }
     if (message.k === 'lines' && Array.isArray(message.lines) && Number.isInteger(message.from)) {
       if (me.side === 0 && (message.side === 1 || message.side === 2)) me.side = message.side;
-      const lines = message.lines.filter((line) => typeof line === 'string' && line.length <= 200);
+      const lines = message.lines.filter((line) => typeof line === 'string' && line.length <= lineLimit);
       if (message.game === gameOf() && message.from === stream.lines.length) {
         for (const line of lines) streamAdd(line);
         keepGuest();
@@ -371,7 +375,10 @@
   let shownText = '';
   function show() {
     if (!bar || !role) return;
-    const turn = running() && window.Module._webRemoteTurn ? window.Module._webRemoteTurn() : 0;
+    // While the game asks its question (after a game's end, or Esc) it is
+    // nobody's turn.
+    const asking = running() && window.Module._webRemoteAsking && window.Module._webRemoteAsking() === 1;
+    const turn = running() && !asking && window.Module._webRemoteTurn ? window.Module._webRemoteTurn() : 0;
     const parts = [];
     if (full) parts.push('This game is full: two devices play it already.');
     else {
@@ -464,6 +471,10 @@
       if (!role) return;
       if (!window.peerjs) {
         status.textContent = 'Remote play cannot start: its file peerjs.js did not load.';
+        return;
+      }
+      if (!lineLimit) {
+        status.textContent = 'Remote play cannot start: its file remote-config.js did not load.';
         return;
       }
       if (role === 'host') hostStart();

@@ -6,6 +6,7 @@
 const { spawn } = require('child_process');
 const path = require('path');
 const support = require('./support.js');
+const { lineLimit } = require('../../web/make-remote-config.js');
 
 const turnAddress = '10.231.0.1';
 
@@ -21,7 +22,7 @@ function startTurn(secret) {
 // TURN relay only when `secret` is given.
 function remoteConfig(signalPort, secret) {
   const config = { signal: { host: '127.0.0.1', port: signalPort, path: '/' }, iceServers: [],
-                   iceTransportPolicy: 'all' };
+                   iceTransportPolicy: 'all', lineLimit: lineLimit() };
   if (secret) {
     config.iceServers = [{ urls: `turn:${turnAddress}:3478?transport=udp`, username: 'chess', credential: secret }];
     config.iceTransportPolicy = 'relay';

@@ -280,6 +280,10 @@ async function main() {
     await guest.waitForFunction(() => !document.getElementById('answers').hidden, null, { timeout: 10000 });
     await bothSettled(host, guest);
     await bothShowStream(devices, 'given-up');
+    // At the question it is nobody's turn, on either bar.
+    for (const page of [host, guest])
+      await page.waitForFunction(() => !/turn/.test(document.getElementById('remote-status').textContent),
+                                 null, { timeout: 10000 });
     await host.keyboard.press('y');
     await guest.waitForFunction(() => window.chessRemoteState().asks[0] === 2, null, { timeout: 10000 });
     assert.match(await guest.locator('#remote-status').textContent(), /will play again/);

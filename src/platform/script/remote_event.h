@@ -14,9 +14,7 @@
 #include <string_view>
 
 #include "platform/script/input_script.h"
-
-// No event's line is longer.
-constexpr std::size_t remoteLineLimit = 160;
+#include "shared/remote_limits.h"  // remoteLineLimit: no event's line is longer
 
 struct RemoteEvent {
     std::int64_t atMilliseconds = 0;     // a stream line's time; 0 for an input

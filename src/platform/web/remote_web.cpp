@@ -14,6 +14,7 @@
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/screen.h"
 #include "platform/program.h"
+#include "platform/remote/remote_rule.h"
 #include "platform/script/input_record.h"
 #include "platform/script/remote_event.h"
 #include "shared/board_place.h"
@@ -38,9 +39,9 @@ struct Remote {
     int side = 1;  // this device's
     RemoteHost host;
     bool asking = false;
-    std::array<int, 3> held{};  // the buttons each side holds down, by side
-    // The new game or the play-again answer one side asked for, waiting for the other's.
-    int asked = 0, askedBy = 0;
+    // Who holds which buttons, and the new game or the play-again answer one
+    // side asked for, waiting for the other's (platform/remote/remote_rule.h).
+    RemoteRuleState rule;
     // A host's journal: where its game began (milliseconds of the journal).
     std::int64_t gameBegin = 0;
     // A guest's stream: the events still to come, and how far it is known.
@@ -51,91 +52,45 @@ struct Remote {
 
 Remote remote;
 
-constexpr int otherSide(int side) { return side == 1 ? 2 : 1; }
-
-void ask(int what, int by)
+// The rule's state goes on; the page hears of a question asked or lapsed.
+void ruleIs(const RemoteRuleState& next)
 {
-    remote.asked = what;
-    remote.askedBy = by;
-    webRemoteAsks(what, by);
+    const bool told = next.asked != remote.rule.asked || next.askedBy != remote.rule.askedBy;
+    remote.rule = next;
+    if (told)
+        webRemoteAsks(static_cast<int>(next.asked), next.askedBy);
 }
 
-ScriptAction keyAction(const std::string& key)
-{
-    ScriptAction action;
-    action.kind = ScriptAction::Kind::key;
-    action.text = key;
-    return action;
-}
-
-// A key from `side`. Esc gives up for either side at any time; a new game
-// and playing again need both devices: the first asks, the other's same key
-// agrees. No at the question ends the game for both. Other keys belong to the
-// side to move.
-bool takeKey(int side, const std::string& key)
-{
-    const bool yes = key == "y" || key == "Y", no = key == "n" || key == "N";
-    if (key == "\x1b") {
-        remote.host.take(keyAction(key));
-        return true;
-    }
-    if (remote.asking) {
-        if (no) {
-            ask(0, 0);
-            remote.host.take(keyAction(key));
-        } else if (yes && remote.asked == 2 && remote.askedBy == otherSide(side)) {
-            ask(0, 0);
-            remote.host.take(keyAction(key));
-        } else if (yes) {
-            ask(2, side);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    if (no) {
-        if (remote.asked == 1 && remote.askedBy == otherSide(side)) {
-            ask(0, 0);
-            remote.host.take(keyAction(key));
-        } else {
-            ask(1, side);
-        }
-        return true;
-    }
-    if (side != programView().playerToMove)
-        return false;
-    remote.host.take(keyAction(key));
-    return true;
-}
-
-// An event from `side` at the host: the side to move plays; the other may
-// only let go of the buttons it holds.
+// An event from `side` at the host, as the rule of who may act decides:
+// false when it is refused.
 bool takeFrom(int side, const ScriptAction& action)
 {
-    if (action.kind == ScriptAction::Kind::key)
-        return takeKey(side, action.text);
-    if (action.kind == ScriptAction::Kind::shot)
-        return false;
-    const bool toMove = side == programView().playerToMove && !remote.asking;
+    RemoteAct act{.side = side};
     if (action.kind == ScriptAction::Kind::pointer) {
-        if (!toMove)
-            return false;
-        remote.host.take(action);
-        return true;
+        act.kind = RemoteAct::Kind::pointer;
+    } else if (action.kind == ScriptAction::Kind::buttons) {
+        act.kind = RemoteAct::Kind::buttons;
+        act.buttons = action.buttons;
+    } else if (action.kind == ScriptAction::Kind::key) {
+        act.kind = RemoteAct::Kind::key;
+        act.key = remoteKeyMeaning(action.text, remote.asking);
+    } else {
+        return false;
     }
-    int& held = remote.held[side];
-    if (!toMove) {
-        // Only a release of what it holds (a click whose press passed the turn).
-        if (action.buttons != 0 || held == 0)
-            return false;
-        ScriptAction release = action;
-        release.buttons = mouseDriver.buttons & ~held;
-        held = 0;
-        remote.host.take(release);
-        return true;
+    const RemoteMoment now{.sideToMove = programView().playerToMove,
+                           .asking = remote.asking,
+                           .buttonsDown = mouseDriver.buttons};
+    const RemoteDecision decision = decideRemote(remote.rule, now, act);
+    using Verdict = RemoteDecision::Verdict;
+    if (decision.verdict == Verdict::notNow || decision.verdict == Verdict::malformed)
+        return false;
+    ruleIs(decision.next);
+    if (decision.verdict == Verdict::taken) {
+        ScriptAction taken = action;
+        if (action.kind == ScriptAction::Kind::buttons)
+            taken.buttons = decision.buttons;
+        remote.host.take(taken);
     }
-    held = action.buttons;
-    remote.host.take(action);
     return true;
 }
 
@@ -184,8 +139,7 @@ void remoteAsking(bool asking)
         return;
     remote.asking = asking;
     // A question asked or answered: what was asked before it lapses.
-    if (remote.asked != 0)
-        ask(0, 0);
+    ruleIs(remoteQuestionChanged(remote.rule));
 }
 
 void remoteJournalLine(const std::string& line)
@@ -232,7 +186,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteInput(const char* line)
     const auto event = readRemoteInput(line);
     if (!event)
         return 1;
-    return takeFrom(otherSide(remote.side), *event->action) ? 0 : 2;
+    return takeFrom(otherRemoteSide(remote.side), *event->action) ? 0 : 2;
 }
 
 // The guest: a line of the host's stream. 0 taken, 1 refused (unreadable, or
