@@ -58,6 +58,7 @@ struct PeerLink::State : std::enable_shared_from_this<PeerLink::State> {
     std::vector<Event> events;
     // Connections gone, let go on the loop's thread (never in their own callbacks).
     std::vector<Connection> released;
+    std::vector<std::shared_ptr<rtc::WebSocket>> releasedSockets;
 
     void queue(Event event)
     {
@@ -153,6 +154,13 @@ struct PeerLink::State : std::enable_shared_from_this<PeerLink::State> {
             }
             queue({Event::Kind::registered, 0, {}});
         } else if (type == "ID-TAKEN") {
+            // Given up; the tick registers again a moment later.
+            {
+                std::lock_guard lock(mutex);
+                if (socket)
+                    releasedSockets.push_back(std::move(socket));
+                registered = false;
+            }
             queue({Event::Kind::idTaken, 0, {}});
         } else if (!payload.is_object() || !payload.contains("connectionId") ||
                    !payload["connectionId"].is_string()) {
@@ -425,10 +433,12 @@ void PeerLink::close(int channel) { state->closeChannel(channel); }
 std::vector<PeerLink::Event> PeerLink::take()
 {
     std::vector<State::Connection> released;
+    std::vector<std::shared_ptr<rtc::WebSocket>> sockets;
     std::vector<Event> events;
     {
         std::lock_guard lock(state->mutex);
         released = std::exchange(state->released, {});
+        sockets = std::exchange(state->releasedSockets, {});
         events = std::exchange(state->events, {});
     }
     for (auto& gone : released) {
@@ -436,6 +446,10 @@ std::vector<PeerLink::Event> PeerLink::take()
             gone.channel->resetCallbacks();
         gone.peerConnection->resetCallbacks();
         gone.peerConnection->close();
+    }
+    for (auto& socket : sockets) {
+        socket->resetCallbacks();
+        socket->close();
     }
     return events;
 }

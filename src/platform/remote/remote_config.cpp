@@ -103,6 +103,7 @@ std::optional<RemoteConfig> parseRemoteConfig(const std::string& text, std::stri
         config.signal.secure =
             secure != signal->end() && secure->is_boolean() && secure->get<bool>();
     }
+    config.page = textOf(given, "page", config.page);
     if (const auto servers = given.find("iceServers"); servers != given.end()) {
         if (!servers->is_array()) {
             why = "\"iceServers\" is not a list";

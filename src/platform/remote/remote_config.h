@@ -17,6 +17,8 @@ struct RemoteConfig {
         std::string path = "/";
         bool secure = false;
     } signal;
+    // The page's address, which the link for the other player opens.
+    std::string page = "http://127.0.0.1:8000/";
     // Each server as one URL: "stun:HOST:PORT", "turn:USER:PASSWORD@HOST:PORT".
     std::vector<std::string> iceServers;
     bool relayOnly = false;

@@ -18,6 +18,7 @@
 #include "platform/window/opl_audio.h"
 #include "platform/window/session_journal.h"
 #include "platform/window/window.h"
+#include "platform/window/window_remote.h"
 
 namespace {
 
@@ -78,6 +79,34 @@ void goLive()
     SDL_GetMouseState(&x, &y);
     pointerAt(x, y);
     present();
+}
+
+// A remote game's guest: its replay of the game it had is used up; from here
+// it follows the host's stream as it comes, drawing and sounding as live.
+void goFollow()
+{
+    audioSkip(false);
+    windowLive().inputNow();
+    win.mustPresent = true;
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    present();
+}
+
+// An input poll of a guest: what of the stream is due happens; while nothing
+// is pending it sleeps as a live window does, until more of the stream comes.
+void followStream(InputPoll what)
+{
+    windowRemoteService();
+    const bool nothingPending = followPoll(what, windowRemoteKnownUntil());
+    if (what == InputPoll::key) {
+        if (!nothingPending) {
+            windowLive().inputNow();
+        } else {
+            windowRemoteIdlePoll();
+            waitFor(std::chrono::milliseconds(windowLive().idle() ? 50 : pollWaitMilliseconds));
+        }
+    }
+    presentIfDue();
 }
 
 InputRecorder::Sink fileSink(Recording& r)
@@ -155,14 +184,16 @@ LiveSession& windowLive()
                 presentIfDue();  // drawn, then told
                 return windowWords().settled(clickAt);
             },
-        .nothingPending = {},
+        .nothingPending = windowRemoteIdlePoll,
         .idleSleep =
             [](double sleep) {
-                if (!audioCheck)
-                    return sleep;
-                return std::min(
-                    sleep,
-                    std::chrono::duration<double, std::milli>(*audioCheck - Clock::now()).count());
+                // It wakes for the sound device's close and a remote game's heartbeat.
+                for (const auto wake : {audioCheck, windowRemoteNextBeat()})
+                    if (wake)
+                        sleep = std::min(
+                            sleep, std::chrono::duration<double, std::milli>(*wake - Clock::now())
+                                       .count());
+                return sleep;
             },
         .noSleep = handlePending,
     });
@@ -180,9 +211,22 @@ void recordInput(const std::function<void(InputRecorder&, std::int64_t)>& event)
     windowLive().record(event);
 }
 
+std::int64_t journalTimeNow() { return journal.timeOf(windowLive().time()); }
+
 bool startSession(const Options& options, const std::string& recordPath,
                   const std::string& replayProgram)
 {
+    if (windowRemoteRole() == WindowRemoteRole::guest) {
+        // A guest keeps no journal of its own: it plays the host's stream.
+        replayThenFollow();
+        GuestStart start = windowRemoteGuestStart();
+        replayStart(std::move(start.events),
+                    start.clockAtBegin >= 0 ? start.clockAtBegin : localClockMilliseconds());
+        audioSkip(true);
+        return true;
+    }
+    if (windowRemoteRole() == WindowRemoteRole::host)
+        journal.tap = windowRemoteJournalLine;
     // Only now, when the game can run, are the journal and the recording begun.
     const std::string date = localDate();
     const GameInProgress game =
@@ -192,6 +236,10 @@ bool startSession(const Options& options, const std::string& recordPath,
     if (!recordPath.empty() && !startRecording(recording, recordPath, game, date)) {
         std::fprintf(stderr, "chess: %s\n", recording.file->error().c_str());
         return false;
+    }
+    if (windowRemoteRole() == WindowRemoteRole::host && journal.recording()) {
+        std::ifstream taken(journal.path());
+        windowRemoteSeed(taken);
     }
     watchProgramJumps(markJump);
     if (game.found) {
@@ -231,8 +279,18 @@ void hostPollInput(InputPoll what)
         serviceWindowWhileReplaying();
         if (!replayPollEnds(what))
             return;
-        goLive();
+        if (following())
+            goFollow();
+        else
+            goLive();
     }
+    windowRemoteAsking(false);
+    if (following()) {
+        followStream(what);
+        return;
+    }
+    if (what == InputPoll::key)
+        windowRemoteService();
     if (what == InputPoll::key)
         audioCheck = audioIdle();
     windowLive().poll(what);
@@ -245,7 +303,18 @@ void hostWaitForKey()
         serviceWindowWhileReplaying();
         if (!replayWaitEnds())
             return;
-        goLive();
+        if (following())
+            goFollow();
+        else
+            goLive();
+    }
+    windowRemoteAsking(true);
+    windowRemoteService();
+    if (following()) {
+        if (followWaitsForKey(windowRemoteKnownUntil()))
+            waitFor(std::chrono::milliseconds(50));
+        presentIfDue();
+        return;
     }
     windowLive().waitForKey();
 }
