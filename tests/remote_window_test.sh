@@ -51,7 +51,7 @@ on() {  # host|guest
 # move moves the game's pointer, on both screens: it moves it off the board
 # first, so that its arrow covers no square.
 both_show() {  # screenshot, the device to move
-  on "$2"; xdotool mousemove --window "$window" 2 2
+  on "$2"; xdotool mousemove --window "$window" 8 8; sleep 0.1; xdotool mousemove --window "$window" 2 2
   on host; shows "$1" "${squares[@]}" || { echo "the host's window differs"; return 1; }
   on guest; shows "$1" "${squares[@]}" || { echo "the guest's window differs"; return 1; }
 }

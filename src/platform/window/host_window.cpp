@@ -213,6 +213,12 @@ void recordInput(const std::function<void(InputRecorder&, std::int64_t)>& event)
 
 std::int64_t journalTimeNow() { return journal.timeOf(windowLive().time()); }
 
+void flushJournalPointer()
+{
+    if (journal.recording())
+        journal.recorder.flushPointer();
+}
+
 bool startSession(const Options& options, const std::string& recordPath,
                   const std::string& replayProgram)
 {

@@ -58,7 +58,8 @@ struct Remote {
     // The host: its journal's time where the game began, the question.
     std::int64_t gameBegin = 0;
     bool asking = false;
-    // The guest: the stream's events still to come, how far it is known.
+    // The guest: the stream's events still to come, how far it is known (by
+    // its lines and the host's beats), and the time of its last line.
     std::deque<ScriptAction> stream;
     std::int64_t knownUntil = 0, lastTime = 0;
     std::istringstream kept;  // the lines it had when its game began, as a journal
@@ -251,6 +252,8 @@ void beat()
         return;
     remote.nextBeat = now + beatInterval;
     if (remote.host) {
+        // The beat's time promises the guest every line before it.
+        flushJournalPointer();
         const double at =
             replaying() ? -1.0 : static_cast<double>(journalTimeNow() - remote.gameBegin);
         remote.host->beat(at, windowRemoteAsks(), quietBoard());
@@ -430,18 +433,19 @@ bool windowRemoteBegin(const Options& options, std::vector<std::string> argument
         remote.role = WindowRemoteRole::guest;
         remote.side = 0;
         id = "chess-" + randomRemoteCode();
-        remote.guest.emplace(
-            guestToken(remote.code),
-            RemoteGuestEnd::Hooks{.line = guestHears,
-                                  .known =
-                                      [](double at) {
-                                          remote.lastTime = std::max(remote.lastTime,
-                                                                     static_cast<std::int64_t>(at));
-                                          remote.knownUntil =
-                                              std::max(remote.knownUntil, remote.lastTime);
-                                      },
-                                  .board = quietBoard,
-                                  .replayAgain = startAgain});
+        remote.guest.emplace(guestToken(remote.code),
+                             RemoteGuestEnd::Hooks{.line = guestHears,
+                                                   .known =
+                                                       [](double at) {
+                                                           // A page host's beat may run ahead of a
+                                                           // pointer line it writes later: only the
+                                                           // lines' own order is held to.
+                                                           remote.knownUntil = std::max(
+                                                               remote.knownUntil,
+                                                               static_cast<std::int64_t>(at));
+                                                       },
+                                                   .board = quietBoard,
+                                                   .replayAgain = startAgain});
     }
     remote.peers = std::make_unique<PeerLink>(config, id, wake);
     remote.peers->tick(nowMilliseconds());
