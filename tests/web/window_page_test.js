@@ -229,7 +229,7 @@ async function main() {
   } catch (error) {
     if (process.env.REMOTE_DEBUG)
       for (const page of browser.contexts().flatMap((context) => context.pages()))
-        await page.screenshot({ path: `/tmp/r32/page-${Date.now()}.png` }).catch(() => {});
+        await page.screenshot({ path: `/tmp/window-page-${Date.now()}.png` }).catch(() => {});
     if (process.env.REMOTE_DEBUG) for (const device of windows) console.log(device.err);
     if (process.env.REMOTE_DEBUG)
       for (const page of browser.contexts().flatMap((context) => context.pages()))

@@ -17,8 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* peerKey = "chess";      // web/signal.js's key
-constexpr const char* peerVersion = "1.5.5";  // the page's PeerJS
 constexpr double heartbeatMilliseconds = 5000;
 constexpr double retryMilliseconds = 1000;
 
@@ -353,14 +351,6 @@ struct PeerLink::State : std::enable_shared_from_this<PeerLink::State> {
             closeChannel(number);
     }
 };
-
-std::string signalUrl(const RemoteConfig::Signal& signal, const std::string& id,
-                      const std::string& token)
-{
-    return std::string(signal.secure ? "wss://" : "ws://") + signal.host + ":" +
-           std::to_string(signal.port) + signal.path + "peerjs?key=" + peerKey + "&id=" + id +
-           "&token=" + token + "&version=" + peerVersion;
-}
 
 PeerLink::PeerLink(const RemoteConfig& config, std::string id, std::function<void()> wake)
     : state(std::make_shared<State>())

@@ -53,7 +53,3 @@ public:
 private:
     std::shared_ptr<State> state;
 };
-
-// The URL of the signalling server's WebSocket for `id`.
-std::string signalUrl(const RemoteConfig::Signal& signal, const std::string& id,
-                      const std::string& token);

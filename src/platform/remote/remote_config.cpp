@@ -11,6 +11,8 @@
 namespace {
 
 constexpr std::size_t configFileLimit = 64u << 10;
+constexpr const char* peerKey = "chess";      // web/signal.js's key
+constexpr const char* peerVersion = "1.5.5";  // the page's PeerJS
 
 // A member's text, or `otherwise` when it is missing or not text.
 std::string textOf(const nlohmann::json& object, const char* key, std::string otherwise = {})
@@ -129,4 +131,12 @@ std::optional<RemoteConfig> readRemoteConfig(const std::string& path, std::strin
     if (!config)
         why = path + ": " + why;
     return config;
+}
+
+std::string signalUrl(const RemoteConfig::Signal& signal, const std::string& id,
+                      const std::string& token)
+{
+    return std::string(signal.secure ? "wss://" : "ws://") + signal.host + ":" +
+           std::to_string(signal.port) + signal.path + "peerjs?key=" + peerKey + "&id=" + id +
+           "&token=" + token + "&version=" + peerVersion;
 }

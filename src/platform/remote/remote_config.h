@@ -29,3 +29,8 @@ struct RemoteConfig {
 std::optional<RemoteConfig> parseRemoteConfig(const std::string& text, std::string& why);
 // The same, read from a file (bounded, a regular file only); `why` names it.
 std::optional<RemoteConfig> readRemoteConfig(const std::string& path, std::string& why);
+
+// The URL of the signalling server's WebSocket for the device `id`, as the
+// page's PeerJS client opens it.
+std::string signalUrl(const RemoteConfig::Signal& signal, const std::string& id,
+                      const std::string& token);
