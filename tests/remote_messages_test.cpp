@@ -251,3 +251,23 @@ TEST(RemoteConfig, TheFileNamesTheSignallingServerAndTheIceServersAsThePageHasTh
         EXPECT_EQ(config->relayOnly, c.relay) << c.text;
     }
 }
+
+TEST(RemoteMessages, TheCodeIsTakenFromAPagesLinkOrGivenAlone)
+{
+    const std::string code = "0123456789abcdef0123456789abcdef";
+    const struct {
+        std::string link, code;
+    } cases[] = {
+        {"http://127.0.0.1:8000/#join=" + code, code},
+        {"https://play.example/chess/#join=" + code + "&x=1", code},
+        {code, code},
+        {"http://h/#host=" + code + "&join=" + code, code},
+        {"http://h/#join=" + code + "0", ""},                     // too long
+        {"http://h/#join=" + code.substr(1), ""},                 // too short
+        {"http://h/#xjoin=" + code, ""},                          // another parameter
+        {"http://h/#join=0123456789ABCDEF0123456789ABCDEF", ""},  // capitals
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(remoteCodeOfLink(c.link), c.code) << c.link;
+}

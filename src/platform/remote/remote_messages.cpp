@@ -98,6 +98,20 @@ std::string randomRemoteCode()
     return code;
 }
 
+std::string remoteCodeOfLink(const std::string& link)
+{
+    if (remoteCodeLooksRight(link))
+        return link;
+    const auto at = link.find("join=");
+    if (at == std::string::npos || (at > 0 && link[at - 1] != '#' && link[at - 1] != '&'))
+        return {};
+    const std::string code = link.substr(at + 5, 32);
+    const auto after = at + 5 + code.size();
+    if (!remoteCodeLooksRight(code) || (after < link.size() && link[after] != '&'))
+        return {};
+    return code;
+}
+
 // ------------------------------------------------------------------ the host
 
 RemoteHostEnd::RemoteHostEnd(int guestSide, std::string boundToken, Hooks hooks)

@@ -139,5 +139,8 @@ private:
 
 // Whether `text` is a token or a game's code: 32 lower-case hexadecimal digits.
 bool remoteCodeLooksRight(std::string_view text);
+// The game's code in a link for the other player ("...#join=CODE", maybe with
+// more after an "&"), or the code alone; empty when there is none.
+std::string remoteCodeOfLink(const std::string& link);
 // 32 random hexadecimal digits.
 std::string randomRemoteCode();

@@ -13,7 +13,6 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 #include "platform/live/live_host.h"
@@ -282,14 +281,6 @@ void closeDue()
     }
 }
 
-// The link's code from what the player gave: the page's link or the code alone.
-std::string codeOf(const std::string& link)
-{
-    static const std::regex pattern("(?:^|[#&]join=)([0-9a-f]{32})(?:$|&)");
-    std::smatch found;
-    return std::regex_search(link, found, pattern) ? found[1].str() : std::string{};
-}
-
 // The link's QR code on the terminal, two rows of modules a line.
 void printQrCode(const std::string& link)
 {
@@ -424,7 +415,7 @@ bool windowRemoteBegin(const Options& options, std::vector<std::string> argument
         std::fflush(stdout);
         SDL_SetClipboardText(remote.link.c_str());
     } else {
-        remote.code = codeOf(options.join);
+        remote.code = remoteCodeOfLink(options.join);
         if (remote.code.empty()) {
             std::fprintf(stderr, "chess: --join %s: not a remote game's link\n",
                          options.join.c_str());
