@@ -103,7 +103,14 @@ void followStream(InputPoll what)
             windowLive().inputNow();
         } else {
             windowRemoteIdlePoll();
-            waitFor(std::chrono::milliseconds(windowLive().idle() ? 50 : pollWaitMilliseconds));
+            // Idle, it sleeps until more of the stream comes (its messages
+            // wake the wait) or the heartbeat is due.
+            auto sleep = std::chrono::milliseconds(pollWaitMilliseconds);
+            if (const auto beat = windowRemoteNextBeat(); beat && windowLive().idle())
+                sleep =
+                    std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*beat - Clock::now()),
+                               sleep, std::chrono::milliseconds(250));
+            waitFor(sleep);
         }
     }
     presentIfDue();

@@ -257,8 +257,12 @@ void waitFor(Clock::duration longest)
             1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) {
-            windowLive().inputNow();
-            handle(event);
+            // A remote game's messages are no input of this device's (what
+            // they bring in says so itself).
+            if (!windowRemoteWake(event)) {
+                windowLive().inputNow();
+                handle(event);
+            }
             handlePending();
             presentIfDue();
             return;

@@ -116,8 +116,10 @@ int guestHears(const std::string& line)
         return 1;
     remote.lastTime = event->atMilliseconds;
     remote.knownUntil = std::max(remote.knownUntil, event->atMilliseconds);
-    if (event->action)
+    if (event->action) {
         remote.stream.push_back(*event->action);
+        windowLive().inputNow();
+    }
     return 0;
 }
 

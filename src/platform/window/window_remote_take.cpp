@@ -5,6 +5,7 @@
 #include "platform/machine/mouse_driver.h"
 #include "platform/program.h"
 #include "platform/remote/remote_rule.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ bool windowRemoteTake(int side, const ScriptAction& action)
         return true;
     if (decision.verdict != RemoteDecision::Verdict::taken)
         return false;
+    windowLive().inputNow();
     if (action.kind == ScriptAction::Kind::pointer)
         takePointer(action.x, action.y);
     else if (action.kind == ScriptAction::Kind::buttons)
