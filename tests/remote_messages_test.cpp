@@ -7,6 +7,7 @@
 
 #include "platform/remote/remote_config.h"
 #include "platform/remote/remote_messages.h"
+#include "platform/remote/remote_stream.h"
 
 namespace {
 
@@ -270,4 +271,37 @@ TEST(RemoteMessages, TheCodeIsTakenFromAPagesLinkOrGivenAlone)
     };
     for (const auto& c : cases)
         EXPECT_EQ(remoteCodeOfLink(c.link), c.code) << c.link;
+}
+
+TEST(RemoteStream, ABeatAheadOfALineWrittenLaterDoesNotGetThatLineRefused)
+{
+    GuestStream stream;
+    EXPECT_EQ(stream.take("at 1.000 buttons 1"), GuestStream::Taken::event);
+    // The host's beat at 1.5 s, then its pointer line of 1.4 s, held back
+    // until the next line came.
+    stream.known(1500);
+    EXPECT_EQ(stream.knownUntil(), 1500);
+    EXPECT_EQ(stream.take("at 1.400 pointer 10 10"), GuestStream::Taken::event);
+    EXPECT_EQ(stream.take("at 1.300 pointer 12 12"), GuestStream::Taken::refused)
+        << "a line before the last line's time";
+    EXPECT_EQ(stream.take("at 1.600 # over"), GuestStream::Taken::mark);
+    EXPECT_EQ(stream.take("pointer 1 1"), GuestStream::Taken::refused) << "no time";
+    auto events = stream.events({});
+    int count = 0;
+    while (events())
+        ++count;
+    EXPECT_EQ(count, 2);
+}
+
+TEST(RemoteStream, AProgramStartInTheHostsJournalBeginsTheStreamsTimesAfresh)
+{
+    HostStream stream;
+    EXPECT_EQ(stream.line("at 0.000 # start 2027.01.04 02:00:00\n"),
+              "at 0.000 # start 2027.01.04 02:00:00");
+    EXPECT_EQ(stream.line("at 2.500 buttons 1\n"), "at 2.500 buttons 1");
+    EXPECT_EQ(stream.line("# resumed 2027.01.04 02:01:00\n"), "");
+    EXPECT_EQ(stream.line("at 9.000 # start 2027.01.04 02:05:00\n"),
+              "at 0.000 # start 2027.01.04 02:05:00");
+    EXPECT_EQ(stream.line("at 9.250 key n\n"), "at 0.250 key n");
+    EXPECT_EQ(stream.gameBegin(), 9000);
 }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include "platform/remote/board_digest.h"
 #include "platform/remote/peer_link.h"
 #include "platform/remote/remote_messages.h"
+#include "platform/remote/remote_stream.h"
 #include "platform/script/input_record.h"
 #include "platform/script/journal.h"
 #include "platform/script/remote_event.h"
@@ -54,13 +54,11 @@ struct Remote {
     bool connected = false, registered = false;
     int channel = 0;
     std::string shownTitle;
-    // The host: its journal's time where the game began, the question.
-    std::int64_t gameBegin = 0;
+    // The host: its stream's times, the question.
+    HostStream hostStream;
     bool asking = false;
-    // The guest: the stream's events still to come, how far it is known (by
-    // its lines and the host's beats), and the time of its last line.
-    std::deque<ScriptAction> stream;
-    std::int64_t knownUntil = 0, lastTime = 0;
+    // The guest: the stream's events still to come, how far it is known.
+    GuestStream guestStream;
     std::istringstream kept;  // the lines it had when its game began, as a journal
     // This device's mouse in a remote game: its buttons, where it last was.
     int buttons = 0, x = -1, y = -1;
@@ -81,22 +79,6 @@ double nowMilliseconds()
 
 const char* sideName(int side) { return side == 2 ? "Player 2 (red)" : "Player 1 (grey)"; }
 
-// A script line of an input event ("pointer 262 120", "buttons 1", "key n").
-std::string remoteInputLine(const ScriptAction& action)
-{
-    switch (action.kind) {
-    case ScriptAction::Kind::pointer:
-        return "pointer " + std::to_string(action.x) + " " + std::to_string(action.y);
-    case ScriptAction::Kind::buttons:
-        return "buttons " + std::to_string(action.buttons);
-    case ScriptAction::Kind::key:
-        return scriptKeyName(action.text).empty() ? "" : "key " + scriptKeyName(action.text);
-    case ScriptAction::Kind::shot:
-        break;
-    }
-    return {};
-}
-
 // The other device's input, at the host, through the rule.
 int hostHears(const std::string& line)
 {
@@ -111,16 +93,10 @@ int hostHears(const std::string& line)
 // A line of the host's stream, at the guest: into the events to come.
 int guestHears(const std::string& line)
 {
-    const auto event = readRemoteStreamLine(line);
-    if (!event || event->atMilliseconds < remote.lastTime)
-        return 1;
-    remote.lastTime = event->atMilliseconds;
-    remote.knownUntil = std::max(remote.knownUntil, event->atMilliseconds);
-    if (event->action) {
-        remote.stream.push_back(*event->action);
+    const GuestStream::Taken taken = remote.guestStream.take(line);
+    if (taken == GuestStream::Taken::event)
         windowLive().inputNow();
-    }
-    return 0;
+    return taken == GuestStream::Taken::refused ? 1 : 0;
 }
 
 // The board's digest when it has been quiet since the last beat.
@@ -256,7 +232,8 @@ void beat()
         // The beat's time promises the guest every line before it.
         flushJournalPointer();
         const double at =
-            replaying() ? -1.0 : static_cast<double>(journalTimeNow() - remote.gameBegin);
+            replaying() ? -1.0
+                        : static_cast<double>(journalTimeNow() - remote.hostStream.gameBegin());
         remote.host->beat(at, windowRemoteAsks(), quietBoard());
     } else {
         remote.guest->beat();
@@ -426,19 +403,12 @@ bool windowRemoteBegin(const Options& options, std::vector<std::string> argument
         remote.role = WindowRemoteRole::guest;
         remote.side = 0;
         id = "chess-" + randomRemoteCode();
-        remote.guest.emplace(guestToken(remote.code),
-                             RemoteGuestEnd::Hooks{.line = guestHears,
-                                                   .known =
-                                                       [](double at) {
-                                                           // A page host's beat may run ahead of a
-                                                           // pointer line it writes later: only the
-                                                           // lines' own order is held to.
-                                                           remote.knownUntil = std::max(
-                                                               remote.knownUntil,
-                                                               static_cast<std::int64_t>(at));
-                                                       },
-                                                   .board = quietBoard,
-                                                   .replayAgain = startAgain});
+        remote.guest.emplace(
+            guestToken(remote.code),
+            RemoteGuestEnd::Hooks{.line = guestHears,
+                                  .known = [](double at) { remote.guestStream.known(at); },
+                                  .board = quietBoard,
+                                  .replayAgain = startAgain});
     }
     remote.peers = std::make_unique<PeerLink>(config, id, wake);
     remote.peers->tick(nowMilliseconds());
@@ -512,14 +482,7 @@ void windowRemoteJournalLine(const std::string& line)
 {
     if (!remote.host)
         return;
-    const std::string rebased = rebasedLine(line, remote.gameBegin);
-    // A program start begins the game afresh: the stream's times count from it.
-    if (const auto event = readRemoteStreamLine(rebased);
-        event && event->mark.rfind(startMark, 0) == 0 && event->atMilliseconds > 0) {
-        remote.gameBegin += event->atMilliseconds;
-        windowRemoteJournalLine(line);
-        return;
-    }
+    const std::string rebased = remote.hostStream.line(line);
     if (rebased.empty())
         return;
     remote.host->streamLine(rebased);
@@ -567,26 +530,11 @@ GuestStart windowRemoteGuestStart()
     if (game.found)
         kept = gameInProgressEvents(remote.kept, game);
     for (const auto& line : remote.guest->stream().lines)
-        if (const auto event = readRemoteStreamLine(line)) {
-            remote.lastTime = std::max(remote.lastTime, event->atMilliseconds);
-            remote.knownUntil = remote.lastTime;
-        }
-    return {[kept = std::move(kept)]() mutable -> std::optional<ScriptAction> {
-                if (kept) {
-                    if (auto action = kept())
-                        return action;
-                    kept = nullptr;
-                }
-                if (remote.stream.empty())
-                    return std::nullopt;
-                ScriptAction action = std::move(remote.stream.front());
-                remote.stream.pop_front();
-                return action;
-            },
-            game.clockAtBegin};
+        remote.guestStream.had(line);
+    return {remote.guestStream.events(std::move(kept)), game.clockAtBegin};
 }
 
-std::int64_t windowRemoteKnownUntil() { return remote.knownUntil; }
+std::int64_t windowRemoteKnownUntil() { return remote.guestStream.knownUntil(); }
 
 void windowRemoteEnd()
 {
