@@ -114,3 +114,14 @@ std::string remoteInputLine(const ScriptAction& action)
     }
     return {};
 }
+
+ScriptAction inputAction(ScriptAction::Kind kind, int x, int y, int buttons, const std::string& key)
+{
+    ScriptAction action;
+    action.kind = kind;
+    action.x = x;
+    action.y = y;
+    action.buttons = buttons;
+    action.text = key;
+    return action;
+}

@@ -8,6 +8,7 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/script/input_record.h"
+#include "platform/script/remote_event.h"
 #include "platform/window/opl_audio.h"
 #include "platform/window/window.h"
 #include "platform/window/window_remote.h"
@@ -39,13 +40,7 @@ bool remoteTakes(ScriptAction::Kind kind, int x, int y, int buttons, const std::
 {
     if (windowRemoteRole() == WindowRemoteRole::alone)
         return false;
-    ScriptAction action;
-    action.kind = kind;
-    action.x = x;
-    action.y = y;
-    action.buttons = buttons;
-    action.text = key;
-    windowRemoteInput(action);
+    windowRemoteInput(inputAction(kind, x, y, buttons, key));
     return true;
 }
 
