@@ -5,8 +5,10 @@
 #   kill      the program killed with SIGKILL (a second one started meanwhile
 #             plays without the journal)
 #   close     the window's close button (under a window manager)
-#   full      the journal runs out of disk (prlimit --fsize): the game says so
-#             once and plays on; the next start brings back what was kept
+#   full      the journal runs out of disk after 1. e4 (prlimit --fsize, set
+#             a few bytes past the journal's length then, so that the next
+#             line is cut whatever the lines before it hold): the game says
+#             so once and plays on; the next start brings back what was kept
 #   given-up  Esc and N: the game is in the archive, where pgn-extract and
 #             chess-replay --pgn read it, and the next start is a new game
 # Usage: resume_test.sh CASE CHESS REPLAY WINDOW_CHECK DATA_DIR
@@ -68,23 +70,46 @@ if [ "$case" = damaged ]; then
       'at 11.000 right 3 3' 'at 12.000 left 4 4' 'at 13.000 right 3 3'
     head -c 4096 /dev/zero
   } > "$work/state/chess/journal"
-elif [ "$case" = full ]; then
-  # Room for the journal's first lines and a few events, not three moves.
-  limit=(prlimit --fsize=450)
-  "${limit[@]}" "$chess" >> "$work/chess.out" 2>&1 &
-  game=$!
-  wait_for_window
 else
   [ "$case" = no-room ] && mkdir -p "$work/share" && echo "not a directory" > "$work/share/chess"
   start_game
 fi
+# Once the window shows 1. e4 and the journal ends with the move's release,
+# the journal may grow by 8 bytes more: the next line (at least "at 0.000 "
+# and an event) is cut within itself, wherever the window, the date or the
+# program's number put the lines before it.
+journal_full_after_first_move() {
+  local journal
+  shows "$work/one.png" 6,4 0,0 7,7  # away from the pointer, on e4
+  for _ in $(seq 100); do
+    journal=$(ls "$work"/state/chess/journal-* 2>/dev/null | head -1)
+    [ -n "$journal" ] && tail -2 "$journal" | tr '\n' ' ' | grep -q 'buttons 2 at [0-9.]* buttons 0 $' && break
+    sleep 0.1
+  done
+  tail -2 "$journal" | tr '\n' ' ' | grep -q 'buttons 2 at [0-9.]* buttons 0 $' ||
+    { echo "the journal does not end with the move:"; cat "$journal"; exit 1; }
+  prlimit --pid "$game" --fsize=$(($(stat -c %s "$journal") + 8))
+}
+if [ "$case" = full ]; then
+  printf 'left 6 4\nright 4 4\nshot one\n' > "$work/one"
+  "$replay" --data "$data" --shot-dir "$work" "$work/one" > /dev/null
+fi
+
 every=()
 for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do every+=("$r,$c"); done; done
 if [ "$case" != damaged ]; then
   xdotool mousemove --window "$window" 5 5
   shows "$work/start.png" 0,0 6,4 4,4 7,7
   measure_picture
-  play_three_moves
+  if [ "$case" = full ]; then
+    click 1 6 4; click 3 4 4
+    journal_full_after_first_move
+    click 1 1 3; click 3 3 3
+    click 1 4 4; click 3 3 3
+    xdotool mousemove --window "$window" 5 5
+  else
+    play_three_moves
+  fi
   shows "$work/expected.png" "${every[@]}"
 fi
 
@@ -204,8 +229,6 @@ full)
   ended
   # What was kept comes back, 1. e4: the journal ends in a cut line, left
   # out with one warning.
-  printf 'left 6 4\nright 4 4\nshot one\n' > "$work/one"
-  "$replay" --data "$data" --shot-dir "$work" "$work/one" > /dev/null
   start_game
   comes_back_to "$work/one.png"
   grep -q 'is cut short and left out' "$work/chess.out" || { cat "$work/chess.out"; exit 1; }
