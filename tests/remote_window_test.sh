@@ -3,7 +3,8 @@
 # the page's signalling server (with_signal.sh) in a network namespace of its
 # own (in_netns.sh): the host plays grey, the guest red, Fool's Mate by real
 # clicks on each mover's window, both windows showing what chess-replay
-# shows of the same clicks after every move. The guest and then the host are
+# shows of the same clicks after every move, and at the end what it shows of
+# the host's stream (its journal). The guest and then the host are
 # killed with SIGKILL mid-game and started again: both catch up and play on.
 # A third device that opens the link is told the game is full.
 # Usage (under with_display.sh, twice): remote_window_test.sh CHESS REPLAY WINDOW_CHECK DATA_DIR
@@ -98,6 +99,12 @@ start_host
 titled guest "you play Player 2"
 both_show "$work/move2.png" guest
 play guest 3 host
+
+# The host's journal is the stream: chess-replay's screen of it is what both show.
+journal=$(ls "$work"/host/chess/journal-* | head -1)
+{ cat "$journal"; echo "shot stream"; } > "$work/stream"
+"$replay" --data "$data" --shot-dir "$work" "$work/stream" > /dev/null
+both_show "$work/stream.png" host
 
 echo "a third device"
 DISPLAY=$guest_display XDG_STATE_HOME=$work/third XDG_CONFIG_HOME=$work/third \
