@@ -6,7 +6,8 @@
 # shows of the same clicks after every move, and at the end what it shows of
 # the host's stream (its journal). The guest and then the host are
 # killed with SIGKILL mid-game and started again: both catch up and play on.
-# A third device that opens the link is told the game is full.
+# A third device that opens the link is told the game is full. The game in
+# progress at the host's device alone is kept apart, as it was.
 # Usage (under with_display.sh, twice): remote_window_test.sh CHESS REPLAY WINDOW_CHECK DATA_DIR
 set -euo pipefail
 chess=$1 replay=$2 check=$3 data=$4
@@ -72,6 +73,18 @@ play() {  # device, move index, the device to move next
   both_show "$work/move$2.png" "$3"
 }
 
+# A game in progress at the host's device alone, which the remote game leaves
+# as it was.
+DISPLAY=$host_display XDG_STATE_HOME=$work/host XDG_CONFIG_HOME=$work/host \
+  "$chess" --mute > "$work/alone.out" 2>&1 &
+host=$!
+on host
+shows "$work/start.png" 6,4 4,4
+click 1 6 4; click 3 4 4
+kill -9 "$host"; wait "$host" 2>/dev/null || true
+local_journal=$(ls "$work"/host/chess/journal-*)
+grep -q 'buttons 2' "$local_journal" || { echo "the game alone was not kept"; exit 1; }
+
 start_host
 for _ in $(seq 100); do
   link=$(grep -o 'http[^ ]*#join=[0-9a-f]*' "$work/host.out" || true)
@@ -101,7 +114,7 @@ both_show "$work/move2.png" guest
 play guest 3 host
 
 # The host's journal is the stream: chess-replay's screen of it is what both show.
-journal=$(ls "$work"/host/chess/journal-* | head -1)
+journal=$(ls "$work"/host/chess/remote-*/journal-* | head -1)
 { cat "$journal"; echo "shot stream"; } > "$work/stream"
 "$replay" --data "$data" --shot-dir "$work" "$work/stream" > /dev/null
 both_show "$work/stream.png" host
@@ -112,4 +125,5 @@ DISPLAY=$guest_display XDG_STATE_HOME=$work/third XDG_CONFIG_HOME=$work/third \
 third=$!
 for _ in $(seq 200); do grep -q 'This game is full' "$work/third.err" && break; sleep 0.1; done
 grep -q 'This game is full' "$work/third.err" || { echo "the third device was not told"; cat "$work/third.err"; exit 1; }
+grep -q 'buttons 2' "$local_journal" || { echo "the game alone at the host's device was lost"; exit 1; }
 echo "both windows played Fool's Mate, through two kills; the third device was told the game is full"

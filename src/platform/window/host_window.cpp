@@ -243,7 +243,8 @@ bool startSession(const Options& options, const std::string& recordPath,
     // Only now, when the game can run, are the journal and the recording begun.
     const std::string date = localDate();
     const GameInProgress game =
-        journal.start(journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME")),
+        journal.start(windowRemoteJournalDirectory(
+                          journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME"))),
                       archiveCommand(replayProgram), options.newGame, date,
                       {mouseDriver.x, mouseDriver.y, mouseDriver.buttons}, resume.journal);
     if (!recordPath.empty() && !startRecording(recording, recordPath, game, date)) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -138,6 +139,16 @@ void showTitle()
                                                        : ": waiting for the other player";
     else
         title += std::string(": you play ") + sideName(remote.side);
+    // A new game and playing again need both: the window has no bar to say
+    // what the other asked, its title does.
+    const std::array<int, 2> asks = remote.host ? windowRemoteAsks() : remote.guest->asks();
+    if (remote.connected && asks[0] == 1)
+        title += asks[1] == remote.side ? "; you asked for a new game"
+                                        : "; the other player asks for a new game: N agrees";
+    if (remote.connected && asks[0] == 2)
+        title += asks[1] == remote.side
+                     ? "; you will play again, if the other player will"
+                     : "; the other player will play again: Y agrees, N ends the game";
     if (title != remote.shownTitle) {
         remote.shownTitle = title;
         SDL_SetWindowTitle(win.window, title.c_str());
@@ -417,6 +428,13 @@ bool windowRemoteBegin(const Options& options, std::vector<std::string> argument
 }
 
 WindowRemoteRole windowRemoteRole() { return remote.role; }
+
+std::string windowRemoteJournalDirectory(const std::string& directory)
+{
+    if (remote.role != WindowRemoteRole::host || directory.empty())
+        return directory;
+    return directory + "/remote-" + remote.code;
+}
 
 int windowRemoteButtons() { return remote.buttons; }
 

@@ -29,6 +29,10 @@ WindowRemoteRole windowRemoteRole();
 // The end: the channels closed.
 void windowRemoteEnd();
 
+// The directory of the journal: a remote game's host keeps its game apart
+// from the game in progress at this device alone, which stays as it was.
+std::string windowRemoteJournalDirectory(const std::string& directory);
+
 // This device's input in a remote game, instead of the game taking it:
 // a guest sends it to the host, a host takes it when its side may make it now.
 void windowRemoteInput(const ScriptAction& action);
