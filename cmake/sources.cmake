@@ -73,4 +73,6 @@ set(chess_live_sources
 # moves typed as text.
 set(chess_words_sources
   ${chess_top}/src/platform/words/game_words.cpp
-  ${chess_top}/src/platform/words/typed_move.cpp)
+  ${chess_top}/src/platform/words/typed_move.cpp
+  ${chess_top}/src/platform/words/written_move.cpp
+  ${chess_top}/src/platform/words/board_talk.cpp)

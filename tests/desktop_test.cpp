@@ -138,7 +138,7 @@ TEST(DataDirSearch, TheOptionThenBesideAnInstalledProgramThenTheBuildTreeThenThe
     scratch.write("empty/readme", "x");
     fs::create_directories(installedBin);
     const std::string given = (scratch.path / "given").string();
-    fs::create_directories(given);
+    scratch.write("given/chessdat.dat", "x");
 
     EXPECT_EQ(dataDirCandidates(installedBin, fixedPlace),
               (std::vector<fs::path>{installedData, installedBin / "data", fixedPlace}));
@@ -148,7 +148,7 @@ TEST(DataDirSearch, TheOptionThenBesideAnInstalledProgramThenTheBuildTreeThenThe
         fs::path programDir;
         fs::path found;  // empty: an error
     } cases[] = {
-        {"--data wins, with or without the setup file", given, installedBin, given},
+        {"--data wins", given, installedBin, given},
         {"installed beside the program", "", installedBin, installedData},
         {"the build tree", "", buildTree, buildTree / "data"},
         {"the place it was installed to", "", scratch.path / "elsewhere", fixedPlace},
@@ -163,6 +163,10 @@ TEST(DataDirSearch, TheOptionThenBesideAnInstalledProgramThenTheBuildTreeThenThe
     const DataDirChoice missing = chooseDataDir((scratch.path / "absent").string(), {});
     EXPECT_EQ(missing.error,
               "the data directory " + (scratch.path / "absent").string() + " does not exist");
+    // A directory named that is not the game's: the directory said with the file.
+    EXPECT_EQ(chooseDataDir((scratch.path / "empty").string(), {}).error,
+              "the data directory " + (scratch.path / "empty").string() +
+                  " does not hold the game's data (chessdat.dat)");
     const DataDirChoice nowhere =
         chooseDataDir("", {scratch.path / "empty", scratch.path / "absent"});
     EXPECT_EQ(nowhere.error, "cannot find the game's data (chessdat.dat) in " +

@@ -225,10 +225,20 @@ async function main() {
     await cdp.send('Debugger.disable');
     await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
     await host.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
-    // Check: the queen to h4 (row 4, column 7).
-    await move(devices, 'guest', [0, 3, 4, 7]);
+    // Check: the queen to h4 (row 4, column 7), typed in the guest's move
+    // field as players write it; both devices hear it.
+    await guest.evaluate(() => {
+      document.getElementById('move').value = 'Qh4+';
+      document.getElementById('move-form').requestSubmit();
+    });
+    for (const [device, name] of [[guest, 'the guest'], [host, 'the host']]) {
+      await device.waitForFunction(() => /Player 2: queen d8 to h4\.Check\.Player 1 to move\./
+        .test(document.getElementById('said').textContent), null, { timeout: 20000 })
+        .catch(async () => assert.fail(`${name} heard ${await device.locator('#said').textContent()}`));
+    }
+    await bothSettled(host, guest);
     await bothShowStream(devices, 'check', allSquares, []);
-    console.log('ok: contact lost and regained, and the game goes on');
+    console.log('ok: contact lost and regained, and the game goes on; a move typed on the guest, heard on both');
 
     // A hostile guest: malformed, huge, of another kind, out of turn.
     const refusedBefore = (await remoteState(host)).refused;
@@ -276,6 +286,7 @@ async function main() {
 
     // The end: player 1 gives up with Esc from the host, which asks to play
     // again with Y; the guest's Yes agrees, and a new game starts on both.
+    await host.focus('#screen');  // the game's keys are the game's while it has the focus
     await host.keyboard.press('Escape');
     await guest.waitForFunction(() => !document.getElementById('answers').hidden, null, { timeout: 10000 });
     await bothSettled(host, guest);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/program.h"
 #include "platform/script/input_record.h"
 
 namespace {
@@ -108,7 +109,9 @@ GameInProgress findGameInProgress(std::istream& journal)
                        ((rest.rfind("buttons ", 0) == 0 && rest != "buttons 0") ||
                         rest.rfind("key ", 0) == 0)) {
                 game.played = true;
-                game.newGameKey = game.newGameKey || rest == "key n" || rest == "key N";
+                game.newGameKey =
+                    game.newGameKey || (rest.rfind("key ", 0) == 0 &&
+                                        gameKeyOf(rest.substr(4), false) == GameKey::newGame);
             } else if (timeOf(line, time, rest) && rest.rfind(gameMark, 0) == 0) {
                 const int number = std::atoi(rest.c_str() + std::string(gameMark).size());
                 if (number > 0 && number < 1'000'000)

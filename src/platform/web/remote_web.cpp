@@ -57,6 +57,24 @@ void ruleIs(const RemoteRuleState& next)
         webRemoteAsks(static_cast<int>(next.asked), next.askedBy);
 }
 
+// The game's meaning of a key, as the rule takes it.
+RemoteKey remoteKeyOf(GameKey key)
+{
+    switch (key) {
+    case GameKey::giveUp:
+        return RemoteKey::giveUp;
+    case GameKey::newGame:
+        return RemoteKey::newGame;
+    case GameKey::yes:
+        return RemoteKey::yes;
+    case GameKey::no:
+        return RemoteKey::no;
+    case GameKey::other:
+        break;
+    }
+    return RemoteKey::other;
+}
+
 // An event from `side` at the host, as the rule of who may act decides:
 // false when it is refused.
 bool takeFrom(int side, const ScriptAction& action)
@@ -69,7 +87,7 @@ bool takeFrom(int side, const ScriptAction& action)
         act.buttons = action.buttons;
     } else if (action.kind == ScriptAction::Kind::key) {
         act.kind = RemoteAct::Kind::key;
-        act.key = remoteKeyMeaning(action.text, remote.asking);
+        act.key = remoteKeyOf(gameKeyOf(action.text, remote.asking));
     } else {
         return false;
     }
@@ -103,6 +121,8 @@ void remoteBegin(RemoteHost host)
 }
 
 RemoteRole remoteRole() { return remote.role; }
+
+int remoteSide() { return remote.role == RemoteRole::alone ? 0 : remote.side; }
 
 void remoteLocalInput(const ScriptAction& action)
 {

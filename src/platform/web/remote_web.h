@@ -28,6 +28,8 @@ struct RemoteHost {
 // Asks the page whether this device plays a remote game, and which side.
 void remoteBegin(RemoteHost host);
 RemoteRole remoteRole();
+// The side this device plays in a remote game (1 or 2), 0 alone.
+int remoteSide();
 // An input event made on this device, when it plays a remote game: a guest
 // sends it to the host; a host takes it when its side may make it now.
 void remoteLocalInput(const ScriptAction& action);

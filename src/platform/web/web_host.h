@@ -26,6 +26,7 @@
 #include "platform/script/input_record.h"
 #include "platform/script/input_script.h"
 #include "platform/script/journal.h"
+#include "platform/words/board_talk.h"
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
 
@@ -71,6 +72,12 @@ struct Page {
     GameTeller teller;
     std::string panelSaid;
     TypedMoveClicks typedClicks;
+    BoardCursor cursor;         // the square cursor that the arrow keys walk
+    std::size_t movesTold = 0;  // the moves the page's move list holds
+    bool fewerWords = false;    // only the other side's moves, refusals, check, questions
+    int ownSide = 0;            // the side whose move was last made from this page's keys
+    bool lessMotion = false;    // the board's slide not shown
+    bool moreContrast = false;  // the pieces outlined
 
     // The FM chip's clock against the wall clock, from the first write of a burst.
     bool fmAnchored = false;
@@ -126,6 +133,8 @@ void takeInput(const ScriptAction& action);
 void pointerAt(long pageX, long pageY);
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*);
 extern "C" void webPointerIs(int x, int y, int buttons);
+// One pointer step made now, as a tap makes it (no arrow drawn).
+void pointerStep(int x, int y, int buttons);
 
 // The keys (web_keys.cpp): the keyboard's events, and whether the game
 // waits for a key.
@@ -135,3 +144,5 @@ void askingIs(bool asking);
 // The words (web_words.cpp): the game waits with nothing pending: what
 // changed is told, and the next click of a typed move is made (true then).
 bool settledStep();
+// The mouse or a finger took over from the square cursor.
+void hideCursor();

@@ -189,7 +189,10 @@ LiveSession& windowLive()
         .settledStep =
             [] {
                 presentIfDue();  // drawn, then told
-                return windowWords().settled(clickAt);
+                const bool clicked = windowWords().settled(clickAt);
+                if (windowWords().cursorWent())
+                    win.mustPresent = true;
+                return clicked;
             },
         .nothingPending = windowRemoteIdlePoll,
         .idleSleep =

@@ -113,8 +113,10 @@ std::string optionsHelp(const std::string& program)
     text += optionLines(optionTable());
     text += "\nOf --fullscreen and --window the last one given wins.\n"
             "Keys: Alt+Enter full screen, Alt+M sound on/off, N new game, Esc give up;\n"
-            "a move typed as its two squares (e2e4, Backspace corrects) and Enter plays it;\n"
-            "with --speak, P reads out where the pieces stand.\n"
+            "a move typed as its squares or as written (e2e4, Qh4+; Backspace corrects) and\n"
+            "Enter plays it; the arrows walk the board, Enter or Space chooses and places;\n"
+            "L the last move, ?e4 ?n ?h and Enter ask the board; with --speak, P reads out\n"
+            "where the pieces stand, Ctrl stops the speech, F2 files as words, F3 fewer words.\n"
             "Settings (window size, full screen) are kept in $XDG_CONFIG_HOME/chess/settings.\n";
     return text;
 }

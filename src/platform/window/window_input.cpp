@@ -72,6 +72,10 @@ void pointerAt(int windowX, int windowY)
     if (replaying())
         return;
     win.byKeyboard = false;
+    if (windowWords().cursorSquare()) {
+        windowWords().mouseMoved();
+        win.mustPresent = true;
+    }
     int width = 0, height = 0;
     SDL_GetWindowSize(win.window, &width, &height);
     const SDL_Rect rect = windowPictureRect(width, height);
@@ -161,6 +165,8 @@ void handle(const SDL_Event& event)
         } else if (replaying() ||
                    !windowWords().keyDown(event.key.keysym.sym, event.key.keysym.mod)) {
             typed(keyOf(event.key));
+        } else {
+            win.mustPresent = true;  // the square cursor may have moved
         }
         break;
     case SDL_TEXTINPUT: {
@@ -169,9 +175,12 @@ void handle(const SDL_Event& event)
             break;
         }
         const auto c = static_cast<unsigned char>(event.text.text[0]);
-        if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0' &&
-            (replaying() || !windowWords().typed(static_cast<char>(c))))
-            typed(std::string(1, static_cast<char>(c)));
+        if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0') {
+            if (replaying() || !windowWords().typed(static_cast<char>(c)))
+                typed(std::string(1, static_cast<char>(c)));
+            else
+                win.mustPresent = true;
+        }
         break;
     }
     case SDL_MOUSEMOTION:
