@@ -13,6 +13,7 @@
 #include "platform/machine/mouse_driver.h"
 #include "platform/program.h"
 #include "platform/remote/board_digest.h"
+#include "platform/remote/remote_keys.h"
 #include "platform/remote/remote_rule.h"
 #include "platform/remote/remote_stream.h"
 #include "platform/script/input_record.h"
@@ -55,24 +56,6 @@ void ruleIs(const RemoteRuleState& next)
     remote.rule = next;
     if (told)
         webRemoteAsks(static_cast<int>(next.asked), next.askedBy);
-}
-
-// The game's meaning of a key, as the rule takes it.
-RemoteKey remoteKeyOf(GameKey key)
-{
-    switch (key) {
-    case GameKey::giveUp:
-        return RemoteKey::giveUp;
-    case GameKey::newGame:
-        return RemoteKey::newGame;
-    case GameKey::yes:
-        return RemoteKey::yes;
-    case GameKey::no:
-        return RemoteKey::no;
-    case GameKey::other:
-        break;
-    }
-    return RemoteKey::other;
 }
 
 // An event from `side` at the host, as the rule of who may act decides:

@@ -4,6 +4,7 @@
 
 #include "platform/machine/mouse_driver.h"
 #include "platform/program.h"
+#include "platform/remote/remote_keys.h"
 #include "platform/remote/remote_rule.h"
 #include "platform/window/window.h"
 
@@ -27,7 +28,7 @@ bool windowRemoteTake(int side, const ScriptAction& action)
         break;
     case ScriptAction::Kind::key:
         act.kind = RemoteAct::Kind::key;
-        act.key = remoteKeyMeaning(action.text, asking);
+        act.key = remoteKeyOf(action.text, asking);
         break;
     case ScriptAction::Kind::shot:
         return false;
