@@ -65,7 +65,10 @@ set(chess_script_sources
 
 # A remote game's rule of who may act, which every host of remote play shares.
 set(chess_remote_sources
-  ${chess_top}/src/platform/remote/remote_rule.cpp)
+  ${chess_top}/src/platform/remote/remote_rule.cpp
+  ${chess_top}/src/platform/remote/board_digest.cpp
+  ${chess_top}/src/platform/remote/remote_stream.cpp
+  ${chess_top}/src/platform/remote/remote_keys.cpp)
 
 # What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources

@@ -21,6 +21,7 @@
 #include "platform/window/opl_audio.h"
 #include "platform/window/session_journal.h"
 #include "platform/window/window.h"
+#include "platform/window/window_remote.h"
 
 namespace {
 
@@ -86,6 +87,41 @@ void goLive()
     SDL_GetMouseState(&x, &y);
     pointerAt(x, y);
     present();
+}
+
+// A remote game's guest: its replay of the game it had is used up; from here
+// it follows the host's stream as it comes, drawing and sounding as live.
+void goFollow()
+{
+    audioSkip(false);
+    windowLive().inputNow();
+    win.mustPresent = true;
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    present();
+}
+
+// An input poll of a guest: what of the stream is due happens; while nothing
+// is pending it sleeps as a live window does, until more of the stream comes.
+void followStream(InputPoll what)
+{
+    windowRemoteService();
+    const bool nothingPending = followPoll(what, windowRemoteKnownUntil());
+    if (what == InputPoll::key) {
+        if (!nothingPending) {
+            windowLive().inputNow();
+        } else {
+            windowRemoteIdlePoll();
+            // Idle, it sleeps until more of the stream comes (its messages
+            // wake the wait) or the heartbeat is due.
+            auto sleep = std::chrono::milliseconds(pollWaitMilliseconds);
+            if (const auto beat = windowRemoteNextBeat(); beat && windowLive().idle())
+                sleep =
+                    std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*beat - Clock::now()),
+                               sleep, std::chrono::milliseconds(250));
+            waitFor(sleep);
+        }
+    }
+    presentIfDue();
 }
 
 InputRecorder::Sink fileSink(Recording& r)
@@ -166,14 +202,16 @@ LiveSession& windowLive()
                     win.mustPresent = true;
                 return clicked;
             },
-        .nothingPending = {},
+        .nothingPending = windowRemoteIdlePoll,
         .idleSleep =
             [](double sleep) {
-                if (!audioCheck)
-                    return sleep;
-                return std::min(
-                    sleep,
-                    std::chrono::duration<double, std::milli>(*audioCheck - Clock::now()).count());
+                // It wakes for the sound device's close and a remote game's heartbeat.
+                for (const auto wake : {audioCheck, windowRemoteNextBeat()})
+                    if (wake)
+                        sleep = std::min(
+                            sleep, std::chrono::duration<double, std::milli>(*wake - Clock::now())
+                                       .count());
+                return sleep;
             },
         .noSleep = handlePending,
     });
@@ -191,18 +229,42 @@ void recordInput(const std::function<void(InputRecorder&, std::int64_t)>& event)
     windowLive().record(event);
 }
 
+std::int64_t journalTimeNow() { return journal.timeOf(windowLive().time()); }
+
+void flushJournalPointer()
+{
+    if (journal.recording())
+        journal.recorder.flushPointer();
+}
+
 bool startSession(const Options& options, const std::string& recordPath,
                   const std::string& replayProgram)
 {
+    if (windowRemoteRole() == WindowRemoteRole::guest) {
+        // A guest keeps no journal of its own: it plays the host's stream.
+        replayThenFollow();
+        GuestStart start = windowRemoteGuestStart();
+        replayStart(std::move(start.events),
+                    start.clockAtBegin >= 0 ? start.clockAtBegin : localClockMilliseconds());
+        audioSkip(true);
+        return true;
+    }
+    if (windowRemoteRole() == WindowRemoteRole::host)
+        journal.tap = windowRemoteJournalLine;
     // Only now, when the game can run, are the journal and the recording begun.
     const std::string date = localDate();
     const GameInProgress game =
-        journal.start(journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME")),
+        journal.start(windowRemoteJournalDirectory(
+                          journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME"))),
                       archiveCommand(replayProgram), options.newGame, date,
                       {mouseDriver.x, mouseDriver.y, mouseDriver.buttons}, resume.journal);
     if (!recordPath.empty() && !startRecording(recording, recordPath, game, date)) {
         std::fprintf(stderr, "chess: %s\n", recording.file->error().c_str());
         return false;
+    }
+    if (windowRemoteRole() == WindowRemoteRole::host && journal.recording()) {
+        std::ifstream taken(journal.path());
+        windowRemoteSeed(taken);
     }
     watchProgramJumps(markJump);
     if (game.found) {
@@ -323,8 +385,18 @@ void hostPollInput(InputPoll what)
         serviceWindowWhileReplaying();
         if (!replayPollEnds(what))
             return;
-        goLive();
+        if (following())
+            goFollow();
+        else
+            goLive();
     }
+    windowRemoteAsking(false);
+    if (following()) {
+        followStream(what);
+        return;
+    }
+    if (what == InputPoll::key)
+        windowRemoteService();
     if (what == InputPoll::key)
         audioCheck = audioIdle();
     windowLive().poll(what);
@@ -337,7 +409,18 @@ void hostWaitForKey()
         serviceWindowWhileReplaying();
         if (!replayWaitEnds())
             return;
-        goLive();
+        if (following())
+            goFollow();
+        else
+            goLive();
+    }
+    windowRemoteAsking(true);
+    windowRemoteService();
+    if (following()) {
+        if (followWaitsForKey(windowRemoteKnownUntil()))
+            waitFor(std::chrono::milliseconds(50));
+        presentIfDue();
+        return;
     }
     windowLive().waitForKey();
 }

@@ -38,6 +38,8 @@ bool SessionJournal::begin(const std::string& path, std::shared_ptr<Descriptor> 
     recorder.thinPointer(true);
     const bool started = recorder.start(
         [this](const std::string& line, bool settle) {
+            if (tap)
+                tap(line);
             if (!file.write(line))
                 return false;
             const std::int64_t here = written;

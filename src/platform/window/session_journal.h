@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,6 +38,8 @@ public:
     // The latest session time written so far.
     std::int64_t lastTime() const;
     InputRecorder recorder;
+    // Told every line as it is written (a remote game's host hands them on).
+    std::function<void(const std::string&)> tap;
     // The game's jumps: a finished game's journal goes to the archive and
     // the next game's journal begins. `timeOfDay` the local clock's now.
     void jump(Jump jump, std::int64_t sessionTime, const std::string& date, MouseNow mouse,
