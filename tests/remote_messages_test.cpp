@@ -205,6 +205,86 @@ TEST(RemoteMessages, AGuestWhoseBoardDiffersThreeBeatsRunningPlaysTheGameAgain)
     EXPECT_EQ(pair.replays, 1);
 }
 
+TEST(RemoteMessages, AGuestsInputsGoAgainOnANewChannelUntilABeatSaysTheHostTookEachOnce)
+{
+    Pair pair;
+    pair.host.streamLine(gameLines(0)[0]);
+    pair.connect();
+    pair.guest.input("at 1.000 buttons 1");
+    pair.carry();
+    // The release goes on a channel the host never hears (lost in a break).
+    pair.guest.input("at 1.100 buttons 0");
+    pair.guest.take();
+    EXPECT_EQ(pair.guest.unsent(), 2u);
+    pair.host.closed(1);
+    pair.connect();  // both go again: the press is not taken twice
+    EXPECT_EQ(pair.taken, (std::vector<std::string>{"at 1.000 buttons 1", "at 1.100 buttons 0"}));
+    pair.host.beat(1000, {0, 0}, std::nullopt);
+    pair.carry();
+    EXPECT_EQ(pair.guest.unsent(), 0u);
+    pair.host.closed(1);
+    pair.connect();
+    EXPECT_EQ(pair.taken.size(), 2u) << "none taken again once the beat said so";
+
+    // Another session (the guest started again), its inputs out of order:
+    // each waits for the one before it, and none is taken twice.
+    const auto input = [](int number) {
+        return json{{"k", "input"},
+                    {"line", "at 2.00" + std::to_string(number) + " buttons 1"},
+                    {"s", "0123456789abcdef"},
+                    {"n", number}}
+            .dump();
+    };
+    for (const int number : {2, 3, 1, 2})
+        pair.host.heard(1, input(number));
+    EXPECT_EQ(std::vector(pair.taken.begin() + 2, pair.taken.end()),
+              (std::vector<std::string>{"at 2.001 buttons 1", "at 2.002 buttons 1",
+                                        "at 2.003 buttons 1"}));
+}
+
+TEST(RemoteMessages, AGuestTakesThePartOfAnOverlappingBatchItLacksAndAsksAgainWhenLeftBehind)
+{
+    Pair pair;
+    for (const auto& line : gameLines(3))
+        pair.host.streamLine(line);
+    pair.connect();
+    pair.guest.gameBegan();
+    const auto lines = gameLines(5);
+    const auto batch = [&](std::size_t from, std::size_t to) {
+        json given = json::array();
+        for (std::size_t i = from; i < to; ++i)
+            given.push_back(lines[i]);
+        return json{
+            {"k", "lines"}, {"game", lines[0]}, {"side", 2}, {"from", from}, {"lines", given}}
+            .dump();
+    };
+    pair.guest.heard(7, batch(5, 6));  // ahead of a gap: kept until it is filled
+    EXPECT_EQ(pair.guest.stream().lines.size(), 4u);
+    pair.guest.heard(7, batch(2, 5));  // lines 2 and 3 it has
+    EXPECT_EQ(pair.guest.stream().lines, lines);
+    EXPECT_EQ(pair.fed, (std::vector<std::string>{lines[4], lines[5]}));
+    pair.guest.heard(7, batch(1, 4));  // nothing new
+    EXPECT_EQ(pair.guest.stream().lines, lines);
+    EXPECT_EQ(pair.replays, 0);
+
+    // The host has more than the guest, beat after beat: the fourth asks.
+    for (const auto& line : {lines[4], lines[5], std::string("at 6.000 buttons 1")})
+        pair.host.streamLine(line);
+    pair.host.take();  // lost
+    pair.guest.take();
+    for (int beat = 1; beat <= 4; ++beat) {
+        pair.host.beat(1000, {0, 0}, std::nullopt);
+        for (auto& m : pair.host.take())
+            pair.guest.heard(7, m.text);
+        const auto asked = pair.guest.take();
+        ASSERT_EQ(asked.size(), beat == 4 ? 1u : 0u) << "beat " << beat;
+        for (auto& m : asked)
+            pair.host.heard(1, m.text);
+    }
+    pair.carry();
+    EXPECT_EQ(pair.guest.stream().lines.back(), "at 6.000 buttons 1");
+}
+
 TEST(RemoteConfig, TheFileNamesTheSignallingServerAndTheIceServersAsThePageHasThem)
 {
     const struct {

@@ -425,8 +425,10 @@
         }
         keepGuest();
         feed();
-      } else if (message.game === gameOf() && stream.lines.length - message.from >= lines.length) {
-        // Nothing new.
+      } else if (message.game === gameOf() && stream.lines.length - message.from >= lines.length &&
+                 (!lines.length || lines[lines.length - 1] === stream.lines[message.from + lines.length - 1])) {
+        // Nothing new (a batch that no longer agrees with this device's copy
+        // is not: from the start, it replaces it).
       } else if (message.from === 0 && lines.length && lines[0] !== gameOf()) {
         // Another game (played again, or this device's copy no longer agrees):
         // it starts again from the host's.

@@ -24,6 +24,11 @@ constexpr std::size_t fromHostLimit = batchLines * (2 * lineLimit + 4) + 256;
 // A guest whose board differs from the host's at the same line this many
 // beats running is out of step.
 constexpr int outOfStepBeats = 3;
+// A guest behind the host this many beats running, with nothing coming, asks
+// for its lines again.
+constexpr int behindBeatsAsk = 4;
+// At most this many inputs or batches are kept ahead of a gap.
+constexpr std::size_t aheadKept = 256;
 
 // The message, or a discarded value when it is refused unread.
 json parsed(const std::string& data, std::size_t most, RemoteRefusals& refused)
@@ -156,12 +161,39 @@ void RemoteHostEnd::heard(int channel, const std::string& data)
             ++refused.unreadable;
             return;
         }
-        const int verdict = hooks.input ? hooks.input(line->get<std::string>()) : 2;
-        if (verdict == 1)
-            ++refused.unreadable;
-        if (verdict == 2)
-            ++refused.notNow;
+        // A guest's input comes again on a new channel until the beat says
+        // it was taken: each is taken once, in order. A session not heard
+        // from yet begins at its number 1.
+        if (const std::string session = textOf(message, "s");
+            !session.empty() && message.contains("n") && message["n"].is_number_integer()) {
+            const std::int64_t number = message["n"].get<std::int64_t>();
+            if (session != tookSession) {
+                tookSession = session;
+                tookNumber = 0;
+                inputsAhead.clear();
+            }
+            if (number <= tookNumber || inputsAhead.size() >= aheadKept)
+                return;
+            inputsAhead.emplace(number, line->get<std::string>());
+            for (auto next = inputsAhead.find(tookNumber + 1); next != inputsAhead.end();
+                 next = inputsAhead.find(tookNumber + 1)) {
+                ++tookNumber;
+                takeInput(next->second);
+                inputsAhead.erase(next);
+            }
+            return;
+        }
+        takeInput(line->get<std::string>());
     }
+}
+
+void RemoteHostEnd::takeInput(const std::string& line)
+{
+    const int verdict = hooks.input ? hooks.input(line) : 2;
+    if (verdict == 1)
+        ++refused.unreadable;
+    if (verdict == 2)
+        ++refused.notNow;
 }
 
 void RemoteHostEnd::closed(int channel)
@@ -213,7 +245,8 @@ void RemoteHostEnd::beat(double at, std::array<int, 2> asks, std::optional<std::
                      {"at", at},
                      {"asks", asks},
                      {"count", lines.lines.size()},
-                     {"board", board ? json(*board) : json(nullptr)}}
+                     {"board", board ? json(*board) : json(nullptr)},
+                     {"took", json::array({tookSession, tookNumber})}}
                     .dump());
 }
 
@@ -245,11 +278,15 @@ void RemoteGuestEnd::opened(int channel)
 {
     host = channel;
     hello();
+    for (const auto& input : outbox)
+        send(input.text);
 }
 
 void RemoteGuestEnd::input(const std::string& line)
 {
-    send(json{{"k", "input"}, {"line", line}}.dump());
+    outbox.push_back(
+        {++sent, json{{"k", "input"}, {"line", line}, {"s", session}, {"n", sent}}.dump()});
+    send(outbox.back().text);
 }
 
 void RemoteGuestEnd::beat() { send(json{{"k", "beat"}}.dump()); }
@@ -289,25 +326,28 @@ void RemoteGuestEnd::heard(int channel, const std::string& data)
         for (const auto& line : *given)
             if (line.is_string() && line.get<std::string>().size() <= lineLimit)
                 batch.push_back(line);
-        const std::string game = textOf(message, "game");
-        const auto count = static_cast<std::int64_t>(lines.lines.size());
-        if (game == lines.game() && from == count) {
-            for (const auto& line : batch)
-                lines.add(line);
-            feed();
-        } else if (from == 0 &&
-                   ((!batch.empty() && batch.front() != lines.game()) || game == lines.game())) {
-            // Another game (played again), or this device's copy no longer
-            // agrees: it starts again from the host's.
-            lines.reset(batch);
-            if (fed && hooks.replayAgain)
-                hooks.replayAgain();
-        } else if (from > count) {
-            hello();
-        }
+        heardLines(textOf(message, "game"), from, std::move(batch));
         return;
     }
     if (kind == "beat") {
+        if (const auto took = message.find("took"); took != message.end() && took->is_array() &&
+                                                    took->size() == 2 && (*took)[0].is_string() &&
+                                                    (*took)[0].get<std::string>() == session &&
+                                                    (*took)[1].is_number_integer()) {
+            const auto taken = (*took)[1].get<std::int64_t>();
+            std::erase_if(outbox, [taken](const Input& input) { return input.number <= taken; });
+        }
+        // Behind the host beat after beat with nothing coming: its lines are
+        // asked for again.
+        const std::int64_t hostCount = integerOf(message, "count");
+        behindBeats = textOf(message, "game") == lines.game() &&
+                              hostCount > static_cast<std::int64_t>(lines.lines.size())
+                          ? behindBeats + 1
+                          : 0;
+        if (behindBeats == behindBeatsAsk) {
+            behindBeats = 0;
+            hello();
+        }
         if (const auto asks = message.find("asks");
             asks != message.end() && asks->is_array() && asks->size() == 2 &&
             (*asks)[0].is_number_integer() && (*asks)[1].is_number_integer())
@@ -327,6 +367,61 @@ void RemoteGuestEnd::heard(int channel, const std::string& data)
             return;
         differing = board->get<std::uint32_t>() == *mine ? 0 : differing + 1;
         if (differing == outOfStepBeats && hooks.replayAgain)
+            hooks.replayAgain();
+    }
+}
+
+// Lines that go on from what this device has, or overlap it (a batch sent on
+// a new channel while the old one still brought lines): the part it lacks is
+// taken (false when they do not fit).
+bool RemoteGuestEnd::takeLines(std::int64_t from, const std::vector<std::string>& batch)
+{
+    const std::int64_t overlap = static_cast<std::int64_t>(lines.lines.size()) - from;
+    if (overlap < 0 || overlap >= static_cast<std::int64_t>(batch.size()))
+        return false;
+    if (overlap > 0 && batch[static_cast<std::size_t>(overlap - 1)] != lines.lines.back())
+        return false;
+    for (auto i = static_cast<std::size_t>(overlap); i < batch.size(); ++i)
+        lines.add(batch[i]);
+    return true;
+}
+
+// A batch of the host's stream: one ahead of what this device has waits for
+// the gap to fill; one that goes on from it or overlaps it adds what it lacks;
+// one it already has changes nothing; one from the start of another game, or
+// of this one where this device's copy no longer agrees, replaces it.
+void RemoteGuestEnd::heardLines(const std::string& game, std::int64_t from,
+                                std::vector<std::string> batch)
+{
+    const auto count = static_cast<std::int64_t>(lines.lines.size());
+    const auto size = static_cast<std::int64_t>(batch.size());
+    if (game == lines.game() && from > count) {
+        if (early.size() < aheadKept)
+            early.emplace(from, std::move(batch));
+    } else if (game == lines.game() && takeLines(from, batch)) {
+        for (bool more = true; more;) {
+            more = false;
+            for (auto kept = early.begin(); kept != early.end();) {
+                if (kept->first > static_cast<std::int64_t>(lines.lines.size())) {
+                    ++kept;
+                    continue;
+                }
+                more = takeLines(kept->first, kept->second) || more;
+                kept = early.erase(kept);
+            }
+        }
+        feed();
+    } else if (game == lines.game() && count - from >= size &&
+               (size == 0 ||
+                lines.lines[static_cast<std::size_t>(from + size - 1)] == batch.back())) {
+        // Nothing new.
+    } else if (from == 0 &&
+               ((!batch.empty() && batch.front() != lines.game()) || game == lines.game())) {
+        // Another game (played again), or this device's copy no longer
+        // agrees: it starts again from the host's.
+        early.clear();
+        lines.reset(batch);
+        if (fed && hooks.replayAgain)
             hooks.replayAgain();
     }
 }

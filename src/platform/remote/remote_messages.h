@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ struct RemoteOut {
     bool closeAfter = false;
 };
 
+// 32 random hexadecimal digits.
+std::string randomRemoteCode();
+
 class RemoteHostEnd {
 public:
     struct Hooks {
@@ -74,6 +78,7 @@ public:
 
 private:
     void welcome(int channel, const std::string& game, std::int64_t have, std::int64_t hash);
+    void takeInput(const std::string& line);
     void send(int channel, std::string text, bool closeAfter = false);
 
     int guestSide;
@@ -81,6 +86,12 @@ private:
     Hooks hooks;
     int guest = 0;  // the bound guest's channel, 0 none
     StreamLines lines;
+    // The last input taken of the guest (its session, its number): each is
+    // taken once, in order, however often or out of order it comes; those
+    // ahead of the next are kept until it comes.
+    std::string tookSession;
+    std::int64_t tookNumber = 0;
+    std::map<std::int64_t, std::string> inputsAhead;
     RemoteRefusals refused;
     std::vector<RemoteOut> out;
 };
@@ -119,10 +130,14 @@ public:
     const StreamLines& stream() const { return lines; }
     const RemoteRefusals& refusals() const { return refused; }
     int outOfStep() const { return differing; }
+    // This device's inputs the host has not yet said it took.
+    std::size_t unsent() const { return outbox.size(); }
 
 private:
     void hello();
     void send(std::string text);
+    void heardLines(const std::string& game, std::int64_t from, std::vector<std::string> batch);
+    bool takeLines(std::int64_t from, const std::vector<std::string>& batch);
 
     std::string token;
     Hooks hooks;
@@ -133,6 +148,19 @@ private:
     StreamLines lines;
     std::optional<std::size_t> fed;  // how many lines the game has had, once it began
     int differing = 0;               // beats running whose board digests differed
+    int behindBeats = 0;             // beats running that said the host has more lines
+    // Batches that came ahead of one before them (the channel may keep no
+    // order), by their first line's number, until the gap is filled.
+    std::map<std::int64_t, std::vector<std::string>> early;
+    // Inputs kept until the host's beat says it took them, sent again on a
+    // new channel; numbered in this device's session.
+    struct Input {
+        std::int64_t number;
+        std::string text;
+    };
+    std::vector<Input> outbox;
+    std::string session = randomRemoteCode().substr(0, 16);
+    std::int64_t sent = 0;
     RemoteRefusals refused;
     std::vector<RemoteOut> out;
 };
@@ -142,5 +170,3 @@ bool remoteCodeLooksRight(std::string_view text);
 // The game's code in a link for the other player ("...#join=CODE", maybe with
 // more after an "&"), or the code alone; empty when there is none.
 std::string remoteCodeOfLink(const std::string& link);
-// 32 random hexadecimal digits.
-std::string randomRemoteCode();

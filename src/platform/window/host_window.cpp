@@ -354,6 +354,10 @@ void writeReplayCheckpoint()
 
 void hostProgramSettled()
 {
+    // A remote game's guest keeps no journal: its replay is the host's
+    // stream, which it was given at its start, and it takes no checkpoints.
+    if (windowRemoteRole() == WindowRemoteRole::guest)
+        return;
     if (replaying()) {
         if (!resume.eventsGiven)
             giveReplayItsEvents();
