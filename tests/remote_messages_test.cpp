@@ -240,6 +240,18 @@ TEST(RemoteMessages, AGuestsInputsGoAgainOnANewChannelUntilABeatSaysTheHostTookE
     EXPECT_EQ(std::vector(pair.taken.begin() + 2, pair.taken.end()),
               (std::vector<std::string>{"at 2.001 buttons 1", "at 2.002 buttons 1",
                                         "at 2.003 buttons 1"}));
+
+    // A host started again from what its hook kept takes only what came after.
+    RemoteHostEnd restarted{2, token, {.input = [&](const std::string& line) {
+                                pair.taken.push_back(line);
+                                return 0;
+                            }}};
+    restarted.resumeTook("0123456789abcdef", 3);
+    restarted.heard(1, json{{"k", "hello"}, {"token", token}}.dump());
+    for (const int number : {3, 4})
+        restarted.heard(1, input(number));
+    EXPECT_EQ(pair.taken.back(), "at 2.004 buttons 1");
+    EXPECT_EQ(pair.taken.size(), 6u);
 }
 
 TEST(RemoteMessages, AGuestTakesThePartOfAnOverlappingBatchItLacksAndAsksAgainWhenLeftBehind)

@@ -181,6 +181,8 @@ void RemoteHostEnd::heard(int channel, const std::string& data)
                 takeInput(next->second);
                 inputsAhead.erase(next);
             }
+            if (hooks.took)
+                hooks.took(tookSession, tookNumber);
             return;
         }
         takeInput(line->get<std::string>());

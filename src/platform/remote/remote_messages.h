@@ -58,9 +58,20 @@ public:
         std::function<int(const std::string&)> input;
         // The token of the device the game is bound to changed (to keep).
         std::function<void(const std::string&)> bound;
+        // The last input taken of the guest changed (its session, its
+        // number): to keep with the journal, so that a new start takes none
+        // of those the guest sends again twice.
+        std::function<void(const std::string&, std::int64_t)> took = {};
     };
     RemoteHostEnd(int guestSide, std::string boundToken, Hooks hooks);
 
+    // The last input taken of the guest, as the hook was told it before a
+    // new start.
+    void resumeTook(std::string session, std::int64_t number)
+    {
+        tookSession = std::move(session);
+        tookNumber = number;
+    }
     // A message that came on `channel`.
     void heard(int channel, const std::string& data);
     // A channel closed.

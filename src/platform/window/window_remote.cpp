@@ -352,6 +352,37 @@ std::optional<std::string> keptHost()
     return remoteCodeLooksRight(token) ? token : std::string{};
 }
 
+// The last input taken of the guest, kept beside the host's game: "CODE
+// SESSION NUMBER".
+std::string tookFile()
+{
+    return remote.stateDirectory.empty() ? std::string{} : remote.stateDirectory + "/remote-took";
+}
+
+void keepTook(const std::string& session, std::int64_t number)
+{
+    if (tookFile().empty())
+        return;
+    FileWriter file(tookFile());
+    if (!(file.ok() &&
+          file.write(remote.code + " " + session + " " + std::to_string(number) + "\n") &&
+          file.commit()))
+        std::fprintf(stderr, "chess: %s\n", file.error().c_str());
+}
+
+// The last input taken of the guest in the game hosted again, if kept.
+void resumeTook()
+{
+    std::string text;
+    if (tookFile().empty() || !readBoundedFile(tookFile(), 256, text).empty())
+        return;
+    std::istringstream in(text);
+    std::string code, session;
+    std::int64_t number = 0;
+    if (in >> code >> session >> number && code == remote.code && number >= 0)
+        remote.host->resumeTook(session, number);
+}
+
 }  // namespace
 
 bool windowRemoteBegin(const Options& options, std::vector<std::string> arguments)
@@ -395,8 +426,10 @@ bool windowRemoteBegin(const Options& options, std::vector<std::string> argument
             keepHost({});
         }
         id = "chess-" + remote.code;
-        remote.host.emplace(remote.side == 1 ? 2 : 1, *token,
-                            RemoteHostEnd::Hooks{.input = hostHears, .bound = keepHost});
+        remote.host.emplace(
+            remote.side == 1 ? 2 : 1, *token,
+            RemoteHostEnd::Hooks{.input = hostHears, .bound = keepHost, .took = keepTook});
+        resumeTook();
         remote.link = config.page + "#join=" + remote.code;
         std::printf("chess: a remote game: you play %s; the link for the other player:\n%s\n",
                     sideName(remote.side), remote.link.c_str());
