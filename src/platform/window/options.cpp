@@ -58,6 +58,10 @@ const std::vector<Row>& optionTable()
         {"--speak", nullptr,
          "read each move and the game's messages aloud through speech-dispatcher",
          [](Options& o, const std::string&) { return setFlag(o.speak); }},
+        {"--coordinates", nullptr,
+         "show the files a-h under the board and the ranks 1-8 beside it, in a margin "
+         "outside the picture",
+         [](Options& o, const std::string&) { return setFlag(o.coordinates); }},
         {"--new", nullptr, "start a new game, not the one left in progress",
          [](Options& o, const std::string&) { return setFlag(o.newGame); }},
         {"--record", "FILE", "write the session's input to FILE as a script for chess-replay",
