@@ -59,8 +59,7 @@ const std::vector<Row>& optionTable()
          "read each move and the game's messages aloud through speech-dispatcher",
          [](Options& o, const std::string&) { return setFlag(o.speak); }},
         {"--coordinates", nullptr,
-         "show the files a-h under the board and the ranks 1-8 beside it, in a margin "
-         "outside the picture",
+         "show a-h under the board and 1-8 beside it, outside the picture",
          [](Options& o, const std::string&) { return setFlag(o.coordinates); }},
         {"--new", nullptr, "start a new game, not the one left in progress",
          [](Options& o, const std::string&) { return setFlag(o.newGame); }},
