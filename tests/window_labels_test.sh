@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # chess --coordinates under Xvfb, in a window of exactly 4:3: the labels are
 # drawn in the margin the picture leaves beside it, and every square of the
-# board is still as the game's own screen has it.
+# board is still as the game's own screen has it; drawn by the processor,
+# then through OpenGL at the next start, which remembers them.
 # Usage: window_labels_test.sh CHESS REPLAY WINDOW_CHECK DATA_DIR
 set -euo pipefail
 chess=$1 replay=$2 check=$3 data=$4
@@ -19,14 +20,15 @@ squares=()
 for row in 0 1 2 3 4 5 6 7; do
   for col in 0 1 2 3 4 5 6 7; do squares+=("$row,$col"); done
 done
-for renderer in software gpu; do
+for run in "--coordinates --renderer software" "--renderer gpu"; do
   cd "$data"
-  "$chess" --coordinates --scale 3 --renderer "$renderer" > "$work/chess.out" 2>&1 &
+  # shellcheck disable=SC2086  # the run's options, split
+  "$chess" --scale 3 $run > "$work/chess.out" 2>&1 &
   game=$!
   wait_for_window
   xdotool mousemove --window "$window" 5 5  # the pointer off the squares
   shows "$work/start.png" "${squares[@]}" labels
-  echo "$renderer: the board and its labels are drawn"
+  echo "$run: the board and its labels are drawn"
   kill "$game"; wait "$game" 2>/dev/null || true
   game=""
 done

@@ -15,9 +15,11 @@ struct Options {
     int scale = 0;                   // --scale N; 0: as last time
     bool mute = false;               // --mute
     bool speak = false;              // --speak: the game read aloud
-    bool coordinates = false;        // --coordinates: a to h and 1 to 8 beside the picture
-    bool newGame = false;            // --new: the game left in progress is not brought back
-    std::string recordPath;          // --record FILE; empty: no recording
+    // --coordinates / --no-coordinates: a to h and 1 to 8 beside the
+    // picture; unset: as last time
+    std::optional<bool> coordinates;
+    bool newGame = false;    // --new: the game left in progress is not brought back
+    std::string recordPath;  // --record FILE; empty: no recording
     // --renderer: how the picture reaches the window. Drawn by the processor
     // into the window's own pixels (the least memory, and fast enough at this
     // size), or through the graphics card's OpenGL.
