@@ -45,7 +45,9 @@ std::string describe(const Options& o)
            " fullscreen=" + (o.fullscreen ? std::to_string(*o.fullscreen) : "-") +
            " scale=" + std::to_string(o.scale) + " mute=" + std::to_string(o.mute) +
            (o.renderer == Options::Renderer::gpu ? " renderer=gpu" : "") +
-           (o.speak ? " speak" : "") +
+           (o.speak ? " speak" : "") + (o.remote ? " remote side=" + std::to_string(o.side) : "") +
+           (o.join.empty() ? "" : " join=" + o.join) +
+           (o.remoteConfig.empty() ? "" : " remote-config=" + o.remoteConfig) +
            (o.coordinates ? " coordinates=" + std::to_string(*o.coordinates) : "");
 }
 
@@ -92,6 +94,16 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
         {{"--scale", "17"}, "", "--scale needs a whole number from 1 to 16, not '17'"},
         {{"--scale", "2x"}, "", "--scale needs a whole number from 1 to 16, not '2x'"},
         {{"--mute=yes"}, "", "--mute takes no value"},
+        {{"--remote"}, "help=0 version=0 data= fullscreen=- scale=0 mute=0 remote side=1", ""},
+        {{"--remote", "--side", "2", "--remote-config", "r.json"},
+         "help=0 version=0 data= fullscreen=- scale=0 mute=0 remote side=2 remote-config=r.json",
+         ""},
+        {{"--join", "http://h/#join=0123"},
+         "help=0 version=0 data= fullscreen=- scale=0 mute=0 join=http://h/#join=0123",
+         ""},
+        {{"--side", "3"}, "", "--side takes 1 or 2, not '3'"},
+        {{"--join="}, "", "--join needs the link"},
+        {{"--remote-config="}, "", "--remote-config needs a file"},
         {{"--record", "-"},
          "",
          "--record -: the standard output carries the game's text screen; name a file, a FIFO "
@@ -112,9 +124,10 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
 TEST(Options, TheHelpListsEveryOption)
 {
     const std::string help = optionsHelp("chess");
-    for (const char* option : {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window",
-                               "--scale N", "--mute", "--record FILE", "--renderer NAME", "--speak",
-                               "--coordinates", "--no-coordinates"})
+    for (const char* option :
+         {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window", "--scale N",
+          "--mute", "--record FILE", "--renderer NAME", "--speak", "--remote", "--side N",
+          "--join LINK", "--remote-config FILE", "--coordinates", "--no-coordinates"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

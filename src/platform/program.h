@@ -6,11 +6,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Runs the program until it ends: start-up, then games, restarts included.
 // Ends by returning; a fatal error ends it with a FatalError.
 void runProgram();
+
+// The program's own state as plain bytes, taken where it has settled (at
+// programSettled, platform.h), for a checkpoint of the whole machine; and
+// that state put back at the same place, so that the program goes on from
+// there as it went on then. False, with nothing changed, for bytes this
+// build did not write.
+std::string programSnapshot();
+bool restoreProgram(std::string_view snapshot);
 
 // Why the game refused the last click that asked something of it.
 enum class Refusal : std::uint8_t {

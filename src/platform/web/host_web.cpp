@@ -32,6 +32,7 @@ void hostPollInput(InputPoll what)
         followStream(what);
         return;
     }
+    page.journal.polled();
     live().poll(what);
     presentIfDue();
 }

@@ -6,18 +6,18 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <string>
 
 #include "platform/live/live_host.h"
 #include "platform/machine/control.h"
 #include "platform/machine/mouse_driver.h"
-#include "platform/machine/screen.h"
 #include "platform/program.h"
+#include "platform/remote/board_digest.h"
+#include "platform/remote/remote_keys.h"
 #include "platform/remote/remote_rule.h"
+#include "platform/remote/remote_stream.h"
 #include "platform/script/input_record.h"
 #include "platform/script/remote_event.h"
-#include "shared/board_place.h"
 
 // The page's side (web/remote.js, through Module.chess).
 // This device's part: 0 alone (also when remote.js did not load), else
@@ -42,12 +42,9 @@ struct Remote {
     // Who holds which buttons, and the new game or the play-again answer one
     // side asked for, waiting for the other's (platform/remote/remote_rule.h).
     RemoteRuleState rule;
-    // A host's journal: where its game began (milliseconds of the journal).
-    std::int64_t gameBegin = 0;
-    // A guest's stream: the events still to come, and how far it is known.
-    std::deque<ScriptAction> stream;
-    std::int64_t knownUntil = 0;
-    std::int64_t lastTime = 0;
+    // A host's stream, and a guest's.
+    HostStream hostStream;
+    GuestStream guestStream;
 };
 
 Remote remote;
@@ -59,24 +56,6 @@ void ruleIs(const RemoteRuleState& next)
     remote.rule = next;
     if (told)
         webRemoteAsks(static_cast<int>(next.asked), next.askedBy);
-}
-
-// The game's meaning of a key, as the rule takes it.
-RemoteKey remoteKeyOf(GameKey key)
-{
-    switch (key) {
-    case GameKey::giveUp:
-        return RemoteKey::giveUp;
-    case GameKey::newGame:
-        return RemoteKey::newGame;
-    case GameKey::yes:
-        return RemoteKey::yes;
-    case GameKey::no:
-        return RemoteKey::no;
-    case GameKey::other:
-        break;
-    }
-    return RemoteKey::other;
 }
 
 // An event from `side` at the host, as the rule of who may act decides:
@@ -112,21 +91,6 @@ bool takeFrom(int side, const ScriptAction& action)
     return true;
 }
 
-std::string actionLine(const ScriptAction& action)
-{
-    switch (action.kind) {
-    case ScriptAction::Kind::pointer:
-        return "pointer " + std::to_string(action.x) + " " + std::to_string(action.y);
-    case ScriptAction::Kind::buttons:
-        return "buttons " + std::to_string(action.buttons);
-    case ScriptAction::Kind::key:
-        return scriptKeyName(action.text).empty() ? "" : "key " + scriptKeyName(action.text);
-    case ScriptAction::Kind::shot:
-        break;
-    }
-    return {};
-}
-
 }  // namespace
 
 void remoteBegin(RemoteHost host)
@@ -148,7 +112,7 @@ void remoteLocalInput(const ScriptAction& action)
     if (remote.role == RemoteRole::host) {
         takeFrom(remote.side, action);
     } else if (remote.role == RemoteRole::guest) {
-        if (const std::string line = actionLine(action); !line.empty())
+        if (const std::string line = remoteInputLine(action); !line.empty())
             webRemoteSend(line.c_str());
     }
 }
@@ -166,35 +130,13 @@ void remoteJournalLine(const std::string& line)
 {
     if (remote.role != RemoteRole::host)
         return;
-    const std::string rebased = rebasedLine(line, remote.gameBegin);
-    // A program start begins the game afresh: the stream's times count from it.
-    if (const auto event = readRemoteStreamLine(rebased);
-        event && event->mark.rfind(startMark, 0) == 0 && event->atMilliseconds > 0) {
-        remote.gameBegin += event->atMilliseconds;
-        remoteJournalLine(line);
-        return;
-    }
-    if (!rebased.empty())
+    if (const std::string rebased = remote.hostStream.line(line); !rebased.empty())
         webRemoteStream(rebased.c_str());
 }
 
-ScriptSource remoteStream(ScriptSource kept)
-{
-    return [kept = std::move(kept)]() mutable -> std::optional<ScriptAction> {
-        if (kept) {
-            if (auto action = kept())
-                return action;
-            kept = nullptr;
-        }
-        if (remote.stream.empty())
-            return std::nullopt;
-        ScriptAction action = std::move(remote.stream.front());
-        remote.stream.pop_front();
-        return action;
-    };
-}
+ScriptSource remoteStream(ScriptSource kept) { return remote.guestStream.events(std::move(kept)); }
 
-std::int64_t remoteKnownUntil() { return remote.knownUntil; }
+std::int64_t remoteKnownUntil() { return remote.guestStream.knownUntil(); }
 
 // The host: a line of the guest's input. 0 taken, 1 refused as unreadable
 // (malformed, too long, of another kind), 2 refused as not the guest's to
@@ -215,13 +157,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteLine(const char* line)
 {
     if (remote.role != RemoteRole::guest || !line)
         return 1;
-    const auto event = readRemoteStreamLine(line);
-    if (!event || event->atMilliseconds < remote.lastTime)
+    if (remote.guestStream.take(line) == GuestStream::Taken::refused)
         return 1;
-    remote.lastTime = event->atMilliseconds;
-    remote.knownUntil = std::max(remote.knownUntil, event->atMilliseconds);
-    if (event->action)
-        remote.stream.push_back(*event->action);
     remote.host.wake();
     return 0;
 }
@@ -229,11 +166,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteLine(const char* line)
 // The guest: the host's game is known up to this time (a heartbeat's).
 extern "C" EMSCRIPTEN_KEEPALIVE void webRemoteKnown(double milliseconds)
 {
-    if (remote.role == RemoteRole::guest && milliseconds >= remote.lastTime &&
-        milliseconds < 9e15) {
-        remote.lastTime = static_cast<std::int64_t>(milliseconds);
-        remote.knownUntil = std::max(remote.knownUntil, remote.lastTime);
-    }
+    if (remote.role == RemoteRole::guest)
+        remote.guestStream.known(milliseconds);
 }
 
 // The host: its game's time now, milliseconds from the game's start; -1
@@ -242,7 +176,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double webRemoteTime()
 {
     if (replaying())
         return -1;
-    return static_cast<double>(remote.host.journalTime() - remote.gameBegin);
+    return static_cast<double>(remote.host.journalTime() - remote.hostStream.gameBegin());
 }
 
 // Whose turn it is, 1 or 2.
@@ -250,17 +184,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteTurn() { return programView().playe
 
 // A digest of the board as the screen shows it (FNV-1a of its pixels), the
 // two devices' to agree.
-extern "C" EMSCRIPTEN_KEEPALIVE unsigned webRemoteDigest()
-{
-    std::uint32_t hash = 2166136261u;
-    for (int y = boardPlace::top; y < boardPlace::top + 8 * boardPlace::squareSize; ++y)
-        for (int x = boardPlace::leftInPlay;
-             x < boardPlace::leftInPlay + 8 * boardPlace::squareSize; ++x) {
-            hash ^= screen.pixels[y * 320 + x];
-            hash *= 16777619u;
-        }
-    return hash;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned webRemoteDigest() { return boardDigest(); }
 
 // Whether the game waits for the answer to its question.
 extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteAsking() { return remote.asking ? 1 : 0; }

@@ -19,7 +19,9 @@ struct RemoteHost {
     // Takes an input event in as if it was made on this device: into the
     // machine, the journal, and the game woken.
     std::function<void(const ScriptAction&)> take;
-    // The journal's time now, milliseconds.
+    // The journal's time now, milliseconds: up to where it is written (a
+    // line held back, such as the pointer's, keeps its earlier time, and a
+    // guest told the game is known past it would refuse it).
     std::function<std::int64_t()> journalTime;
     // Wakes the game (a guest: more of the stream came).
     std::function<void()> wake;

@@ -41,6 +41,8 @@ void webIdle() EM_IMPORT(webIdle);
 int webTouchMode() EM_IMPORT(webTouchMode);
 // The game in words (web_words.cpp).
 void webWords(const char* kind, const char* text) EM_IMPORT(webWords);
+// A line of the journal into the browser's storage, settled: kept at once (web_journal.cpp).
+void webJournal(const char* line, int settle) EM_IMPORT(webJournal);
 }
 
 // The screen is drawn at most this often.
@@ -104,9 +106,9 @@ void waitFor(double milliseconds);
 void inputCame();
 void yieldWhileReplaying();
 
-// The journal (web_journal.cpp): its time, an event, what the mouse driver
-// holds, a key; the journal the last page left and the game in it brought
-// back; the game's own jumps marked; the page going live.
+// The journal (web_journal.cpp): the time up to which it is written, an event, what the mouse
+// driver holds, a key; the journal the last page left and the game in it brought back; the game's
+// own jumps marked; the page going live.
 std::int64_t journalTime();
 void journalEvent(const LiveSession::Event& event);
 void journalPointer();
@@ -114,6 +116,17 @@ void journalKey(const std::string& key);
 void startJournal();
 void markJump(Jump jump);
 void goLive();
+// The checkpoints (web_checkpoint.cpp): a line of this page's journal
+// written; the game brought back from its newest checkpoint, this page's
+// journal going on from the stored one (false: none matches); the stored
+// journal's latest time then; the checkpoints forgotten (a game ended); the
+// page going live.
+void journalLineWritten(const std::string& line);
+bool resumeFromCheckpoint(const std::string& date);
+std::int64_t keptJournalLastTime();
+void replayingWholeGame(const GameInProgress& game);
+void forgetCheckpoints();
+void checkpointsGoLive();
 
 // A remote guest (web_follow.cpp).
 void followHost(const GameInProgress& game);
