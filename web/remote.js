@@ -218,10 +218,16 @@
   }
 
   // A line of this device's journal (from the game): the stream goes on.
+  // A beat follows each line at once: the guest knows the stream whole only
+  // before the latest time it was told (an event at that time may have others
+  // beside it still to come), so without it the line's event would wait for
+  // the next heartbeat.
+  let soonBeat = 0;
   function hostStream(line) {
     if (/^at 0\.000 # start /.test(line)) streamReset([line]);
     else streamAdd(line);
     send({ k: 'lines', game: gameOf(), side: other(), from: stream.lines.length - 1, lines: [line] });
+    if (!soonBeat) soonBeat = setTimeout(() => { soonBeat = 0; hostBeat(); }, 2);
   }
 
   function hostBeat() {

@@ -213,11 +213,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webRemoteKnown(double milliseconds)
         milliseconds < 9e15) {
         remote.lastTime = static_cast<std::int64_t>(milliseconds);
         remote.knownUntil = std::max(remote.knownUntil, remote.lastTime);
+        if (remote.host.knownFurther)
+            remote.host.knownFurther();
     }
 }
 
-// The host: its game's time now, milliseconds from the game's start; -1
-// while its game is brought back from the journal (its time is not yet known).
+// The host: its game's time now, milliseconds from the game's start, for a
+// heartbeat: every line after it comes at this time or later, so that the
+// guest knows the stream whole before it. -1 while its game is brought back
+// from the journal (its time is not yet known).
 extern "C" EMSCRIPTEN_KEEPALIVE double webRemoteTime()
 {
     if (replaying())

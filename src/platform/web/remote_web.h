@@ -19,10 +19,14 @@ struct RemoteHost {
     // Takes an input event in as if it was made on this device: into the
     // machine, the journal, and the game woken.
     std::function<void(const ScriptAction&)> take;
-    // The journal's time now, milliseconds.
+    // The journal's time now, milliseconds, the pointer's latest place
+    // written first: no line written after it has an earlier time.
     std::function<std::int64_t()> journalTime;
     // Wakes the game (a guest: more of the stream came).
     std::function<void()> wake;
+    // Wakes a guest's game that waits for the stream to be known further (a
+    // heartbeat came), with no input event counted.
+    std::function<void()> knownFurther;
 };
 
 // Asks the page whether this device plays a remote game, and which side.

@@ -30,6 +30,11 @@ void goFollow()
 // is pending it sleeps as a live page does, until more of the stream comes.
 void followStream(InputPoll what)
 {
+    // A line or the host's heartbeat wakes it.
+    while (followWaitsForStream(remoteKnownUntil())) {
+        presentIfDue();
+        webWait(50);
+    }
     const bool nothingPending = followPoll(what, remoteKnownUntil());
     if (what == InputPoll::key) {
         if (!nothingPending || page.events != page.eventsSeen) {

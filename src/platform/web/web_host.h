@@ -36,6 +36,8 @@ extern "C" {
 void webWait(int ms) EM_IMPORT(webWait);
 // The game polls for input and nothing is pending (web_waits.cpp).
 void webIdle() EM_IMPORT(webIdle);
+// Ends a sleep at once (web_waits.cpp).
+void webWake() EM_IMPORT(webWake);
 // Whether the page is played by touch (web_mouse.cpp).
 int webTouchMode() EM_IMPORT(webTouchMode);
 // The game in words (web_words.cpp).
@@ -97,7 +99,8 @@ void waitFor(double milliseconds);
 void inputCame();
 void yieldWhileReplaying();
 
-// The journal (web_journal.cpp): its time, an event, what the mouse driver
+// The journal (web_journal.cpp): its time (the pointer's latest place written
+// first), an event, what the mouse driver
 // holds, a key; the journal the last page left and the game in it brought
 // back; the game's own jumps marked; the page going live.
 std::int64_t journalTime();

@@ -23,7 +23,11 @@ EM_JS(char*, webJournalText, (), {
 EM_JS(void, webJournal, (const char* line, int settle),
       { Module.chess.journal(UTF8ToString(line), !!settle); });
 
-std::int64_t journalTime() { return live().time(); }
+std::int64_t journalTime()
+{
+    live().record([](InputRecorder& r, std::int64_t) { r.flushPointer(); });
+    return live().time();
+}
 
 void journalEvent(const LiveSession::Event& event) { live().record(event); }
 
