@@ -44,6 +44,12 @@ struct Remote {
     RemoteRuleState rule;
     // A host's journal: where its game began (milliseconds of the journal).
     std::int64_t gameBegin = 0;
+    // A host's events held back: a press (or release) that came right after
+    // a move waits until the game has read the move, and what came after it
+    // waits behind it (see takeOrHold).
+    std::deque<ScriptAction> held;
+    bool moveRead = true;
+    double moveAt = 0;
     // A guest's stream: the events still to come, and how far it is known.
     std::deque<ScriptAction> stream;
     std::int64_t knownUntil = 0;
@@ -59,6 +65,33 @@ void ruleIs(const RemoteRuleState& next)
     remote.rule = next;
     if (told)
         webRemoteAsks(static_cast<int>(next.asked), next.askedBy);
+}
+
+// A press that comes right after a move, before the game has read the move
+// (a tap: the pointer put down there with the finger), is taken once the
+// game has read the move, and at least this long after it, so that the
+// journal's times tell a replay of it to read the move first too: a replay's
+// clock moves a millisecond a poll, and the game reads the pointer at least
+// every third poll. Without it the host's game could see the move end what
+// was left of the last click and the press count, while a replay saw both at
+// one read and took the press as part of the last click.
+constexpr double pressAfterMoveMilliseconds = 3;
+
+void takeOrHold(const ScriptAction& action)
+{
+    if (action.kind == ScriptAction::Kind::pointer && remote.held.empty()) {
+        remote.host.take(action);
+        remote.moveRead = false;
+        remote.moveAt = emscripten_get_now();
+        return;
+    }
+    const bool moveBehind =
+        remote.moveRead && emscripten_get_now() - remote.moveAt >= pressAfterMoveMilliseconds;
+    if (remote.held.empty() && (moveBehind || action.kind == ScriptAction::Kind::key)) {
+        remote.host.take(action);
+        return;
+    }
+    remote.held.push_back(action);
 }
 
 // An event from `side` at the host, as the rule of who may act decides:
@@ -89,7 +122,7 @@ bool takeFrom(int side, const ScriptAction& action)
         ScriptAction taken = action;
         if (action.kind == ScriptAction::Kind::buttons)
             taken.buttons = decision.buttons;
-        remote.host.take(taken);
+        takeOrHold(taken);
     }
     return true;
 }
@@ -122,6 +155,26 @@ void remoteBegin(RemoteHost host)
 }
 
 RemoteRole remoteRole() { return remote.role; }
+
+void remotePointerPolled()
+{
+    if (remote.role != RemoteRole::host)
+        return;
+    // The game read the move at an earlier poll: what waited for it comes now,
+    // up to the next move, which waits for a read of its own.
+    if (remote.moveRead && emscripten_get_now() - remote.moveAt >= pressAfterMoveMilliseconds) {
+        while (!remote.held.empty()) {
+            const ScriptAction action = remote.held.front();
+            remote.held.pop_front();
+            remote.host.take(action);
+            if (action.kind == ScriptAction::Kind::pointer) {
+                remote.moveAt = emscripten_get_now();
+                break;
+            }
+        }
+    }
+    remote.moveRead = true;  // this poll's read sees the last move
+}
 
 void remoteLocalInput(const ScriptAction& action)
 {

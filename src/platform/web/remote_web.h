@@ -32,6 +32,9 @@ struct RemoteHost {
 // Asks the page whether this device plays a remote game, and which side.
 void remoteBegin(RemoteHost host);
 RemoteRole remoteRole();
+// A host's game is about to read the pointer: a press held back until the
+// game had read the move before it is taken now.
+void remotePointerPolled();
 // An input event made on this device, when it plays a remote game: a guest
 // sends it to the host; a host takes it when its side may make it now.
 void remoteLocalInput(const ScriptAction& action);
