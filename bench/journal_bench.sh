@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The journal's costs in the window program, measured from outside under an X
 # server of its own (run it through tests/with_display.sh):
-#  - resume against the journal's length: a game of N input events (the
-#    pointer moving every 16 ms, four moves clicked first) left by a kill,
+#  - resume against the journal's length: a game of N input events (four
+#    moves clicked first, then the pointer moving every 16 ms, which the
+#    journal thins, or clicks beside the board, which it keeps) left by a kill,
 #    as the program before the per-game journals kept it, then as this
 #    program keeps the same game; the time to the title, to the game's board,
 #    and from SIGTERM to the end, beside a start with no journal;
@@ -31,9 +32,11 @@ printf 'left 6 4\nright 4 4\nleft 1 4\nright 3 4\nleft 7 6\nright 5 5\nleft 0 1\
 every=()
 for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do every+=("$r,$c"); done; done
 
-# A journal of N events as the program before this one wrote it.
-journal() {  # events file
-  awk -v n="$1" 'BEGIN {
+# A journal of N events as the program before this one wrote it: after the
+# four moves, pointer moves, or clicks in the panel beside the board (a move,
+# a press and a release each), which change nothing on the board.
+journal() {  # events file moves|clicks
+  awk -v n="$1" -v kind="$3" 'BEGIN {
     print "# chess --record, 2026.12.31 10:00:00"
     print "at 0.000 # start 2026.12.31 10:00:00"
     print "at 0.000 pointer 320 100"; print "at 0.000 buttons 0"; print "at 0.000 # clock 36000000"
@@ -47,7 +50,14 @@ journal() {  # events file
       printf "at %.3f buttons 0\n", t / 1000; t += 300; e += 4
     }
     srand(1)
-    for (; e < n; ++e) { t += 16; printf "at %.3f pointer %d %d\n", t / 1000, 4 + int(rand() * 40), int(rand() * 200) }
+    if (kind == "clicks")
+      for (; e < n; e += 3) {
+        t += 16; printf "at %.3f pointer %d %d\n", t / 1000, 4 + 2 * (e % 20), 100 + e % 7
+        t += 40; printf "at %.3f buttons 1\n", t / 1000
+        t += 60; printf "at %.3f buttons 0\n", t / 1000
+      }
+    else
+      for (; e < n; ++e) { t += 16; printf "at %.3f pointer %d %d\n", t / 1000, 4 + int(rand() * 40), int(rand() * 200) }
   }' > "$2"
 }
 
@@ -94,8 +104,9 @@ echo "| --- | --- | --- | --- | --- |"
 : > "$work/none"
 for _ in $(seq "$reps"); do rm -rf "$work/state"; one_start "$work/state" no >> "$work/none"; done
 echo "| none (the reference) | 0 | $(column 1 "$work/none") | - | $(column 3 "$work/none") |"
-for n in 100 10000 100000 1000000; do
-  journal "$n" "$work/journal-$n"
+for size in moves:100 moves:10000 moves:100000 moves:1000000 clicks:100000 clicks:1000000; do
+  events=${size%%:*} n=${size#*:}
+  journal "$n" "$work/journal-$n" "$events"
   : > "$work/first" ; : > "$work/next"
   for _ in $(seq "$reps"); do
     rm -rf "$work/state" "$work/share"; mkdir -p "$work/state/chess"
@@ -103,11 +114,13 @@ for n in 100 10000 100000 1000000; do
     one_start "$work/state" yes >> "$work/first"
     one_start "$work/state" yes >> "$work/next"
   done
+  of="pointer moves"
+  [ "$events" = clicks ] && of="clicks"
   for kind in first next; do
     label="the older program's, first start"
     [ "$kind" = next ] && label="this program's, the next start"
     f=$work/$kind
-    echo "| $label | $n | $(column 1 "$f") | $(column 2 "$f") | $(column 3 "$f") |"
+    echo "| $label | $n, $of | $(column 1 "$f") | $(column 2 "$f") | $(column 3 "$f") |"
   done
 done
 

@@ -37,6 +37,16 @@ function watchCanvas() {
   requestAnimationFrame(look);
 }
 
+// Waits for a condition on a page; one that does not come in time ends the
+// bench with what it waited for, so that no figure is printed without it.
+async function until(page, what, condition, arg, timeout = 30000) {
+  try {
+    await page.waitForFunction(condition, arg, { timeout });
+  } catch (error) {
+    throw new Error(`remote_latency: ${what} did not come within ${timeout / 1000} s (${error.message.split('\n')[0]})`);
+  }
+}
+
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
@@ -50,16 +60,16 @@ async function measure(browser, url, body, clicks) {
   };
   const host = await device({ viewport: { width: 1024, height: 768 } });
   await host.goto(url);
-  await host.waitForFunction(() => document.body.dataset.state === 'running');
+  await until(host, 'the host page running', () => document.body.dataset.state === 'running');
   await host.locator('#remote-start').click();
   await host.locator('#message button[data-side="1"]').click();
   await host.waitForURL(/#host=/);
-  await host.waitForFunction(() => document.body.dataset.state === 'running');
+  await until(host, 'the host\'s remote game running', () => document.body.dataset.state === 'running');
   const link = await host.locator('#remote-link').getAttribute('data-link');
   const guest = await device({ viewport: { width: 1024, height: 768 } });
   await guest.goto(link);
-  await guest.waitForFunction(() => window.chessRemoteState && window.chessRemoteState().connected &&
-                                    document.body.dataset.state === 'running', null, { timeout: 30000 });
+  await until(guest, 'the guest joined and running', () => window.chessRemoteState &&
+    window.chessRemoteState().connected && document.body.dataset.state === 'running');
   const route = await host.evaluate(() => window.chessRemoteRoute());
   await support.settled(host);
   await support.settled(guest);
@@ -80,8 +90,8 @@ async function measure(browser, url, body, clicks) {
                     await guest.evaluate(() => window.benchChanges.length)];
     await host.mouse.down();
     await host.mouse.up();
-    await host.waitForFunction((n) => window.benchChanges.length > n, before[0]);
-    await guest.waitForFunction((n) => window.benchChanges.length > n, before[1]);
+    await until(host, `click ${i + 1}: the host's canvas changed`, (n) => window.benchChanges.length > n, before[0]);
+    await until(guest, `click ${i + 1}: the guest's canvas changed`, (n) => window.benchChanges.length > n, before[1]);
     const pressed = await host.evaluate(() => window.benchPresses[window.benchPresses.length - 1]);
     const shownHere = await host.evaluate((n) => window.benchChanges[n], before[0]);
     const shownThere = await guest.evaluate((n) => window.benchChanges[n], before[1]);
