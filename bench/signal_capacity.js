@@ -34,12 +34,14 @@ function startServer() {
   });
 }
 
-// One waiting host; resolves once the server says it is open.
-function waitingHost(port) {
+// One waiting host, the nth, from a loopback address of its own (the server
+// holds few ids of one address); resolves once the server says it is open.
+function waitingHost(port, n) {
   return new Promise((resolve, reject) => {
     const id = 'chess-' + crypto.randomBytes(16).toString('hex');
     const token = crypto.randomBytes(8).toString('hex');
-    const socket = new WebSocket(`ws://127.0.0.1:${port}/peerjs?key=chess&id=${id}&token=${token}`);
+    const socket = new WebSocket(`ws://127.0.0.1:${port}/peerjs?key=chess&id=${id}&token=${token}`,
+                                 { localAddress: `127.1.${Math.floor(n / 250)}.${n % 250 + 1}` });
     socket.on('message', (data) => {
       if (JSON.parse(String(data)).type === 'OPEN') resolve(socket);
       else reject(new Error(String(data)));
@@ -61,7 +63,7 @@ async function main() {
   const started = Date.now();
   const sockets = [];
   for (let i = 0; i < games; i += 100)
-    sockets.push(...await Promise.all(Array.from({ length: Math.min(100, games - i) }, () => waitingHost(port))));
+    sockets.push(...await Promise.all(Array.from({ length: Math.min(100, games - i) }, (_, j) => waitingHost(port, i + j))));
   const connectMs = Date.now() - started;
   const beats = setInterval(() => {
     for (const socket of sockets) socket.send(JSON.stringify({ type: 'HEARTBEAT' }));

@@ -5,9 +5,11 @@
 #             write, killed while it writes, and two at once: the old file
 #             stays whole, a message names the file, the exit status is not 0
 #             (two writers both succeed, and a reader never sees half a file)
-#   paths     what stands at an output's path: a device, a FIFO, "-",
-#             /dev/stdout, symlinks to a set-id and to a world-writable file,
-#             a regular file with set-id bits
+#   paths     what stands at an output's path: a character and a block
+#             device, a FIFO, "-", the program's own descriptors, symlinks
+#             to a block device, /dev/null, a FIFO, another process's output,
+#             a set-id and a world-writable file, a regular file with set-id
+#             bits
 #   readers   a script, a PGN file and the setup file that are a FIFO,
 #             /dev/zero, a directory or a huge sparse file, and a recording
 #             cut in its last line: each ends with its message, in bounded
@@ -133,12 +135,41 @@ paths)
     local said; said=$("$@" 2>&1)
     if [ -z "$said" ]; then echo "ok   $name"; else fail "$name: $said"; fi
   }
-  # A device: as root a character device made here with the null device's
-  # numbers, else a symlink to /dev/null (which a user cannot replace; the
-  # system's own is never put at stake here).
-  if [ "$(id -u)" -eq 0 ]; then mknod dev c 1 3; else ln -s /dev/null dev; fi
-  play --opl "$work/dev" > /dev/null 2> dev.err
-  row "--opl DIR/dev, a device" sh -c '[ -c dev ] || echo "replaced: $(ls -l dev)"; [ ! -s dev.err ] || grep -v "^Mouse" dev.err'
+  # A character device: as root one made here with the null device's
+  # numbers, else the null device itself as typed (the system's own is never
+  # put at stake here); either is written through and stays.
+  if [ "$(id -u)" -eq 0 ]; then mknod dev c 1 3; device=$work/dev; else device=/dev/null; fi
+  play --opl "$device" > /dev/null 2> dev.err
+  row "--opl $device, a character device" sh -c "[ -c $device ] || echo \"replaced: \$(ls -l $device)\"; [ ! -s dev.err ] || grep -v '^Mouse' dev.err"
+  # A block device is never written, named or linked to: as root one made
+  # here with numbers no driver has (0, 0), else the first the
+  # system has, which a user cannot write anyway.
+  if [ "$(id -u)" -eq 0 ]; then mknod block b 0 0; block=$work/block; else block=$(find /dev -type b -print -quit); fi
+  if [ -b "$block" ]; then
+    play --pgn-out "$block" > /dev/null 2> block.err; status=$?
+    row "--pgn-out $block, a block device" sh -c "[ $status -ne 0 ] || echo exit 0; grep -q '$block: a block device' block.err || cat block.err"
+    ln -s "$block" link-block.pgn
+    play --pgn-out link-block.pgn > /dev/null 2>&1
+    row "--pgn-out, a symlink to a block device" sh -c "[ -f link-block.pgn ] && [ ! -L link-block.pgn ] || ls -l link-block.pgn; [ -b $block ] || echo 'the device replaced'"
+    whole_game link-block.pgn || fail "link-block.pgn: no whole game written"
+  fi
+  # Symlinks to a character device, a FIFO and another process's output are
+  # replaced by a new file: nothing goes to the device, the FIFO's reader or
+  # the other process's log (the FIFO has no reader: following the link
+  # would wait for one until the limit).
+  mkfifo linked-fifo
+  sleep 600 > victim.log 2> /dev/null &
+  victim=$!
+  ln -s /dev/null link-null.pgn
+  ln -s linked-fifo link-fifo.pgn
+  ln -s "/proc/$victim/fd/1" link-proc.pgn
+  for link in null fifo proc; do
+    timeout 120 "$replay" --data "$data" --pgn-out "link-$link.pgn" "$games/opera_game.txt" > /dev/null 2>&1; status=$?
+    row "--pgn-out, a symlink to $link" sh -c "[ $status -eq 0 ] || echo exit $status; [ -f link-$link.pgn ] && [ ! -L link-$link.pgn ] || ls -l link-$link.pgn"
+    whole_game "link-$link.pgn" || fail "link-$link.pgn: no whole game written"
+  done
+  kill "$victim"; wait "$victim" 2> /dev/null
+  row "the other process's log untouched" sh -c "[ ! -s victim.log ] || echo 'it got the game'; [ -p linked-fifo ] || echo 'the FIFO replaced'"
   mkfifo fifo
   # A reader that waits for a writer no longer than a slow run could need.
   timeout 120 cat fifo > fifo.read &
@@ -148,9 +179,15 @@ paths)
   row "--pgn-out FIFO" sh -c "[ -p fifo ] || echo replaced; [ $status -eq 0 ] || echo exit $status; grep -q '17\. Rd8# \*' fifo.read || echo 'the reader got no game'"
   play --pgn-out - > dash.out 2> dash.err; status=$?
   row "--pgn-out -" sh -c "[ $status -eq 2 ] || echo exit $status; [ ! -e ./- ] || echo 'a file named -'; grep -q 'standard output' dash.err || cat dash.err"
+  # This process's own descriptors as typed are written through.
   play --pgn-out /dev/stdout > stdout.file 2> /dev/null; status=$?
   play --pgn-out /dev/stdout 2> /dev/null | cat > stdout.pipe
   row "--pgn-out /dev/stdout, a file and a pipe" sh -c "[ $status -eq 0 ] || echo exit $status; for f in stdout.file stdout.pipe; do grep -q '17\. Rd8# \*' \$f && grep -q '\"ended\"' \$f || echo \"\$f: not the game and the report\"; done"
+  for own in /dev/stderr /dev/fd/3 /proc/self/fd/3; do
+    play --pgn-out "$own" 3> own.file 2> own.err > /dev/null; status=$?
+    [ "$own" = /dev/stderr ] && cp own.err own.file
+    row "--pgn-out $own" sh -c "[ $status -eq 0 ] || echo exit $status; grep -q '17\. Rd8# \*' own.file || echo 'not the game'"
+  done
   # Symlinks to a set-id file and to a world-writable one, both this user's.
   printf 'kept\n' > setid; chmod 4755 setid
   printf 'kept\n' > open; chmod 666 open

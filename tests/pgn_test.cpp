@@ -367,6 +367,62 @@ TEST(Pgn, TheFirstMoveThatCannotBePlayedStopsTheReplayWithItsName)
     }
 }
 
+// Each game is read alone, a broken one from a copy cut after its failed move:
+// the game a number names, and the moves before a failed one, must be those
+// pgn-extract reads in the whole file.
+TEST(Pgn, TheGameANumberNamesAndTheMovesBeforeAFailedOneAreThoseOfTheWholeFile)
+{
+    std::string tail;  // moves that cannot follow: a broken game's long rest
+    for (int i = 0; i < 5000; ++i)
+        tail += i % 16 == 15 ? "e4\n" : "e4 ";
+    const std::string knights = "1. Nf3 Nf6 2. Ng1 Ng8 ";
+    std::string tooLong;
+    for (int move = 1; move <= 50001; ++move)
+        tooLong += std::to_string(move) + (move % 2 ? ". Nf3 Nf6 " : ". Ng1 Ng8 ");
+    struct Case {
+        const char* name;
+        std::string pgn;
+        int game;
+        int status, played;
+        const char* said;  // in the errors; "" for none
+    };
+    const Case cases[] = {
+        {"the second of three games",
+         "[Event \"a\"]\n\n1. d4 d5 *\n\n[Event \"b\"]\n\n1. e4 e5 2. Nf3 *\n\n[Event "
+         "\"c\"]\n\n1. c4 *\n",
+         2, 0, 3, ""},
+        {"games without tags, one ending mid-line", "1. e4 e5 1-0 1. d4 d5 *\n2. c4 *\n", 2, 0, 2,
+         ""},
+        {"a comment before a game's tags",
+         "[Event \"a\"]\n\n1. e4 *\n{ between }\n[Event \"b\"]\n\n1. d4 d5 2. c4 *\n", 2, 0, 3, ""},
+        {"a game number past the last", "1. e4 *\n", 2, 2, 0, "has no game 2"},
+        {"broken at once, with a long tail", "1. d4 d5 " + tail + "*\n", 1, 3, 3,
+         "move 2... e4 refused"},
+        {"broken after numbers, NAGs, comments and a variation",
+         "1.e4 $1 e5!? {a comment (with a paren} (1... c5 2. Nf3 {in it}) 2.Nf3 2...Nc6 3. Ke5 " +
+             tail + "*\n",
+         1, 3, 4, "move 3. Ke5 refused"},
+        {"a broken game after a broken one",
+         "[Event \"a\"]\n\n1. d4 d5 " + tail + "*\n\n[Event \"b\"]\n\n" + knights + "3. Nf3 Ke5 " +
+             tail + "*\n",
+         2, 3, 5, "move 3... Ke5 refused"},
+        {"a game of more moves than the tool plays", tooLong + "*\n", 1, 2, 0,
+         "has more than 100000 moves"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataDirectory data;
+        data.write("game.pgn", c.pgn);
+        const ToolRun run = replay(data, "--pgn " + (data.path() / "game.pgn").string() +
+                                             " --game " + std::to_string(c.game));
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+        if (c.status != 2) {
+            EXPECT_EQ(jsonField(run.output, "movesPlayed"), std::to_string(c.played));
+        }
+    }
+}
+
 TEST(Pgn, EveryGameAUserHasPlaysAndTheReportHasItsMoveCounters)
 {
     // Fool's mate as this game's own archive writes it when the players

@@ -4,7 +4,12 @@
 
 #include <sstream>
 
+#include "chess/chess.h"
+#include "game/game_state.h"
+#include "platform/headless/headless.h"
+#include "platform/machine/control.h"
 #include "platform/machine/keyboard.h"
+#include "platform/program.h"
 #include "platform/script/input_record.h"
 #include "platform/script/input_script.h"
 #include "platform/script/journal.h"
@@ -250,6 +255,135 @@ TEST(Journal, DamagedLinesArePassedOverAndTheGameGoesOnAfterThem)
         EXPECT_EQ(actions.back().text, "n");
         EXPECT_GE(actions.back().atMilliseconds, 5500);
     }
+}
+
+namespace {
+
+// A journal of the script's events as the window program writes one.
+std::string journalOf(const std::string& script)
+{
+    std::string journal;
+    InputRecorder recorder;
+    recorder.start(
+        [&](const std::string& line, bool) {
+            journal += line;
+            return true;
+        },
+        "chess --record, 2026.12.31 10:00:00");
+    recorder.programStart(0, "2026.12.31 10:00:00", 320, 100, 0);
+    for (const ScriptAction& action : parseInputScript(script)) {
+        if (action.kind == ScriptAction::Kind::pointer)
+            recorder.pointer(action.atMilliseconds, action.x, action.y);
+        else if (action.kind == ScriptAction::Kind::buttons)
+            recorder.buttons(action.atMilliseconds, action.buttons);
+    }
+    return journal;
+}
+
+// The board the game in progress of the journal comes back to, and the
+// warnings of its reading.
+std::string boardAfter(const std::string& journal, std::vector<std::string>& warnings)
+{
+    std::istringstream in(journal);
+    const GameInProgress game = findGameInProgress(in);
+    headlessReset();
+    headlessStreamScript(
+        gameInProgressEvents(in, game, [&](const std::string& why) { warnings.push_back(why); }));
+    try {
+        runProgram();
+    } catch (const HostStop&) {
+    }
+    return chess::fenOf(state.position);
+}
+
+}  // namespace
+
+// A NUL in place of a release's first space once lost the rest of the game:
+// the button stayed held and every later click was misread.
+TEST(Journal, OneDamagedByteCostsOneEventAndEveryLaterMoveComesBack)
+{
+    DataDirectory data;
+    // 1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5
+    const std::string script = "left 6 4\nright 4 4\nleft 1 4\nright 3 4\nleft 7 6\nright 5 5\n"
+                               "left 1 3\nright 2 3\nleft 6 3\nright 4 3\nleft 0 2\nright 4 6\n"
+                               "left 4 3\nright 3 4\n";
+    const std::string journal = journalOf(script);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < journal.size();) {
+        const std::size_t end = journal.find('\n', at) + 1;
+        lines.push_back(journal.substr(at, end - at));
+        at = end;
+    }
+    // The line numbers (from 1) of each release, and of each press.
+    std::vector<std::size_t> releases, presses;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("buttons 0") != std::string::npos && i > 3)
+            releases.push_back(i + 1);
+        else if (lines[i].find("buttons ") != std::string::npos && i > 3)
+            presses.push_back(i + 1);
+    }
+    ASSERT_EQ(releases.size(), 14u);
+    std::vector<std::string> none;
+    const std::string whole = boardAfter(journal, none);
+    ASSERT_EQ(whole, "rn1qkbnr/ppp2ppp/3p4/4P3/4P1b1/5N2/PPP2PPP/RNBQKB1R b KQkq - 0 1");
+    ASSERT_TRUE(none.empty());
+
+    using Damage = std::function<std::string(std::string)>;
+    const Damage nulAtFirstSpace = [](std::string line) {
+        line[line.find(' ')] = '\0';
+        return line;
+    };
+    const Damage flippedBit = [](std::string line) {
+        line[line.find("buttons")] ^= 0x01;
+        return line;
+    };
+    const Damage flippedDot = [](std::string line) {
+        line[line.find('.')] ^= 0x01;
+        return line;
+    };
+    const Damage cutShort = [](std::string line) { return line.substr(0, line.size() - 4); };
+    const Damage doubled = [](std::string line) { return line + line; };
+    struct Case {
+        const char* name;
+        std::size_t line;  // from 1
+        Damage damage;
+        int named;  // the warning names the line and so many after it
+    };
+    const Case cases[] = {
+        {"a NUL at the first release's first space", releases[0], nulAtFirstSpace, 0},
+        {"a NUL at a release's first space mid-game", releases[6], nulAtFirstSpace, 0},
+        {"a NUL at the last release's first space", releases[13], nulAtFirstSpace, 0},
+        {"a flipped bit in a release's word", releases[3], flippedBit, 0},
+        {"a flipped bit in a release's time", releases[9], flippedDot, 0},
+        {"a release cut short, the next line run into it", releases[2], cutShort, 0},
+        {"a release cut short mid-game", releases[10], cutShort, 0},
+        {"a doubled press", presses[4], doubled, 1},
+        {"a doubled release", releases[5], doubled, 1},
+        {"a doubled pointer line", presses[7] - 1, doubled, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            damaged += i + 1 == c.line ? c.damage(lines[i]) : lines[i];
+        std::vector<std::string> warnings;
+        EXPECT_EQ(boardAfter(damaged, warnings), whole);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings.front().find("line " + std::to_string(c.line + c.named) + ": "),
+                  std::string::npos)
+            << warnings.front();
+    }
+    // What was wrong is shown whole, a NUL escaped.
+    std::string damaged;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        damaged += i + 1 == releases[0] ? nulAtFirstSpace(lines[i]) : lines[i];
+    std::vector<std::string> warnings;
+    boardAfter(damaged, warnings);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings.front().find("line " + std::to_string(releases[0]) + ": at\\0"),
+              std::string::npos)
+        << warnings.front();
+    EXPECT_NE(warnings.front().find(" buttons 0: "), std::string::npos) << warnings.front();
 }
 
 TEST(Journal, AGameBegunAfreshKnowsItsNumberAndWhetherItWasPlayed)

@@ -161,18 +161,23 @@ Diagnosis diagnose(const std::string& diagnostics)
     return found;
 }
 
-const std::vector<std::string> plainMoves = {
-    "-s", "--keepbroken", "-C", "-N", "-V", "--nomovenumbers", "--noresults", "-w", "100000"};
+// pgn-extract's plain move text; --keepbroken is added only where a game
+// holds a move that cannot be made, and only for a game cut short after it:
+// pgn-extract keeps a broken game in time that grows with the square of the
+// moves after the failed one.
+const std::vector<std::string> plainMoves = {"-s",          "-C", "-N",    "-V", "--nomovenumbers",
+                                             "--noresults", "-w", "100000"};
 
-// The move text of game `number` in the output format given; tags and
+// The move text of the file's one game in the output format given; tags and
 // comments other than the positions are left out.
-Output oneGame(const std::string& path, int number, const std::vector<std::string>& format,
+Output oneGame(const std::string& path, bool keepBroken, const std::vector<std::string>& format,
                const ScratchDirectory& scratch)
 {
     std::vector<std::string> arguments = plainMoves;
+    if (keepBroken)
+        arguments.push_back("--keepbroken");
     arguments.insert(arguments.end(), format.begin(), format.end());
-    arguments.insert(arguments.end(), {"--stopafter", std::to_string(number), "--selectonly",
-                                       std::to_string(number), path});
+    arguments.push_back(path);
     return pgnExtract(arguments, scratch);
 }
 
@@ -198,7 +203,7 @@ std::optional<GameText> gameText(const std::string& output)
     return tagged ? std::optional<GameText>(text) : std::nullopt;
 }
 
-bool isResult(const std::string& word)
+bool isResult(std::string_view word)
 {
     return word == "1-0" || word == "0-1" || word == "1/2-1/2" || word == "*";
 }
@@ -222,6 +227,10 @@ std::string withoutEnPassantSuffix(std::string text)
     }
     return text;
 }
+
+// A game has at most this many moves (plies), which chess-replay plays in a
+// few seconds.
+constexpr std::size_t pgnMoveLimit = 100000;
 
 // A line of a PGN file is at most this long, its runs of blanks cut short.
 constexpr std::size_t pgnLineLimit = 1u << 20;
@@ -359,6 +368,148 @@ std::set<std::string> rewriteForPgnExtract(std::istream& in, std::ostream& out)
     return renamed;
 }
 
+// A word of move text that is a move of its line: not a move number ("12.",
+// "12..."; "12.Nf3" is the move Nf3), a NAG ("$1", "!?") or a result.
+bool isMoveWord(std::string_view word)
+{
+    if (word.empty() || word[0] == '$' || isResult(word) ||
+        word.find_first_not_of("!?") == std::string_view::npos)
+        return false;
+    const std::size_t digits = word.find_first_not_of("0123456789");
+    if (digits == std::string_view::npos)
+        return false;
+    if (digits > 0 && word[digits] == '.')
+        word.remove_prefix(digits);
+    word.remove_prefix(std::min(word.size(), word.find_first_not_of('.')));
+    return !word.empty();
+}
+
+struct IsolatedGame {
+    bool found = false;
+    bool cut = false;  // its main line had more moves than asked for
+    std::string fen;   // the value of its FEN tag, if it has one
+};
+
+// Game `number` of a file as rewriteForPgnExtract leaves it, alone: every
+// character of the other games made a blank, so that the line numbers and
+// columns pgn-extract names still hold. With `moves`, its main line ends
+// after that many moves (what follows them up to the next move blanked, and
+// that move made the result "*"). A game ends
+// with its result, which the rewriting gives every game, or at a tag line
+// after its moves.
+IsolatedGame isolateGame(std::istream& in, std::ostream& out, int number,
+                         std::optional<std::size_t> moves)
+{
+    IsolatedGame isolated;
+    int game = 1;
+    bool ended = false, inMoves = false, inComment = false;
+    int depth = 0;
+    std::size_t played = 0;
+    const auto nextGame = [&] {
+        ++game;
+        ended = inMoves = false;
+        depth = 0;
+        played = 0;
+    };
+    for (std::string line; game <= number && std::getline(in, line);) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (!inComment && !line.empty() && line[0] == '%') {
+            out << '\n';
+            continue;
+        }
+        if (!inComment && first != std::string::npos && line[first] == '[') {
+            if (ended || inMoves)
+                nextGame();  // a new game's tags
+            if (game == number) {
+                isolated.found = true;
+                out << line;
+                const std::string fenTag = "[FEN \"";
+                if (line.compare(first, fenTag.size(), fenTag) == 0)
+                    isolated.fen =
+                        line.substr(first + fenTag.size(), line.rfind('"') - first - fenTag.size());
+            }
+            out << '\n';
+            continue;
+        }
+        std::string kept(line.size(), ' ');
+        const auto keep = [&](std::size_t from, std::size_t to) {
+            if (game == number) {
+                isolated.found = true;
+                kept.replace(from, to - from, line, from, to - from);
+            }
+        };
+        for (std::size_t i = 0; i < line.size();) {
+            const char c = line[i];
+            const bool cut = moves && played >= *moves;
+            if (inComment) {
+                inComment = c != '}';
+                if (!cut)
+                    keep(i, i + 1);
+                ++i;
+                continue;
+            }
+            if (c == ' ' || c == '\t' || c == '\r' || c == '}') {
+                ++i;
+                continue;
+            }
+            if (ended)
+                nextGame();  // a game without tags after the one before
+            // A comment before a game's tags is the game's.
+            inMoves = inMoves || c != '{';
+            if (c == '{' || c == '(' || c == ')') {
+                inComment = c == '{';
+                depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+                if (!cut)
+                    keep(i, i + 1);
+                ++i;
+                continue;
+            }
+            const std::size_t end = std::min(line.size(), line.find_first_of(" \t\r{}()", i));
+            const std::string_view word = std::string_view(line).substr(i, end - i);
+            if (depth <= 0 && isResult(word)) {
+                ended = true;
+                keep(i, end);
+            } else if (!cut) {
+                played += depth <= 0 && isMoveWord(word) ? 1 : 0;
+                keep(i, end);
+            } else if (game == number && depth <= 0 && isMoveWord(word)) {
+                // A move past the last one asked for: the game ends here.
+                isolated.cut = true;
+                kept.replace(i, 1, "*");
+                out << kept << '\n';
+                return isolated;
+            }
+            i = end;
+        }
+        out << (kept.find_first_not_of(' ') != std::string::npos ? kept : "") << '\n';
+    }
+    return isolated;
+}
+
+// How many moves of the main line come before the move pgn-extract names
+// ("13. Nf3", "7... fxg1=N+"), counted from the game's first: move 1 for
+// White, or that of its FEN tag.
+std::optional<std::size_t> movesBefore(const std::string& named, const std::string& fen)
+{
+    char* after = nullptr;
+    const long moveNumber = std::strtol(named.c_str(), &after, 10);
+    if (after == named.c_str() || *after != '.' || moveNumber < 1)
+        return std::nullopt;
+    long firstNumber = 1;
+    bool blackFirst = false;
+    if (!fen.empty()) {
+        std::istringstream fields(fen);
+        std::string placement, side, castling, passing;
+        long halfmoves = 0;
+        if (!(fields >> placement >> side >> castling >> passing >> halfmoves >> firstNumber))
+            return std::nullopt;
+        blackFirst = side == "b";
+    }
+    const bool black = named.compare(after - named.c_str(), 3, "...") == 0;
+    const long before = 2 * (moveNumber - firstNumber) + (black ? 1 : 0) - (blackFirst ? 1 : 0);
+    return before < 0 ? std::nullopt : std::optional<std::size_t>(before);
+}
+
 // The tags of pgn-extract's output of one game: [Name "value"] lines.
 std::vector<PgnTag> tagsOf(const std::string& output)
 {
@@ -378,50 +529,27 @@ std::string moveNumber(std::size_t ply)
     return std::to_string(ply / 2 + 1) + (ply % 2 == 0 ? "." : "...");
 }
 
-}  // namespace
-
-PgnGame readPgnGame(const std::string& path, int number)
+// Game `number` of the rewritten file `from` alone in `to` (see isolateGame).
+IsolatedGame isolateInto(const std::string& from, const std::string& to, int number,
+                         std::optional<std::size_t> moves)
 {
-    // Only a regular file of a sane size is read: a FIFO would hang the
-    // reading, a device or a huge file would eat the memory.
-    if (const std::string problem = fileProblem(path, pgnFileLimit); !problem.empty())
-        throw PgnError{"cannot read " + path + ": " + problem};
-    std::ifstream source(path, std::ios::binary);
-    if (!source)
-        throw PgnError{"cannot read " + path};
-    ScratchDirectory scratch;
-    const std::string file = (scratch / "game.pgn").string();
-    std::ofstream copy(file, std::ios::binary);
-    std::set<std::string> renamed;
-    try {
-        renamed = rewriteForPgnExtract(source, copy);
-    } catch (const PgnError& error) {
-        throw PgnError{path + " is not readable PGN: " + error.message};
-    }
-    copy.close();
-    if (source.bad() || !copy)
-        throw PgnError{"cannot read " + path + " into " + file};
-    const Output squares = oneGame(file, number, {"-Wuci", "--fencomments"}, scratch);
-    const Output texts = oneGame(file, number, {"-W"}, scratch);
-    // pgn-extract stops after game N; what it said before game N began is
-    // what it says when stopping after game N - 1.
-    std::string diagnostics = squares.diagnostics;
-    if (number > 1) {
-        const Output before = oneGame(file, number - 1, {"-Wuci"}, scratch);
-        if (startsWith(diagnostics, before.diagnostics))
-            diagnostics.erase(0, before.diagnostics.size());
-    }
-    const Diagnosis diagnosis = diagnose(diagnostics);
-    if (!diagnosis.complaints.empty()) {
-        std::string message = path + " is not readable PGN; pgn-extract says:";
-        for (std::size_t i = 0; i < diagnosis.complaints.size() && i < 6; ++i)
-            message += "\n  " + diagnosis.complaints[i];
-        throw PgnError{message};
-    }
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    const IsolatedGame isolated = isolateGame(in, out, number, moves);
+    out.close();
+    if (in.bad() || !out)
+        throw PgnError{"cannot write " + to};
+    return isolated;
+}
+
+// The game pgn-extract gave: its squares and positions, its moves as the file
+// writes them, its tags but those renamed for pgn-extract.
+PgnGame gameOf(const std::string& path, const Output& squares, const Output& texts,
+               const std::set<std::string>& renamed)
+{
     const auto squareText = gameText(squares.text), moveTexts = gameText(texts.text);
     if (!squareText || !moveTexts)
-        throw PgnError{path + " has no game " + std::to_string(number)};
-
+        throw PgnError{path + ": pgn-extract gave no game"};
     PgnGame game;
     game.setUp = squareText->setUp;
     for (PgnTag& tag : tagsOf(texts.text))
@@ -450,8 +578,89 @@ PgnGame readPgnGame(const std::string& path, int number)
     for (const PgnMove& move : game.moves)
         if (move.uci.size() < 4 || move.uci.size() > 5 || move.fen.empty())
             throw PgnError{path + ": pgn-extract gave an unexpected move " + move.uci};
-    game.unplayable = diagnosis.failedMove;
-    game.unplayableReason = diagnosis.failedReason;
+    return game;
+}
+
+}  // namespace
+
+PgnGame readPgnGame(const std::string& path, int number)
+{
+    // Only a regular file of a sane size is read: a FIFO would hang the
+    // reading, a device or a huge file would eat the memory.
+    if (const std::string problem = fileProblem(path, pgnFileLimit); !problem.empty())
+        throw PgnError{"cannot read " + path + ": " + problem};
+    std::ifstream source(path, std::ios::binary);
+    if (!source)
+        throw PgnError{"cannot read " + path};
+    ScratchDirectory scratch;
+    const std::string file = (scratch / "game.pgn").string();
+    std::ofstream copy(file, std::ios::binary);
+    std::set<std::string> renamed;
+    try {
+        renamed = rewriteForPgnExtract(source, copy);
+    } catch (const PgnError& error) {
+        throw PgnError{path + " is not readable PGN: " + error.message};
+    }
+    copy.close();
+    if (source.bad() || !copy)
+        throw PgnError{"cannot read " + path + " into " + file};
+    // The game alone, read first as a whole game: most games are. Only its
+    // first pgnMoveLimit + 1 moves are given to pgn-extract; more are refused.
+    const std::string alone = (scratch / "alone.pgn").string();
+    const IsolatedGame isolated = isolateInto(file, alone, number, pgnMoveLimit + 1);
+    const Output squares = oneGame(alone, false, {"-Wuci", "--fencomments"}, scratch);
+    const Diagnosis diagnosis = diagnose(squares.diagnostics);
+    if (!diagnosis.complaints.empty()) {
+        std::string message = path + " is not readable PGN; pgn-extract says:";
+        for (std::size_t i = 0; i < diagnosis.complaints.size() && i < 6; ++i)
+            message += "\n  " + diagnosis.complaints[i];
+        throw PgnError{message};
+    }
+    if (!isolated.found || (diagnosis.failedMove.empty() && !gameText(squares.text)))
+        throw PgnError{path + " has no game " + std::to_string(number)};
+    const auto tooLong = [&] {
+        return PgnError{path + ": game " + std::to_string(number) + " has more than " +
+                        std::to_string(pgnMoveLimit) + " moves, more than chess-replay plays"};
+    };
+    if (diagnosis.failedMove.empty()) {
+        PgnGame game = gameOf(path, squares, oneGame(alone, false, {"-W"}, scratch), renamed);
+        if (isolated.cut && game.moves.size() > pgnMoveLimit)
+            throw tooLong();
+        if (!isolated.cut)
+            return game;
+    }
+
+    // A move that cannot be made: the game is kept broken to its moves before
+    // it, read from a copy that ends after it, which pgn-extract reads as fast
+    // as a whole game. Should that copy not end as the whole game does (a
+    // count of moves this file does not agree with), the whole game is read.
+    const auto readBroken = [&](const std::string& text, const std::string& failed,
+                                std::string* failedThere = nullptr) {
+        const Output brokenSquares = oneGame(text, true, {"-Wuci", "--fencomments"}, scratch);
+        PgnGame game = gameOf(path, brokenSquares, oneGame(text, true, {"-W"}, scratch), renamed);
+        const Diagnosis there = diagnose(brokenSquares.diagnostics);
+        game.unplayable = failed.empty() ? there.failedMove : failed;
+        game.unplayableReason = failed.empty() ? there.failedReason : diagnosis.failedReason;
+        if (failedThere)
+            *failedThere = there.failedMove;
+        return game;
+    };
+    if (const auto before = diagnosis.failedMove.empty()
+                                ? std::nullopt
+                                : movesBefore(diagnosis.failedMove, isolated.fen)) {
+        const std::string cut = (scratch / "cut.pgn").string();
+        isolateInto(file, cut, number, *before + 1);
+        std::string failedThere;
+        PgnGame game = readBroken(cut, diagnosis.failedMove, &failedThere);
+        if (game.moves.size() == *before && failedThere == diagnosis.failedMove)
+            return game;
+    }
+    // This file's count of moves and pgn-extract's differ: the whole game.
+    const std::string whole = (scratch / "whole.pgn").string();
+    isolateInto(file, whole, number, std::nullopt);
+    PgnGame game = readBroken(whole, "");
+    if (game.moves.size() > pgnMoveLimit)
+        throw tooLong();
     return game;
 }
 

@@ -37,8 +37,11 @@ std::optional<std::string> moveBetween(const chess::Position& before, const ches
 
 void MoveWatcher::observe()
 {
-    // The winner line of the game-over dialogue names the result.
-    for (const std::string& row : screenTextRows()) {
+    // The winner line of the game-over dialogue names the result; it is only
+    // written while a check is on record, and the screen's text is read only
+    // then: reading it is most of the work of a replay.
+    for (const std::string& row :
+         state.playerInCheck ? screenTextRows() : std::vector<std::string>{}) {
         if (row.find("Player 1 Wins") != std::string::npos)
             games.back().result = "1-0";
         if (row.find("Player 2 Wins") != std::string::npos)

@@ -6,6 +6,7 @@
 //   node signal.js [PORT [HOST]]     (default 8001 on 127.0.0.1; PORT 0 picks a free one)
 'use strict';
 const { PeerServer } = require('peer');
+const { limitedSocketServer } = require('./signal-limits');
 
 // The pages' key, and how long a page may stay silent before it is dropped.
 const key = 'chess';
@@ -14,7 +15,8 @@ const aliveTimeoutMs = 60000;
 function signal(port, host = '127.0.0.1') {
   return new Promise((resolve, reject) => {
     const server = PeerServer({ port, host, path: '/', key, allow_discovery: false,
-                                alive_timeout: aliveTimeoutMs, concurrent_limit: 20000 },
+                                alive_timeout: aliveTimeoutMs, concurrent_limit: 20000,
+                                createWebSocketServer: limitedSocketServer },
                               (http) => resolve(http));
     server.on('error', (error) => console.error(`signal.js: ${error.message}`));
     setTimeout(() => reject(new Error(`cannot listen on ${host}:${port}`)), 10000).unref();

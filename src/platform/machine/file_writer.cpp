@@ -22,34 +22,25 @@ std::string directoryOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The path, its symlinks followed one at a time, names a descriptor when it
-// passes through a directory of /proc: /dev/stdout, /dev/fd/1. One of this
-// process's own is returned as its number (shared with whoever writes it
-// too), another as -2; a path that names none, -1.
-int namedDescriptor(std::string path)
+// This process's own descriptor as the path names it where it was typed:
+// /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N (or this process's
+// number in place of "self"). Any other path, -1: a symlink planted at an
+// output's path never leads to a descriptor, a device or another process.
+int ownDescriptor(const std::string& path)
 {
-    for (int links = 0; links < 40; ++links) {
-        char* real = ::realpath(directoryOf(path).c_str(), nullptr);
-        if (!real)
-            return -1;
-        const std::string directory = real;
-        std::free(real);
-        if (directory.rfind("/proc/", 0) == 0) {
-            const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd";
-            const std::string name = path.substr(path.rfind('/') + 1);
-            if (directory != own || name.empty() ||
-                name.find_first_not_of("0123456789") != std::string::npos || name.size() > 9)
-                return -2;
-            return std::stoi(name);
-        }
-        std::string link(4096, '\0');
-        const ssize_t length = ::readlink(path.c_str(), link.data(), link.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= link.size())
-            return -1;
-        link.resize(static_cast<std::size_t>(length));
-        path = link[0] == '/' ? link : directory + "/" + link;
-    }
-    return -1;
+    if (path == "/dev/stdout")
+        return 1;
+    if (path == "/dev/stderr")
+        return 2;
+    std::string number;
+    for (const std::string& directory : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                         "/proc/" + std::to_string(::getpid()) + "/fd/"})
+        if (path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0)
+            number = path.substr(directory.size());
+    if (number.empty() || number.size() > 9 ||
+        number.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::stoi(number);
 }
 
 // A hidden name beside the file with a random part, never a fixed ".new".
@@ -72,30 +63,44 @@ std::string temporaryName(const std::string& target)
 
 FileWriter::FileWriter(std::string path) : target(std::move(path))
 {
-    if (const int descriptor = namedDescriptor(target); descriptor != -1) {
-        // A descriptor (the standard output, sent to a terminal, a pipe or a
-        // file): written where it stands, never truncated or replaced.
+    if (const int descriptor = ownDescriptor(target); descriptor >= 0) {
+        // The standard output (a terminal, a pipe or a file): written where
+        // it stands, never truncated or replaced; but never a block device.
         through = true;
-        file = descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0)
-                               : ::open(target.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+        file = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        struct stat open {};
         if (file < 0)
             fail("cannot write", errno);
+        else if (::fstat(file, &open) == 0 && S_ISBLK(open.st_mode))
+            fail("cannot write", ENOTSUP, "a block device");
         return;
     }
+    // What stands at the path itself: a symlink is never followed.
     struct stat there {};
-    if (::stat(target.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
-        if (S_ISDIR(there.st_mode)) {
-            fail("cannot write", EISDIR);
-            return;
-        }
-        // A FIFO, a device: its reader gets the bytes; it is never replaced.
-        through = true;
-        file = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (file < 0)
-            fail("cannot write", errno);
+    if (::lstat(target.c_str(), &there) != 0 || S_ISREG(there.st_mode) || S_ISLNK(there.st_mode)) {
+        makeTemporary();
         return;
     }
-    makeTemporary();
+    if (S_ISDIR(there.st_mode)) {
+        fail("cannot write", EISDIR);
+        return;
+    }
+    if (!S_ISFIFO(there.st_mode) && !S_ISCHR(there.st_mode)) {
+        fail("cannot write", ENOTSUP,
+             S_ISBLK(there.st_mode) ? "a block device" : "not a file, a FIFO or a terminal");
+        return;
+    }
+    // A FIFO, a character device: its reader gets the bytes; it is never
+    // replaced. Opened without following a link put there since, and checked
+    // to be what it was.
+    through = true;
+    file = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat open {};
+    if (file < 0)
+        fail("cannot write", errno);
+    else if (::fstat(file, &open) != 0 || (open.st_mode & S_IFMT) != (there.st_mode & S_IFMT) ||
+             open.st_rdev != there.st_rdev)
+        fail("cannot write", ENOTSUP, "it changed as it was opened");
 }
 
 bool FileWriter::makeTemporary()
@@ -127,10 +132,12 @@ FileWriter::~FileWriter()
         ::close(file);
 }
 
-bool FileWriter::fail(const char* what, int number)
+bool FileWriter::fail(const char* what, int number, const char* why)
 {
     if (problem.empty())
-        problem = std::string(what) + " " + target + ": " + std::strerror(number);
+        problem = std::string(what) + " " + target + ": " + (why ? why : std::strerror(number));
+    if (!committed)
+        abort();
     return false;
 }
 

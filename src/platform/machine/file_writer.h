@@ -5,14 +5,16 @@
 // After a commit the file stays open: further writes append to it (a journal
 // or a recording, each line synced as it is written).
 //
-// What stands at the path decides how it is written:
-// - a regular file, or nothing: replaced as above. The new file has the mode
-//   of the regular file it replaces without its set-id and sticky bits, else
-//   0666 less the umask; a symlink at the path is replaced by the new file,
-//   never followed to a file it points to;
-// - a FIFO, a device, or a descriptor (/dev/stdout, /dev/fd/N): written
+// What stands at the path (never followed if it is a symlink) decides how it
+// is written:
+// - a regular file, a symlink, or nothing: replaced as above. The new file
+//   has the mode of the regular file it replaces without its set-id and
+//   sticky bits, else 0666 less the umask; a symlink is replaced by the new
+//   file whatever it points to (a file, a FIFO, a device, a descriptor);
+// - a FIFO or a character device, or one of this process's descriptors named
+//   as such (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N): written
 //   through, never replaced; the bytes go as they are written;
-// - a directory, a socket: the writer fails with a message.
+// - a directory, a block device, a socket: the writer fails with a message.
 #pragma once
 
 #include <string>
@@ -43,7 +45,9 @@ public:
     const std::string& path() const { return target; }
 
 private:
-    bool fail(const char* what, int number);
+    // Keeps the first failure ("cannot write FILE: WHY", the error's words
+    // unless `why` is given) and aborts.
+    bool fail(const char* what, int number, const char* why = nullptr);
     bool makeTemporary();
     std::string target, temporary;
     int file = -1;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ constexpr int moveMilliseconds = 20;    // time a pointer move takes
 constexpr int pressMilliseconds = 100;  // how long a click holds the button
 constexpr int keyMilliseconds = 20;
 constexpr double longestScriptSeconds = 9e12;
+// A journal's lines read ahead while a button is held, at most.
+constexpr std::size_t readAheadLimit = 4096;
 
 // Board squares as the game lays them out in play.
 constexpr int boardLeft = boardPlace::leftInPlay, boardTop = boardPlace::top,
@@ -182,6 +185,26 @@ std::optional<double> seconds(const std::string& word)
     return value;
 }
 
+// The text with its unprintable bytes escaped, a NUL as "\0", another as
+// "\xNN", so that a damaged line is shown whole.
+std::string printable(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) {
+            shown += "\\0";
+        } else if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 // Plans one line of a script; a line it cannot read throws ScriptError with
 // its number, the line and why.
 void planLine(Planner& plan, std::string line, int number)
@@ -195,7 +218,8 @@ void planLine(Planner& plan, std::string line, int number)
     if (!(words >> word))
         return;
     const auto fail = [&](const std::string& why) {
-        throw ScriptError{"script line " + std::to_string(number) + ": " + line + ": " + why};
+        throw ScriptError{
+            printable("script line " + std::to_string(number) + ": " + line + ": " + why)};
     };
     // The word after `what`, which the line must have.
     const auto next = [&](const std::string& what) {
@@ -340,6 +364,65 @@ void skipLine(std::istream& in)
         }
 }
 
+// One whole line of a journal, which a damaged disk may have spoilt, planned
+// so that the damage costs the events of that line alone:
+// - a line that cannot be read is named and passed over; when its end was
+//   lost and the next line runs into it, that next line is read from its own
+//   "at";
+// - a line the same as the one before is a doubled line, passed over: the
+//   recorder writes only changes;
+// - a press of the buttons already held, or of another button alone, is a
+//   release and a press: the release was on a damaged line.
+template <class Tell>
+void readJournalLine(Planner& plan, std::size_t taken, const std::string& line, int number,
+                     std::string& lastLine, int& held, const Tell& tell)
+{
+    if (!line.empty() && line == lastLine) {
+        tell(printable("script line " + std::to_string(number) + ": " + line) +
+             ": the line before it again; it is left out");
+        return;
+    }
+    lastLine = line;
+    const Planner::Mark before = plan.mark();
+    try {
+        planLine(plan, line, number);
+    } catch (const ScriptError& error) {
+        plan.restore(before);
+        tell(error.message + "; it is left out");
+        if (const std::size_t at = line.rfind("at "); at != std::string::npos && at > 0) {
+            try {
+                planLine(plan, line.substr(at), number);
+            } catch (const ScriptError&) {
+                plan.restore(before);
+            }
+        }
+    }
+    std::vector<ScriptAction>& actions = plan.actions;
+    for (std::size_t i = before.actions; i < actions.size(); ++i) {
+        if (actions[i].kind != ScriptAction::Kind::buttons)
+            continue;
+        const int buttons = actions[i].buttons;
+        if (buttons != 0 && held != 0 && (buttons == held || (buttons & held) == 0)) {
+            // The release goes where it was lost: after the press, before
+            // the pointer moved on, when the press is still to be taken.
+            std::size_t press = i;
+            while (press > taken && actions[press - 1].kind != ScriptAction::Kind::buttons)
+                --press;
+            const bool found = press > taken;
+            const std::size_t at = found ? press : i;
+            ScriptAction release = actions[i];
+            release.buttons = 0;
+            if (found)
+                release.atMilliseconds =
+                    actions[press - 1].atMilliseconds +
+                    (actions[at].atMilliseconds - actions[press - 1].atMilliseconds) / 2;
+            actions.insert(actions.begin() + static_cast<std::ptrdiff_t>(at), release);
+            ++i;
+        }
+        held = actions[i].buttons;
+    }
+}
+
 ActionSource readScript(std::istream& in, std::function<void(const std::string&)> onCutLine,
                         std::size_t lineCount, bool journal, int firstLine = 1)
 {
@@ -348,6 +431,9 @@ ActionSource readScript(std::istream& in, std::function<void(const std::string&)
         std::size_t taken = 0;
         int number = 0;
         bool recording = false;  // its every line ends: a last one without an end was cut
+        std::string lastLine;    // a journal's line before, to find a doubled one
+        int held = 0;            // the buttons as its last buttons line left them
+        bool finished = false;   // no line is left to read
     };
     auto reading = std::make_shared<Reading>();
     reading->plan.clampTimes = journal;
@@ -359,16 +445,34 @@ ActionSource readScript(std::istream& in, std::function<void(const std::string&)
             if (onCutLine)
                 onCutLine(warning);
         };
-        while (r.taken == r.plan.actions.size()) {
-            r.plan.actions.clear();
-            r.taken = 0;
+        // While a journal's buttons are held, its lines are read ahead to
+        // the next buttons line, which may show a release lost before it.
+        const auto holding = [&] {
+            return journal && r.held != 0 && !r.finished &&
+                   r.plan.actions.size() - r.taken < readAheadLimit;
+        };
+        while (r.taken == r.plan.actions.size() || holding()) {
+            if (r.taken == r.plan.actions.size()) {
+                r.plan.actions.clear();
+                r.taken = 0;
+            }
+            const auto finish = [&]() -> bool {
+                r.finished = true;
+                return r.taken < r.plan.actions.size();
+            };
             std::string line;
             bool ended = false;
-            if (static_cast<std::size_t>(r.number) >= lineCount)
+            if (r.finished || static_cast<std::size_t>(r.number) >= lineCount) {
+                if (finish())
+                    break;
                 return std::nullopt;
+            }
             try {
-                if (!readScriptLine(in, line, ended, r.number + 1 + skipped))
+                if (!readScriptLine(in, line, ended, r.number + 1 + skipped)) {
+                    if (finish())
+                        break;
                     return std::nullopt;
+                }
             } catch (const ScriptError& error) {
                 if (!journal)
                     throw;
@@ -387,29 +491,27 @@ ActionSource readScript(std::istream& in, std::function<void(const std::string&)
                 continue;
             }
             if (ended) {
-                // A damaged line of a journal is named and passed over.
-                const Planner::Mark before = r.plan.mark();
-                try {
-                    planLine(r.plan, line, r.number + skipped);
-                } catch (const ScriptError& error) {
-                    r.plan.restore(before);
-                    tell(error.message + "; it is left out");
-                }
+                readJournalLine(r.plan, r.taken, line, r.number + skipped, r.lastLine, r.held,
+                                tell);
                 continue;
             }
             // The last line, without its end.
             const auto cut = [&] {
                 tell("script line " + std::to_string(r.number + skipped) +
                      " is cut short and left out");
-                r.plan.actions.clear();
-                return std::nullopt;
+                return finish();
             };
-            if (r.recording || journal)
-                return cut();
+            if (r.recording || journal) {
+                if (cut())
+                    break;
+                return std::nullopt;
+            }
             try {
                 planLine(r.plan, line, r.number + skipped);
             } catch (const ScriptError&) {
-                return cut();
+                if (cut())
+                    break;
+                return std::nullopt;
             }
         }
         return std::move(r.plan.actions[r.taken++]);
