@@ -235,15 +235,17 @@
     send({ k: 'beat', game: gameOf(), at, asks, count: stream.lines.length, board: quietBoard() });
   }
 
-  // The board's digest, when the game has been waiting for input since the
-  // last beat with no line of the stream since (else null): the two devices'
-  // digests at the same line must agree.
+  // The board's digest, when the game has polled twice with nothing pending
+  // since the stream last grew, no line since the last beat (else null): the
+  // two devices' digests at the same line must agree. Counted from the
+  // stream's last line, not from the last beat, as a game that waits long
+  // for input polls about once a second.
   let quiet = { polls: -1, lines: -1 };
   function quietBoard() {
     const polls = window.chessIdlePolls ? window.chessIdlePolls() : 0;
     const lines = role === 'host' ? stream.lines.length : loaded;
-    const still = running() && polls >= quiet.polls + 2 && lines === quiet.lines;
-    quiet = { polls, lines };
+    if (lines !== quiet.lines) quiet = { polls, lines };
+    const still = running() && polls >= quiet.polls + 2;
     return still ? window.Module._webRemoteDigest() : null;
   }
 
