@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The journal's costs in the window program, measured from outside under an X
 # server of its own (run it through tests/with_display.sh):
-#  - resume against the journal's length: a game of N input events (four
-#    moves clicked first, then the pointer moving every 16 ms, which the
-#    journal thins, or clicks beside the board, which it keeps) left by a kill,
+#  - resume against the journal's length: a game of N input events (the
+#    pointer moving every 16 ms, four moves clicked first) left by a kill,
 #    as the program before the per-game journals kept it, then as this
 #    program keeps the same game; the time to the title, to the game's board,
 #    and from SIGTERM to the end, beside a start with no journal;
 #  - clicks with the journal on a disk that dd keeps busy with synced writes,
-#    beside the same clicks with the journal on tmpfs (bench-window).
+#    beside the same clicks with the journal on tmpfs (bench-window);
+#  - resume from a checkpoint: a game of 10^2 events and one of 10^6 clicks
+#    (four moves, then clicks off the board), the first start replaying the
+#    whole journal and keeping a checkpoint, the next starts coming back from
+#    it; the 10^2 game is the reference.
 # Each figure is the median of REPS runs, the lowest and highest beside it.
-# Usage: journal_bench.sh BUILD_DIR [REPS [CLICKS [resume|clicks]]]
+# Usage: journal_bench.sh BUILD_DIR [REPS [CLICKS [resume|clicks|checkpoint]]]
 set -euo pipefail
 build=$1 reps=${2:-3} clicks=${3:-24} only=${4:-}
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,11 +35,11 @@ printf 'left 6 4\nright 4 4\nleft 1 4\nright 3 4\nleft 7 6\nright 5 5\nleft 0 1\
 every=()
 for r in 0 1 2 3 4 5 6 7; do for c in 0 1 2 3 4 5 6 7; do every+=("$r,$c"); done; done
 
-# A journal of N events as the program before this one wrote it: after the
-# four moves, pointer moves, or clicks in the panel beside the board (a move,
-# a press and a release each), which change nothing on the board.
-journal() {  # events file moves|clicks
-  awk -v n="$1" -v kind="$3" 'BEGIN {
+# A journal of N events as the program before this one wrote it; or, with
+# "clicks", a journal of this program's with N clicks of the left button in
+# the panel, off the board, each after a move of the pointer, after the moves.
+journal() {  # events file [clicks]
+  awk -v n="$1" -v clicks="${3:-}" 'BEGIN {
     print "# chess --record, 2026.12.31 10:00:00"
     print "at 0.000 # start 2026.12.31 10:00:00"
     print "at 0.000 pointer 320 100"; print "at 0.000 buttons 0"; print "at 0.000 # clock 36000000"
@@ -49,15 +52,16 @@ journal() {  # events file moves|clicks
       printf "at %.3f buttons %d\n", t / 1000, m[i + 2]; t += 90
       printf "at %.3f buttons 0\n", t / 1000; t += 300; e += 4
     }
-    srand(1)
-    if (kind == "clicks")
-      for (; e < n; e += 3) {
-        t += 16; printf "at %.3f pointer %d %d\n", t / 1000, 4 + 2 * (e % 20), 100 + e % 7
-        t += 40; printf "at %.3f buttons 1\n", t / 1000
-        t += 60; printf "at %.3f buttons 0\n", t / 1000
+    if (clicks) {
+      for (e = 0; e < n; ++e) {
+        printf "at %.3f pointer %d %d\n", t / 1000, 20 + e % 2, 100; t += 16
+        printf "at %.3f buttons 1\n", t / 1000; t += 40
+        printf "at %.3f buttons 0\n", t / 1000; t += 40
       }
-    else
-      for (; e < n; ++e) { t += 16; printf "at %.3f pointer %d %d\n", t / 1000, 4 + int(rand() * 40), int(rand() * 200) }
+      exit
+    }
+    srand(1)
+    for (; e < n; ++e) { t += 16; printf "at %.3f pointer %d %d\n", t / 1000, 4 + int(rand() * 40), int(rand() * 200) }
   }' > "$2"
 }
 
@@ -98,15 +102,14 @@ median() {  # format
 }
 column() { awk -v c="$1" '{ print $c }' "$2" | median "${3:-%d}"; }
 
-if [ "$only" != clicks ]; then
+if [ "$only" != clicks ] && [ "$only" != checkpoint ]; then
 echo "| Journal at start | events | title shown, ms | board shown, ms | end after SIGTERM, ms |"
 echo "| --- | --- | --- | --- | --- |"
 : > "$work/none"
 for _ in $(seq "$reps"); do rm -rf "$work/state"; one_start "$work/state" no >> "$work/none"; done
 echo "| none (the reference) | 0 | $(column 1 "$work/none") | - | $(column 3 "$work/none") |"
-for size in moves:100 moves:10000 moves:100000 moves:1000000 clicks:100000 clicks:1000000; do
-  events=${size%%:*} n=${size#*:}
-  journal "$n" "$work/journal-$n" "$events"
+for n in 100 10000 100000 1000000; do
+  journal "$n" "$work/journal-$n"
   : > "$work/first" ; : > "$work/next"
   for _ in $(seq "$reps"); do
     rm -rf "$work/state" "$work/share"; mkdir -p "$work/state/chess"
@@ -114,18 +117,38 @@ for size in moves:100 moves:10000 moves:100000 moves:1000000 clicks:100000 click
     one_start "$work/state" yes >> "$work/first"
     one_start "$work/state" yes >> "$work/next"
   done
-  of="pointer moves"
-  [ "$events" = clicks ] && of="clicks"
   for kind in first next; do
     label="the older program's, first start"
     [ "$kind" = next ] && label="this program's, the next start"
     f=$work/$kind
-    echo "| $label | $n, $of | $(column 1 "$f") | $(column 2 "$f") | $(column 3 "$f") |"
+    echo "| $label | $n | $(column 1 "$f") | $(column 2 "$f") | $(column 3 "$f") |"
   done
 done
 
 fi
 [ "$only" = resume ] && exit 0
+
+if [ -z "$only" ] || [ "$only" = checkpoint ]; then
+echo
+echo "| Game in progress | first start (the whole journal), board shown, ms | next starts (from its checkpoint), board shown, ms | checkpoint, bytes | journal, bytes |"
+echo "| --- | --- | --- | --- | --- |"
+for n in 100 1000000; do
+  rm -rf "$work/state" "$work/share"; mkdir -p "$work/state/chess"
+  journal "$n" "$work/state/chess/journal-20261231-100000-1" clicks
+  journal_bytes=$(stat -c %s "$work/state/chess/journal-20261231-100000-1")
+  : > "$work/first"; : > "$work/next"
+  one_start "$work/state" yes >> "$work/first"
+  for _ in $(seq "$reps"); do one_start "$work/state" yes >> "$work/next"; done
+  # A short game keeps none: it comes back from its journal as fast.
+  kept=$(ls "$work"/state/chess/checkpoints/journal-* 2>/dev/null | grep -v '\.old$' | head -1 || true)
+  kept_bytes=-
+  [ -z "$kept" ] || kept_bytes=$(stat -c %s "$kept")
+  label="$n events (the reference)"
+  [ "$n" = 100 ] || label="$n clicks"
+  echo "| $label | $(column 2 "$work/first") | $(column 2 "$work/next") | $kept_bytes | $journal_bytes |"
+done
+fi
+[ "$only" = checkpoint ] && exit 0
 
 # Clicks: the journal on tmpfs, then on the disk while dd writes a gigabyte
 # to it and syncs it, again and again.

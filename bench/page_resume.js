@@ -2,7 +2,11 @@
 // tapped, then the pointer moving every 16 ms) kept in the browser's storage
 // as the page before this one kept it, and the time from the page's load to
 // the game's board; then the same after a reload, from the journal this page
-// keeps of it; beside a load with nothing kept, to the start position.
+// keeps of it; beside a load with nothing kept, to the start position. Then
+// a game of N clicks (four moves tapped, then clicks of the left button in
+// the panel, off the board), the first load playing the whole journal and
+// keeping a checkpoint, the next loads coming back from it, beside a game of
+// 100 events (as many clicks as the browser's storage holds).
 //   NODE_PATH=build/web/npm/node_modules node bench/page_resume.js SITE_DIR CHESS_REPLAY DATA_DIR [REPS]
 'use strict';
 const { serve } = require('../web/serve.js');
@@ -36,6 +40,26 @@ function journal(events) {
   return lines.join('\n') + '\n';
 }
 
+// The four moves, then `clicks` clicks in the panel, each after a move of
+// the pointer, as this page's journal keeps them.
+function clicksJournal(clicks) {
+  const lines = ['# chess --record, 2026.12.31 10:00:00', 'at 0.000 # start 2026.12.31 10:00:00',
+    'at 0.000 pointer 320 100', 'at 0.000 buttons 0', 'at 0.000 # clock 36000000'];
+  const at = (t) => `at ${(t / 1000).toFixed(3)} `;
+  let t = 3000;
+  for (const [row, col, button] of [[6, 4, 1], [4, 4, 2], [1, 4, 1], [3, 4, 2], [7, 6, 1], [5, 5, 2],
+    [0, 1, 1], [2, 2, 2]]) {
+    const x = 2 * (131 + 20 * col + 10), y = 20 + 20 * row + 10;
+    lines.push(at(t) + `pointer ${x} ${y}`, at(t += 40) + `buttons ${button}`,
+               at(t += 90) + 'buttons 0');
+    t += 300;
+  }
+  for (let e = 0; e < clicks; ++e)
+    lines.push(at(t += 16) + `pointer ${20 + e % 2} 100`, at(t += 40) + 'buttons 1',
+               at(t += 40) + 'buttons 0');
+  return lines.join('\n') + '\n';
+}
+
 const median = (values) => {
   const v = [...values].sort((a, b) => a - b);
   return `${v[(v.length - 1) >> 1]} (${v[0]}–${v[v.length - 1]})`;
@@ -48,7 +72,7 @@ async function main() {
   const server = await serve(site, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await support.launch();
-  const rows = [];
+  const rows = [], clickRows = [];
   try {
     // The time from a load to the screenshot's squares, in ms.
     // (The storage is set on another file of the page's origin, which keeps
@@ -70,8 +94,10 @@ async function main() {
       await context.close();
     }
     rows.push(['nothing kept (the reference)', 0, 0, median(none), '-']);
-    for (const events of [100, 10000, 100000]) {
-      const text = journal(events);
+    // `text` kept in the storage, a load, then `reloads` reloads: their
+    // times, and the length of what the storage holds under `key` after the
+    // first load.
+    const loads = async (text, key, [what, whatNext], reloads) => {
       const first = [], next = [];
       let kept = 0;
       for (let i = 0; i < reps; ++i) {
@@ -79,13 +105,25 @@ async function main() {
         const page = await context.newPage();
         await page.goto(url + 'manifest.webmanifest');
         await page.evaluate((t) => localStorage.setItem('chess-journal', t), text);
-        first.push(await timed(page, board, 'the game from the older page\'s journal', false));
+        first.push(await timed(page, board, what, false));
         await page.waitForTimeout(1500);  // past the moment the page stores its lines
-        kept = await page.evaluate(() => (localStorage.getItem('chess-journal') || '').length);
-        next.push(await timed(page, board, 'the game from this page\'s journal'));
+        kept = await page.evaluate((k) => (localStorage.getItem(k) || '').length, key);
+        for (let j = 0; j < reloads; ++j) next.push(await timed(page, board, whatNext));
         await context.close();
       }
+      return { first, next, kept };
+    };
+    for (const events of [100, 10000, 100000]) {
+      const text = journal(events);
+      const { first, next, kept } = await loads(text, 'chess-journal',
+        ['the game from the older page\'s journal', 'the game from this page\'s journal'], 1);
       rows.push([`${events} events`, text.length, kept, median(first), median(next)]);
+    }
+    for (const [label, clicks] of [['100 events (the reference)', 24], ['50000 clicks', 50000]]) {
+      const text = clicksJournal(clicks);
+      const { first, next, kept } = await loads(text, 'chess-checkpoint-0:chess-journal',
+        ['the game from its whole journal', 'the game from its checkpoint'], 3);
+      clickRows.push([label, text.length, kept || '-', median(first), median(next)]);
     }
   } finally {
     await browser.close();
@@ -96,6 +134,11 @@ async function main() {
               'first load | board shown, ms, next load |');
   console.log('| --- | --- | --- | --- | --- |');
   for (const row of rows) console.log(`| ${row.join(' | ')} |`);
+  console.log('');
+  console.log('| Game in progress | characters | checkpoint, characters | board shown, ms, first load ' +
+              '(the whole journal) | board shown, ms, next loads (from its checkpoint) |');
+  console.log('| --- | --- | --- | --- | --- |');
+  for (const row of clickRows) console.log(`| ${row.join(' | ')} |`);
 }
 
 main().catch((error) => {

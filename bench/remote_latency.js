@@ -9,7 +9,7 @@
 const { serve } = require('../web/serve.js');
 const { signal } = require('../web/signal.js');
 const support = require('../tests/web/support.js');
-const { startTurn, remoteConfig, closeServers } = require('../tests/web/remote_support.js');
+const { startTurn, remoteConfig, closeServers, watchCanvas, percentile } = require('../tests/web/remote_support.js');
 
 const [site, clickCount = '30'] = process.argv.slice(2);
 if (!site) {
@@ -17,40 +17,6 @@ if (!site) {
   process.exit(2);
 }
 const turnSecret = 'bench-secret';
-
-// Looks at the canvas at every frame; the times (ms of the shared clock) of
-// the looks that found it changed.
-function watchCanvas() {
-  const canvas = document.getElementById('canvas');
-  const context = canvas.getContext('2d', { willReadFrequently: true });
-  let last = '';
-  window.benchChanges = [];
-  const look = () => {
-    const { data } = context.getImageData(0, 0, canvas.width, canvas.height);
-    let hash = 0;
-    for (let i = 0; i < data.length; i += 4) hash = (Math.imul(hash, 31) + data[i] + data[i + 1] * 7) | 0;
-    const now = String(hash);
-    if (now !== last) window.benchChanges.push(performance.timeOrigin + performance.now());
-    last = now;
-    requestAnimationFrame(look);
-  };
-  requestAnimationFrame(look);
-}
-
-// Waits for a condition on a page; one that does not come in time ends the
-// bench with what it waited for, so that no figure is printed without it.
-async function until(page, what, condition, arg, timeout = 30000) {
-  try {
-    await page.waitForFunction(condition, arg, { timeout });
-  } catch (error) {
-    throw new Error(`remote_latency: ${what} did not come within ${timeout / 1000} s (${error.message.split('\n')[0]})`);
-  }
-}
-
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))];
-};
 
 async function measure(browser, url, body, clicks) {
   const device = async (options) => {
@@ -60,16 +26,16 @@ async function measure(browser, url, body, clicks) {
   };
   const host = await device({ viewport: { width: 1024, height: 768 } });
   await host.goto(url);
-  await until(host, 'the host page running', () => document.body.dataset.state === 'running');
+  await host.waitForFunction(() => document.body.dataset.state === 'running');
   await host.locator('#remote-start').click();
   await host.locator('#message button[data-side="1"]').click();
   await host.waitForURL(/#host=/);
-  await until(host, 'the host\'s remote game running', () => document.body.dataset.state === 'running');
+  await host.waitForFunction(() => document.body.dataset.state === 'running');
   const link = await host.locator('#remote-link').getAttribute('data-link');
   const guest = await device({ viewport: { width: 1024, height: 768 } });
   await guest.goto(link);
-  await until(guest, 'the guest joined and running', () => window.chessRemoteState &&
-    window.chessRemoteState().connected && document.body.dataset.state === 'running');
+  await guest.waitForFunction(() => window.chessRemoteState && window.chessRemoteState().connected &&
+                                    document.body.dataset.state === 'running', null, { timeout: 30000 });
   const route = await host.evaluate(() => window.chessRemoteRoute());
   await support.settled(host);
   await support.settled(guest);
@@ -86,15 +52,15 @@ async function measure(browser, url, body, clicks) {
     const [x, y] = await support.pagePoint(host, ...support.squareCentre(...pieces[i % 2]));
     await host.mouse.move(x, y);
     await host.waitForTimeout(100);
-    const before = [await host.evaluate(() => window.benchChanges.length),
-                    await guest.evaluate(() => window.benchChanges.length)];
+    const before = [await host.evaluate(() => window.watchedChanges.length),
+                    await guest.evaluate(() => window.watchedChanges.length)];
     await host.mouse.down();
     await host.mouse.up();
-    await until(host, `click ${i + 1}: the host's canvas changed`, (n) => window.benchChanges.length > n, before[0]);
-    await until(guest, `click ${i + 1}: the guest's canvas changed`, (n) => window.benchChanges.length > n, before[1]);
+    await host.waitForFunction((n) => window.watchedChanges.length > n, before[0]);
+    await guest.waitForFunction((n) => window.watchedChanges.length > n, before[1]);
     const pressed = await host.evaluate(() => window.benchPresses[window.benchPresses.length - 1]);
-    const shownHere = await host.evaluate((n) => window.benchChanges[n], before[0]);
-    const shownThere = await guest.evaluate((n) => window.benchChanges[n], before[1]);
+    const shownHere = await host.evaluate((n) => window.watchedChanges[n], before[0]);
+    const shownThere = await guest.evaluate((n) => window.watchedChanges[n], before[1]);
     local.push(shownHere - pressed);
     remote.push(shownThere - pressed);
     await host.mouse.move(x + 4, y + 4);

@@ -25,6 +25,7 @@ set(chess_game_sources
   ${chess_top}/src/game/game_state.cpp
   ${chess_top}/src/game/player_notices.cpp
   ${chess_top}/src/game/program_view.cpp
+  ${chess_top}/src/game/program_snapshot.cpp
   ${chess_top}/src/display/pictures.cpp
   ${chess_top}/src/display/palette.cpp
   ${chess_top}/src/display/layout.cpp
@@ -46,7 +47,8 @@ set(chess_machine_sources
   ${chess_top}/src/platform/machine/control.cpp
   ${chess_top}/src/platform/machine/file_writer.cpp
   ${chess_top}/src/platform/machine/picture_check.cpp
-  ${chess_top}/src/platform/machine/screen_text.cpp)
+  ${chess_top}/src/platform/machine/screen_text.cpp
+  ${chess_top}/src/platform/machine/machine_state.cpp)
 
 # Scripts of input: read, recorded, played on the scripted clock, and the
 # journal a game left in progress comes back from.
@@ -55,13 +57,18 @@ set(chess_script_sources
   ${chess_top}/src/platform/script/input_record.cpp
   ${chess_top}/src/platform/script/script_player.cpp
   ${chess_top}/src/platform/script/journal.cpp
+  ${chess_top}/src/platform/script/checkpoint.cpp
   ${chess_top}/src/platform/script/remote_event.cpp
   ${chess_top}/src/platform/live/session_clock.cpp
-  ${chess_top}/src/platform/live/live_session.cpp)
+  ${chess_top}/src/platform/live/live_session.cpp
+  ${chess_top}/src/platform/live/live_checkpoints.cpp)
 
 # A remote game's rule of who may act, which every host of remote play shares.
 set(chess_remote_sources
-  ${chess_top}/src/platform/remote/remote_rule.cpp)
+  ${chess_top}/src/platform/remote/remote_rule.cpp
+  ${chess_top}/src/platform/remote/board_digest.cpp
+  ${chess_top}/src/platform/remote/remote_stream.cpp
+  ${chess_top}/src/platform/remote/remote_keys.cpp)
 
 # What the two hosts a person plays on, the window and the page, share.
 set(chess_live_sources
@@ -71,4 +78,20 @@ set(chess_live_sources
 # moves typed as text.
 set(chess_words_sources
   ${chess_top}/src/platform/words/game_words.cpp
-  ${chess_top}/src/platform/words/typed_move.cpp)
+  ${chess_top}/src/platform/words/typed_move.cpp
+  ${chess_top}/src/platform/words/written_move.cpp
+  ${chess_top}/src/platform/words/board_talk.cpp)
+
+# The build's id, which a checkpoint carries: remade whenever a source file
+# changes. Adds the header's directory to `target`'s include path.
+function(chess_build_id target salt)
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${chess_top}/src/*.h ${chess_top}/src/*.cpp)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/build_id/chess_build_id.h)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DSOURCES=${chess_top}/src -DOUT=${out} "-DSALT=${salt}"
+            -P ${chess_top}/cmake/build_id.cmake
+    DEPENDS ${all_sources} ${chess_top}/cmake/build_id.cmake
+    COMMENT "The build's id")
+  target_sources(${target} PRIVATE ${out})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/build_id)
+endfunction()

@@ -45,7 +45,9 @@ std::string describe(const Options& o)
            " fullscreen=" + (o.fullscreen ? std::to_string(*o.fullscreen) : "-") +
            " scale=" + std::to_string(o.scale) + " mute=" + std::to_string(o.mute) +
            (o.renderer == Options::Renderer::gpu ? " renderer=gpu" : "") +
-           (o.speak ? " speak" : "");
+           (o.speak ? " speak" : "") + (o.remote ? " remote side=" + std::to_string(o.side) : "") +
+           (o.join.empty() ? "" : " join=" + o.join) +
+           (o.remoteConfig.empty() ? "" : " remote-config=" + o.remoteConfig);
 }
 
 }  // namespace
@@ -87,6 +89,16 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
         {{"--scale", "17"}, "", "--scale needs a whole number from 1 to 16, not '17'"},
         {{"--scale", "2x"}, "", "--scale needs a whole number from 1 to 16, not '2x'"},
         {{"--mute=yes"}, "", "--mute takes no value"},
+        {{"--remote"}, "help=0 version=0 data= fullscreen=- scale=0 mute=0 remote side=1", ""},
+        {{"--remote", "--side", "2", "--remote-config", "r.json"},
+         "help=0 version=0 data= fullscreen=- scale=0 mute=0 remote side=2 remote-config=r.json",
+         ""},
+        {{"--join", "http://h/#join=0123"},
+         "help=0 version=0 data= fullscreen=- scale=0 mute=0 join=http://h/#join=0123",
+         ""},
+        {{"--side", "3"}, "", "--side takes 1 or 2, not '3'"},
+        {{"--join="}, "", "--join needs the link"},
+        {{"--remote-config="}, "", "--remote-config needs a file"},
         {{"--record", "-"},
          "",
          "--record -: the standard output carries the game's text screen; name a file, a FIFO "
@@ -107,9 +119,9 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
 TEST(Options, TheHelpListsEveryOption)
 {
     const std::string help = optionsHelp("chess");
-    for (const char* option :
-         {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window", "--scale N",
-          "--mute", "--record FILE", "--renderer NAME", "--speak"})
+    for (const char* option : {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window",
+                               "--scale N", "--mute", "--record FILE", "--renderer NAME", "--speak",
+                               "--remote", "--side N", "--join LINK", "--remote-config FILE"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
@@ -126,7 +138,7 @@ TEST(DataDirSearch, TheOptionThenBesideAnInstalledProgramThenTheBuildTreeThenThe
     scratch.write("empty/readme", "x");
     fs::create_directories(installedBin);
     const std::string given = (scratch.path / "given").string();
-    fs::create_directories(given);
+    scratch.write("given/chessdat.dat", "x");
 
     EXPECT_EQ(dataDirCandidates(installedBin, fixedPlace),
               (std::vector<fs::path>{installedData, installedBin / "data", fixedPlace}));
@@ -136,7 +148,7 @@ TEST(DataDirSearch, TheOptionThenBesideAnInstalledProgramThenTheBuildTreeThenThe
         fs::path programDir;
         fs::path found;  // empty: an error
     } cases[] = {
-        {"--data wins, with or without the setup file", given, installedBin, given},
+        {"--data wins", given, installedBin, given},
         {"installed beside the program", "", installedBin, installedData},
         {"the build tree", "", buildTree, buildTree / "data"},
         {"the place it was installed to", "", scratch.path / "elsewhere", fixedPlace},
@@ -151,6 +163,10 @@ TEST(DataDirSearch, TheOptionThenBesideAnInstalledProgramThenTheBuildTreeThenThe
     const DataDirChoice missing = chooseDataDir((scratch.path / "absent").string(), {});
     EXPECT_EQ(missing.error,
               "the data directory " + (scratch.path / "absent").string() + " does not exist");
+    // A directory named that is not the game's: the directory said with the file.
+    EXPECT_EQ(chooseDataDir((scratch.path / "empty").string(), {}).error,
+              "the data directory " + (scratch.path / "empty").string() +
+                  " does not hold the game's data (chessdat.dat)");
     const DataDirChoice nowhere =
         chooseDataDir("", {scratch.path / "empty", scratch.path / "absent"});
     EXPECT_EQ(nowhere.error, "cannot find the game's data (chessdat.dat) in " +

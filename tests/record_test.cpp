@@ -463,6 +463,32 @@ TEST(Record, AJournalKeepsThePointerLinesAReplayNeedsAndNoMore)
     EXPECT_EQ(lines.back(), "at 2.984 pointer 584 20");
 }
 
+// Events the game took in two polls stay apart in a replay, which polls once
+// a millisecond; those of one poll stay together.
+TEST(Record, EventsOfTwoPollsInOneMillisecondAreWrittenAMillisecondApart)
+{
+    std::vector<std::string> lines;
+    InputRecorder recorder;
+    recorder.start(
+        [&](const std::string& line, bool) {
+            lines.push_back(line.substr(0, line.size() - 1));
+            return true;
+        },
+        "journal");
+    recorder.pointer(500, 440, 50);
+    recorder.buttons(500, 1);  // a press and its release in one poll
+    recorder.buttons(500, 0);
+    recorder.polled();
+    recorder.buttons(500, 2);  // the next poll's, in the same millisecond
+    recorder.polled();
+    recorder.buttons(520, 0);  // later anyway
+    const std::vector<std::string> expected = {
+        "# journal",          "at 0.500 pointer 440 50", "at 0.500 buttons 1",
+        "at 0.500 buttons 0", "at 0.501 buttons 2",      "at 0.520 buttons 0",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST(Record, TheWindowProgramTakesTheFileToRecordTo)
 {
     EXPECT_EQ(parseOptions({"--record", "game.txt", "--mute"}).options.recordPath, "game.txt");

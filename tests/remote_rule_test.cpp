@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/program.h"
 #include "platform/remote/remote_rule.h"
 
 namespace {
@@ -166,20 +167,28 @@ TEST(RemoteRule, AQuestionAskedOrAnsweredLetsWhatWasAskedLapse)
     EXPECT_EQ(remoteQuestionChanged(state), holding(1, 1));
 }
 
-TEST(RemoteRule, TheGameKeysMeanWhatTheQuestionMakesThem)
+// The classification the rule is fed: the game's own meaning of its keys.
+TEST(GameKeys, MeanWhatTheQuestionMakesThem)
 {
     const struct {
         std::string key;
-        bool asking;
-        RemoteKey meaning;
+        bool question;
+        GameKey meaning;
     } keys[] = {
-        {"\x1b", false, RemoteKey::giveUp}, {"\x1b", true, RemoteKey::giveUp},
-        {"n", false, RemoteKey::newGame},   {"N", true, RemoteKey::no},
-        {"y", true, RemoteKey::yes},        {"Y", false, RemoteKey::other},
-        {"e", true, RemoteKey::other},      {std::string("\0;", 2), false, RemoteKey::other},
+        {"\x1b", false, GameKey::giveUp},
+        {"\x1b", true, GameKey::other},
+        {"n", false, GameKey::newGame},
+        {"N", false, GameKey::newGame},
+        {"N", true, GameKey::no},
+        {"n", true, GameKey::no},
+        {"y", true, GameKey::yes},
+        {"Y", true, GameKey::yes},
+        {"Y", false, GameKey::other},
+        {"e", true, GameKey::other},
+        {std::string("\0;", 2), false, GameKey::other},
     };
     for (const auto& k : keys)
-        EXPECT_EQ(remoteKeyMeaning(k.key, k.asking), k.meaning) << k.key << " asking " << k.asking;
+        EXPECT_EQ(gameKeyOf(k.key, k.question), k.meaning) << k.key << " question " << k.question;
 }
 
 }  // namespace

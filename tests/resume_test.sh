@@ -11,6 +11,10 @@
 #             so once and plays on; the next start brings back what was kept
 #   given-up  Esc and N: the game is in the archive, where pgn-extract and
 #             chess-replay --pgn read it, and the next start is a new game
+#   checkpoint  SIGTERM; the newest checkpoint damaged and a journal line
+#             before both checkpoints damaged too: the damaged checkpoint is
+#             said once and passed over, and the game comes back from the one
+#             before it, the damaged line never read
 # Usage: resume_test.sh CASE CHESS REPLAY WINDOW_CHECK DATA_DIR
 set -euo pipefail
 case=$1 chess=$2 replay=$3 check=$4 data=$5
@@ -222,6 +226,17 @@ close)
   wmctrl -c Chess
   ended
   ;;
+checkpoint)
+  kill -TERM "$game"
+  ended
+  journal=$(ls "$work"/state/chess/journal-*)
+  kept=$work/state/chess/checkpoints/${journal##*/}
+  [ -f "$kept" ] && [ -f "$kept.old" ] || { echo "no checkpoints:"; ls -laR "$work/state"; exit 1; }
+  printf 'X' | dd of="$kept" bs=1 seek=5000 conv=notrunc status=none
+  # The first click's press: a replay of the whole journal would leave it out.
+  sed -i '0,/buttons 1$/s//buttonz 1/' "$journal"
+  : > "$work/chess.out"
+  ;;
 full)
   said=$(grep -c 'the game goes on without its journal' "$work/chess.out" || true)
   [ "$said" -eq 1 ] || { echo "said $said times:"; cat "$work/chess.out"; exit 1; }
@@ -271,6 +286,13 @@ if [ "$case" = damaged ]; then
     grep -q "$said" "$work/chess.out" || { echo "'$said' not said:"; cat "$work/chess.out"; exit 1; }
   done
   grep -v 'chess: .*/state/chess/journal[^ ]*: ' "$work/chess.out" > "$work/other.out" || true
+  cp "$work/other.out" "$work/chess.out"
+fi
+if [ "$case" = checkpoint ]; then
+  said=$(grep -c "checkpoints/journal-[^ ]*: a checkpoint damaged; passed over" "$work/chess.out" || true)
+  [ "$said" -eq 1 ] || { echo "said $said times:"; cat "$work/chess.out"; exit 1; }
+  ! grep -q buttonz "$work/chess.out" || { echo "the journal was replayed whole:"; cat "$work/chess.out"; exit 1; }
+  grep -v 'a checkpoint damaged; passed over' "$work/chess.out" > "$work/other.out" || true
   cp "$work/other.out" "$work/chess.out"
 fi
 if [ "$case" = kill ] && [ -e "$work/state/chess/.journal-Ab12Cd" ]; then

@@ -167,7 +167,13 @@ remembered)
   leave_game
   start_game --scale 2  # the option wins over what was left
   has_size 640x480
+  press alt+Return
+  has_size 1280x1024
   leave_game
+  start_game --scale 2 --mute  # over a full screen left too; muted, no word of the sound
+  has_size 640x480
+  leave_game
+  ! grep -q 'no sound device' "$work/chess.out" || { echo "--mute said:"; cat "$work/chess.out"; exit 1; }
   ;;
 signals)
   # SIGINT in play: the program ends at once and writes its settings.

@@ -1,8 +1,10 @@
 // The page for a player who cannot see the picture or use a pointer: the
 // game's words in a live region that a screen reader reads out (each move,
 // a refusal, a take-back, check, whose turn it is, the end), the position on
-// request, a move field that plays a typed move ("e2e4") through the game's
-// own clicks, and the keyboard's Tab and Enter left to the page's controls.
+// request, a move field that plays a typed move ("e2e4", "Nf3") through
+// the game's own clicks and answers questions of the board ("n", "?e4",
+// "l", "h"), the square cursor's keys, the list of the moves so far, and
+// the keyboard's Tab and Enter left to the page's controls.
 // The words come from the game (Module.chess.words); nothing here knows the
 // rules.
 'use strict';
@@ -62,22 +64,62 @@
 
   // Keys for the page's controls stay with them: Tab moves the focus, Enter
   // and Space work a focused button, and what is typed in the move field is
-  // the field's. The rest goes to the game as before; P reads the position.
+  // the field's. The game's keys reach it only while the game or nothing has
+  // the focus; there P reads the position. Alt+Enter is full screen's
+  // anywhere.
+  const screenArea = document.getElementById('screen');
   window.addEventListener('keydown', (event) => {
     const target = event.target;
     const inField = target instanceof HTMLInputElement;
-    const onButton = target instanceof HTMLButtonElement;
+    const forGame = target === screenArea || target === document.body ||
+                    target === document.documentElement || target === document;
     if (inField && event.key === 'Escape') {
       field.value = '';
       event.stopPropagation();
-    } else if (event.key === 'Tab' || inField || (onButton && (event.key === 'Enter' || event.key === ' '))) {
+    } else if (event.key === 'Tab' || (!forGame && !(event.altKey && event.key === 'Enter'))) {
+      window.chessAccess.startSound();
       event.stopPropagation();
-    } else if ((event.key === 'p' || event.key === 'P') && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    } else if (!event.ctrlKey && !event.altKey && !event.metaKey && running() && boardKey(event)) {
+      // The words' own keys on the game: kept from it and from the browser.
       event.stopPropagation();
       event.preventDefault();
-      readPosition();
+      window.chessAccess.startSound();
     }
   }, true);
+
+  // The position (P), the square cursor (the arrows, Enter or Space on it,
+  // / and + for its diagonals and its rank and file), the last move (L),
+  // files said as words (F2) and fewer words (F3): true when the key was one.
+  const steps = { ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1], ArrowRight: [0, 1] };
+  function boardKey(event) {
+    const key = event.key;
+    if (key === 'p' || key === 'P') readPosition();
+    else if (steps[key]) Module._webCursorStep(...steps[key]);
+    else if (key === 'Enter' || key === ' ') return Module._webCursorClick() === 1;
+    else if (key === '/' || key === '+') Module._webCursorRays(key === '/' ? 1 : 0);
+    else if (key === 'l' || key === 'L') Module._webLastMove();
+    else if (key === 'F2' || key === 'F3') Module._webWordsSetting(key === 'F2' ? 0 : 1);
+    else return false;
+    return true;
+  }
+
+  // Less motion (the board's slide not shown) and more contrast (each piece
+  // outlined against its square), as the reader's system asks.
+  const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  const moreContrast = [window.matchMedia('(prefers-contrast: more)'), window.matchMedia('(forced-colors: active)')];
+  function seeIt() {
+    if (running()) Module._webSeeIt(lessMotion.matches ? 1 : 0, moreContrast.some((m) => m.matches) ? 1 : 0);
+  }
+  for (const media of [lessMotion, ...moreContrast]) media.addEventListener('change', seeIt);
+  new MutationObserver(seeIt).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+
+  // The game's moves so far, all of them, in a list a screen reader reads
+  // at will; the live region keeps only the last few lines.
+  const moveList = document.getElementById('moves');
+  function listMoves(text) {
+    moveList.replaceChildren(...text.split('\n').filter((line) => line)
+      .map((line) => Object.assign(document.createElement('li'), { textContent: line })));
+  }
 
   // The board view. On a phone the whole picture's squares are smaller than
   // the 44 CSS pixels a finger needs (32.5 across on a phone of 390 x 844):
@@ -139,6 +181,10 @@
     words(kind, text) {
       if (kind === 'panel') {
         panel.textContent = text;
+        return;
+      }
+      if (kind === 'moves') {
+        listMoves(text);
         return;
       }
       if (kind === 'problem') problem = text;

@@ -7,7 +7,9 @@
 // game refuse the same lines.
 // With --sources it prints instead the addresses the page's policy must let
 // it connect to (serve.js's connect-src), one a line.
-//   node make-remote-config.js [--sources] SIGNAL_PORT [CONFIG.json]  > remote-config.js
+// (--page-host ADDRESS: the page is served at that address as well as on
+// this machine, and finds the signalling there).
+//   node make-remote-config.js [--sources [--page-host ADDRESS]] SIGNAL_PORT [CONFIG.json]  > remote-config.js
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -24,9 +26,12 @@ function lineLimit() {
 }
 
 function main() {
-  const args = process.argv.slice(2);
+  let args = process.argv.slice(2);
   const sources = args[0] === '--sources';
-  const [port, file] = sources ? args.slice(1) : args;
+  if (sources) args = args.slice(1);
+  const pageHost = args[0] === '--page-host' ? args[1] : null;
+  if (pageHost) args = args.slice(2);
+  const [port, file] = args;
   const config = { signal: { port: Number(port) || 8001, path: '/' }, iceServers: [], iceTransportPolicy: 'all' };
   if (file) {
     let given;
@@ -39,11 +44,14 @@ function main() {
     if (given.signal) Object.assign(config.signal, given.signal);
     if (Array.isArray(given.iceServers)) config.iceServers = given.iceServers;
     if (given.iceTransportPolicy === 'relay') config.iceTransportPolicy = 'relay';
+    // An address of the page's server that hands out ICE servers with fresh credentials.
+    if (typeof given.iceServersFrom === 'string') config.iceServersFrom = given.iceServersFrom;
   }
   if (sources) {
     // The page looks for the signalling server at its own host name when none is named.
     const scheme = config.signal.secure ? 'wss' : 'ws';
-    const hosts = config.signal.host ? [config.signal.host] : ['127.0.0.1', 'localhost'];
+    const hosts = config.signal.host ? [config.signal.host]
+      : ['127.0.0.1', 'localhost', ...(pageHost ? [pageHost.includes(':') ? `[${pageHost}]` : pageHost] : [])];
     for (const host of hosts) console.log(`${scheme}://${host}:${config.signal.port}`);
     process.exit(0);
   }

@@ -15,8 +15,9 @@ const updateReady = 'A new version of the game is ready: reload the page to play
 export async function offline() {
   if (!('serviceWorker' in navigator)) {
     if (!window.isSecureContext)
-      notices.set('offline', 'This page is not kept for offline play, because browsers keep ' +
-                             'pages only from https addresses or from this machine.');
+      notices.set('offline', 'Served over plain http from another machine, this page cannot be installed ' +
+                             'or kept for offline play (browsers do both only for https addresses or ' +
+                             'this machine); it plays fully while the server is there.');
     return;
   }
   const before = navigator.serviceWorker.controller;

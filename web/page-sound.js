@@ -1,6 +1,7 @@
 // The FM chip's register writes played through an AudioWorklet.
 import { notices } from './page-failures.js';
 import { touchMode } from './page-layout.js';
+import { scriptProcessorOpl } from './page-sound-fallback.js';
 
 // The FM chip's sound. Until the first click the browser lets no sound
 // play; the writes so far only set the registers, which the worklet takes
@@ -105,9 +106,9 @@ export const sound = {
   async begin() {
     const AudioContextKind = window.AudioContext || window.webkitAudioContext;
     const first = !this.opened;
-    if (!AudioContextKind || !window.AudioWorkletNode) {
+    if (!AudioContextKind) {
       this.failed();
-      notices.set('sound', 'This browser cannot play the game\'s sound (it has no AudioWorklet): ' +
+      notices.set('sound', 'This browser cannot play the game\'s sound (it has no Web Audio): ' +
                            'the game plays on silently, and a current browser plays it with sound.');
       return;
     }
@@ -124,14 +125,21 @@ export const sound = {
     try {
       this.context = new AudioContextKind({ latencyHint: 'interactive' });
       const resumed = this.context.resume();
-      try {
-        await this.context.audioWorklet.addModule(url);
-      } catch (error) {
-        throw new Error('its file opl-worklet.js is damaged');
+      let node;
+      if (window.AudioWorkletNode && this.context.audioWorklet) {
+        try {
+          await this.context.audioWorklet.addModule(url);
+        } catch (error) {
+          throw new Error('its file opl-worklet.js is damaged');
+        }
+        node = new AudioWorkletNode(this.context, 'chess-opl', {
+          numberOfInputs: 0, outputChannelCount: [1],
+        });
+      } else {
+        // No AudioWorklet (a page that is not a secure context): the same
+        // processor on the page's thread.
+        node = await scriptProcessorOpl(this.context, url);
       }
-      const node = new AudioWorkletNode(this.context, 'chess-opl', {
-        numberOfInputs: 0, outputChannelCount: [1],
-      });
       node.port.onmessage = (event) => { this.report = event.data; };
       node.connect(this.context.destination);
       node.port.postMessage({ registers: Array.from(this.registers) });

@@ -34,7 +34,11 @@
   const lineLimit = Number.isInteger(config.lineLimit) ? config.lineLimit : 0;
   const batchLines = 500;
   const limit = { fromGuest: 2 * lineLimit + 256, fromHost: batchLines * (2 * lineLimit + 4) + 256 };
-  const beatMs = 250, lostMs = 2000, reconnectMs = 3000, retryMs = 1000;
+  // A guest that has not heard from the host for `lostMs` tries a new
+  // connection every `reconnectMs`, keeping the older tries (at most
+  // `triesKept`) until one of them is heard: on a line that comes back, the
+  // first to get through wins.
+  const beatMs = 250, lostMs = 2000, reconnectMs = 1000, retryMs = 1000, triesKept = 3;
   const header = '# chess --record, a remote game\n';
   const names = { 1: 'Player 1 (grey)', 2: 'Player 2 (red)' };
 
@@ -65,11 +69,16 @@
   const other = () => (me.side === 1 ? 2 : 1);
   // The stream of the game: its lines (the first names the game), with their hashes.
   const stream = { lines: [], hashes: [] };
+  // A guest: batches of lines that came ahead of one before them (the channel
+  // keeps no order), by their first line's number.
+  const early = new Map();
+  const earlyKept = 256;
   function streamAdd(line) {
     stream.hashes.push(chain(stream.hashes.length ? stream.hashes[stream.hashes.length - 1] : 2166136261, line));
     stream.lines.push(line);
   }
   function streamReset(lines) {
+    early.clear();
     stream.lines = [];
     stream.hashes = [];
     for (const line of lines) streamAdd(line);
@@ -79,6 +88,13 @@
   let lastHeard = 0, connected = false, full = false;
   let loaded = -1;  // a guest: how many lines its game read at its start
   let asks = [0, 0];  // the host's question to both: [what, side]
+  // A host: the last input it took of the guest's page (its session, its
+  // number), kept with its journal so that a reload takes none twice.
+  const took = { s: '', n: 0, ...(role === 'host' && stored.json(roleKey + ':took')) };
+  // A guest: its inputs the host has not yet said it took, and this page's session.
+  const outbox = [];
+  const session = randomHex(8);
+  let sent = 0;
   const refused = { unreadable: 0, notNow: 0, oversized: 0 };
   let bar = null;
 
@@ -111,8 +127,24 @@
 
   // ------------------------------------------------------------ the channel
 
+  // ICE servers the page's server hands out with fresh credentials (coturn's
+  // time-limited ones: `config.iceServersFrom`, an address of its own),
+  // else the configuration's.
+  let fetchedIceServers = null;
+  async function fetchIceServers() {
+    if (typeof config.iceServersFrom !== 'string') return;
+    try {
+      const response = await fetch(config.iceServersFrom, { cache: 'no-store' });
+      const answer = response.ok ? await response.json() : null;
+      if (answer && Array.isArray(answer.iceServers)) fetchedIceServers = answer.iceServers;
+    } catch (error) {
+      console.warn('remote play: no ICE servers from ' + config.iceServersFrom + ': ' + error.message);
+    }
+  }
+
   function iceConfig() {
-    return { iceServers: Array.isArray(config.iceServers) ? config.iceServers : [],
+    const servers = fetchedIceServers || config.iceServers;
+    return { iceServers: Array.isArray(servers) ? servers : [],
              iceTransportPolicy: config.iceTransportPolicy === 'relay' ? 'relay' : 'all' };
   }
 
@@ -124,15 +156,16 @@
     });
   }
 
-  function send(message) {
-    if (connection && connection.open) {
+  function sendOn(channel, message) {
+    if (channel && channel.open) {
       try {
-        connection.send(JSON.stringify(message));
+        channel.send(JSON.stringify(message));
       } catch (error) {
         console.warn('remote play: ' + error.message);
       }
     }
   }
+  const send = (message) => sendOn(connection, message);
 
   function heard() {
     lastHeard = performance.now();
@@ -199,10 +232,35 @@
         ++refused.unreadable;
         return;
       }
-      const verdict = running() ? withLine('webRemoteInput', message.line) : 2;
-      if (verdict === 1) ++refused.unreadable;
-      if (verdict === 2) ++refused.notNow;
+      // A guest's input comes again after a new connection until the beat
+      // says it was taken: each is taken once, in order.
+      if (typeof message.s === 'string' && Number.isInteger(message.n)) {
+        // A page the host has not heard from yet: its first input is its number 1.
+        if (message.s !== took.s) {
+          Object.assign(took, { s: message.s, n: 0 });
+          inputsAhead.clear();
+        }
+        if (message.n <= took.n || inputsAhead.size >= inputsAheadKept) return;
+        inputsAhead.set(message.n, message.line);
+        while (inputsAhead.has(took.n + 1)) {
+          const line = inputsAhead.get(++took.n);
+          inputsAhead.delete(took.n);
+          takeInput(line);
+        }
+        stored.set(roleKey + ':took', JSON.stringify(took));
+        return;
+      }
+      takeInput(message.line);
     }
+  }
+
+  // Inputs that came ahead of one before them (the channel keeps no order).
+  const inputsAhead = new Map();
+  const inputsAheadKept = 256;
+  function takeInput(line) {
+    const verdict = running() ? withLine('webRemoteInput', line) : 2;
+    if (verdict === 1) ++refused.unreadable;
+    if (verdict === 2) ++refused.notNow;
   }
 
   // The guest's stream from where it agrees with this one, in batches.
@@ -232,7 +290,8 @@
 
   function hostBeat() {
     const at = running() ? window.Module._webRemoteTime() : -1;
-    send({ k: 'beat', game: gameOf(), at, asks, count: stream.lines.length, board: quietBoard() });
+    send({ k: 'beat', game: gameOf(), at, asks, count: stream.lines.length, board: quietBoard(),
+           took: [took.s, took.n] });
   }
 
   // The board's digest, when the game has polled twice with nothing pending
@@ -269,7 +328,9 @@
   let ready = null, readyDone = null, readyFailed = null;
 
   function guestStart() {
-    peer = newPeer('chess-' + randomHex(16));
+    // The guest's id names the game too, so that a web server in front of
+    // several signalling processes sends both devices of a game to one.
+    peer = newPeer(`chess-${code}-${randomHex(8)}`);
     peer.on('open', () => guestConnect());
     peer.on('error', (error) => {
       if (error.type === 'peer-unavailable') return;  // the host is away: the beat tries again
@@ -280,18 +341,69 @@
   }
 
   let connectedAt = 0;
+  const tries = [];  // connections made and not yet heard from, oldest first
   function guestConnect() {
     if (full || !peer || peer.disconnected || peer.destroyed) return;
-    if (connection) connection.close();
     connectedAt = performance.now();
-    const outgoing = peer.connect(hostId, { serialization: 'raw', reliable: true });
-    connection = outgoing;
+    // Unordered (PeerJS's reliable: false; each message is still sent until
+    // it arrives): a message lost on a bad line holds back none after it.
+    const outgoing = peer.connect(hostId, { serialization: 'raw', reliable: false });
+    tries.push(outgoing);
+    while (tries.length > triesKept) tries.shift().close();
+    if (!connection) connection = outgoing;
     outgoing.on('open', () => {
-      if (outgoing !== connection) return;
       const have = stream.lines.length;
-      send({ k: 'hello', token: me.token, game: gameOf(), have, hash: have ? stream.hashes[have - 1] : 0 });
+      sendOn(outgoing, { k: 'hello', token: me.token, game: gameOf(), have, hash: have ? stream.hashes[have - 1] : 0 });
     });
-    outgoing.on('data', (data) => { if (outgoing === connection) guestHears(data); });
+    outgoing.on('data', (data) => {
+      if (outgoing !== connection) {
+        // The first try heard from takes over; the inputs not yet taken go again on it.
+        if (!tries.includes(outgoing)) return;
+        const old = connection;
+        connection = outgoing;
+        tries.splice(0, tries.indexOf(outgoing) + 1);
+        if (old) old.close();
+        resend();
+      } else if (tries.includes(outgoing)) {
+        tries.splice(0, tries.indexOf(outgoing) + 1);
+        resend();
+      }
+      guestHears(data);
+    });
+    outgoing.on('close', () => {
+      const at = tries.indexOf(outgoing);
+      if (at >= 0) tries.splice(at, 1);
+    });
+  }
+
+  // A guest's input, kept until the host says it took it.
+  function sendInput(line) {
+    outbox.push({ k: 'input', line, s: session, n: ++sent });
+    send(outbox[outbox.length - 1]);
+  }
+  function resend() {
+    for (const message of outbox) send(message);
+  }
+
+  // Lines that go on from what this device has, or overlap it (a batch sent
+  // on a new connection while the old one still brought lines): the part it
+  // lacks is taken (false when they do not fit).
+  function takeLines(from, lines) {
+    const overlap = stream.lines.length - from;
+    if (overlap < 0 || overlap >= lines.length) return false;
+    if (overlap > 0 && lines[overlap - 1] !== stream.lines[stream.lines.length - 1]) return false;
+    if (from === 0 && overlap === 0 && stream.lines.length) return false;
+    for (const line of lines.slice(overlap)) streamAdd(line);
+    return true;
+  }
+
+  // The host's lines from where this device's stream ends.
+  let behindBeats = 0;
+  const behindBeatsAsk = 4;
+  function askAgain() {
+    behindBeats = 0;
+    send({ k: 'hello', token: me.token, game: gameOf(), have: stream.lines.length,
+           hash: stream.lines.length ? stream.hashes[stream.lines.length - 1] : 0 });
   }
 
   function guestHears(data) {
@@ -307,10 +419,22 @@
     if (message.k === 'lines' && Array.isArray(message.lines) && Number.isInteger(message.from)) {
       if (me.side === 0 && (message.side === 1 || message.side === 2)) me.side = message.side;
       const lines = message.lines.filter((line) => typeof line === 'string' && line.length <= lineLimit);
-      if (message.game === gameOf() && message.from === stream.lines.length) {
-        for (const line of lines) streamAdd(line);
+      if (message.game === gameOf() && message.from > stream.lines.length) {
+        // Ahead of a batch still on its way (the channel keeps no order): kept until it comes.
+        if (early.size < earlyKept) early.set(message.from, lines);
+      } else if (message.game === gameOf() && takeLines(message.from, lines)) {
+        for (let more = true; more;) {
+          more = false;
+          for (const [from, kept] of early) {
+            if (from > stream.lines.length) continue;
+            early.delete(from);
+            more = takeLines(from, kept) || more;
+          }
+        }
         keepGuest();
         feed();
+      } else if (message.game === gameOf() && stream.lines.length - message.from >= lines.length) {
+        // Nothing new.
       } else if (message.from === 0 && lines.length && lines[0] !== gameOf()) {
         // Another game (played again, or this device's copy no longer agrees):
         // it starts again from the host's.
@@ -321,14 +445,17 @@
         streamReset(lines);
         keepGuest();
         if (loaded >= 0) location.reload();
-      } else if (message.from > stream.lines.length) {
-        send({ k: 'hello', token: me.token, game: gameOf(), have: stream.lines.length,
-               hash: stream.lines.length ? stream.hashes[stream.lines.length - 1] : 0 });
       }
       if (readyDone && stream.lines.length && me.side) readyDone();
       show();
     } else if (message.k === 'beat') {
       if (Array.isArray(message.asks)) asks = message.asks;
+      if (Array.isArray(message.took) && message.took[0] === session && Number.isInteger(message.took[1]))
+        while (outbox.length && outbox[0].n <= message.took[1]) outbox.shift();
+      // Behind the host beat after beat with nothing coming: its lines are asked for again.
+      behindBeats = message.game === gameOf() && Number.isInteger(message.count) &&
+                    message.count > stream.lines.length ? behindBeats + 1 : 0;
+      if (behindBeats === behindBeatsAsk) askAgain();
       if (running() && message.game === gameOf() && Number.isFinite(message.at) && message.at >= 0 &&
           message.count === stream.lines.length) {
         window.Module._webRemoteKnown(message.at);
@@ -407,6 +534,81 @@
 
   const status = element('span', '', { id: 'remote-status' });
 
+  // A link that names this machine by its loopback name opens nowhere else.
+  const onlyThisComputer = () => /^(127(\.\d+){3}|localhost|\[::1\])$/i.test(location.hostname);
+  const localOnly = 'Only this computer can open this link: for another device, start the page with ' +
+                    'scripts/web --lan and open the address it prints.';
+
+  // The link in a text field of its own, selected: where the page may not
+  // write to the clipboard (it is not a secure context), the player copies it.
+  function linkField() {
+    const field = element('input', '', { type: 'text', readOnly: true, value: link(), id: 'remote-link-text',
+                                         spellcheck: false });
+    field.setAttribute('aria-label', 'The link for the other player');
+    field.addEventListener('focus', () => field.select());
+    return field;
+  }
+
+  function relayout() {
+    if (window.chessAccess && window.chessAccess.relayout) window.chessAccess.relayout();
+  }
+
+  function copyLink(copy, field) {
+    const copied = () => { copy.textContent = 'Link copied'; };
+    const byHand = () => {
+      field.hidden = false;
+      relayout();
+      field.focus();
+      field.select();
+      let done = false;
+      try {
+        done = document.execCommand('copy');
+      } catch (error) { /* the field stays selected */ }
+      copy.textContent = done ? 'Link copied' : 'Copy the selected link (Ctrl+C)';
+    };
+    if (navigator.clipboard && window.isSecureContext) navigator.clipboard.writeText(link()).then(copied, byHand);
+    else byHand();
+  }
+
+  // The link as a QR code (npm qrcode-generator, qrcode.js), drawn with
+  // square modules and the quiet zone of four the code asks for.
+  function qrCanvas(text) {
+    const code = window.qrcode(0, 'M');
+    code.addData(text);
+    code.make();
+    const modules = code.getModuleCount(), quiet = 4, size = 6;
+    const canvas = element('canvas', '', { id: 'remote-qr', width: (modules + 2 * quiet) * size,
+                                           height: (modules + 2 * quiet) * size });
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', 'The link as a QR code');
+    const draw = canvas.getContext('2d');
+    draw.fillStyle = '#fff';
+    draw.fillRect(0, 0, canvas.width, canvas.height);
+    draw.fillStyle = '#000';
+    for (let row = 0; row < modules; ++row)
+      for (let col = 0; col < modules; ++col)
+        if (code.isDark(row, col)) draw.fillRect((col + quiet) * size, (row + quiet) * size, size, size);
+    return canvas;
+  }
+
+  function showQrCode() {
+    const dialog = document.getElementById('message');
+    const parts = [element('div', 'Scan this with the other player\'s phone, or send them the link:')];
+    if (window.qrcode) parts.push(qrCanvas(link()));
+    else parts.push(element('div', 'The QR code cannot be shown: its file qrcode.js did not load.'));
+    parts.push(linkField());
+    if (onlyThisComputer()) parts.push(element('div', localOnly));
+    const close = element('button', 'Close', { type: 'button', id: 'remote-qr-close' });
+    close.addEventListener('click', () => { dialog.hidden = true; });
+    parts.push(close);
+    dialog.replaceChildren(...parts.map((part) => {
+      const line = element('div');
+      line.append(part);
+      return line;
+    }));
+    dialog.hidden = false;
+  }
+
   function invite() {
     const dialog = document.getElementById('message');
     dialog.replaceChildren(element('div', 'Play with someone far away: which side do you play? ' +
@@ -442,11 +644,14 @@
     if (role === 'host') {
       const copy = element('button', 'Copy the link for the other player', { type: 'button', id: 'remote-link' });
       copy.dataset.link = link();
-      copy.addEventListener('click', () => {
-        navigator.clipboard?.writeText(link()).then(() => { copy.textContent = 'Link copied'; },
-          () => { window.prompt('The link for the other player:', link()); });
-      });
-      children.push(copy);
+      const field = linkField();
+      field.hidden = true;
+      copy.addEventListener('click', () => copyLink(copy, field));
+      const qr = element('button', 'QR code', { type: 'button', id: 'remote-qr-show',
+                                                title: 'The link as a QR code, for a phone to scan' });
+      qr.addEventListener('click', showQrCode);
+      children.push(copy, field, qr);
+      if (onlyThisComputer()) children.push(element('span', localOnly, { id: 'remote-local-only' }));
     }
     const leave = element('button', 'Leave', { type: 'button', id: 'remote-leave',
                                                title: 'Back to the game at this device' });
@@ -485,9 +690,11 @@
         status.textContent = 'Remote play cannot start: its file remote-config.js did not load.';
         return;
       }
-      if (role === 'host') hostStart();
-      else guestStart();
-      setInterval(beat, beatMs);
+      fetchIceServers().then(() => {
+        if (role === 'host') hostStart();
+        else guestStart();
+        setInterval(beat, beatMs);
+      });
     },
     // The game's side (Module.chess).
     hooks: {
@@ -496,7 +703,7 @@
         loaded = stream.lines.length;
         return (role === 'host' ? 10 : 20) + (me.side || 1);
       },
-      remoteSend(line) { send({ k: 'input', line }); },
+      remoteSend(line) { sendInput(line); },
       remoteStream(line) { hostStream(line); },
       remoteAsks(what, side) {
         asks = [what, side];
@@ -513,7 +720,7 @@
   // send any message (a device's user can always send whatever they like).
   window.chessRemoteState = () => ({ role, side: me.side, connected, full, lines: stream.lines.length,
                                      asking: running() && window.Module._webRemoteAsking() === 1,
-                                     loaded, refused: { ...refused }, asks: [...asks],
+                                     loaded, refused: { ...refused }, asks: [...asks], unsent: outbox.length,
                                      outOfStep: Number(stored.get(roleKey + ':out-of-step') || 0) });
   // The kind of this device's end of the route the channel took: "host"
   // (direct), "relay" (through the TURN server), or null.

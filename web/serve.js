@@ -8,8 +8,10 @@
 // sent as its copy compressed at build time (NAME.br, NAME.gz, made by
 // web/make-compressed.js). Every answer carries the page's
 // Content-Security-Policy, X-Content-Type-Options and Referrer-Policy.
-//   node serve.js DIR [PORT [WS-ADDRESS...]]   (PORT 0 picks a free one; it is printed;
-//   the page may connect to each WS-ADDRESS, ws://HOST:PORT, as well)
+//   node serve.js [--host ADDRESS] DIR [PORT [WS-ADDRESS...]]   (on 127.0.0.1 unless
+//   ADDRESS is given, such as this machine's network address; PORT 0 picks a
+//   free one; it is printed; the page may connect to each WS-ADDRESS,
+//   ws://HOST:PORT, as well)
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -301,18 +303,29 @@ function serve(directory, port, host = '127.0.0.1', { connect = [] } = {}) {
   });
 }
 
-module.exports = { serve };
+// The page's whole policy for another web server to send (web/make-policy.js).
+function pagePolicy(directory, connect = []) {
+  const root = fs.realpathSync(directory);
+  const page = readServed(root, 'index.html');
+  if (!page) throw new Error(`${directory} holds no index.html`);
+  return policyFor(root, page.body, true, connect);
+}
+
+module.exports = { serve, pagePolicy, safetyHeaders };
 
 if (require.main === module) {
-  const [directory, port = '8000', ...connect] = process.argv.slice(2);
-  if (!directory || !fs.existsSync(path.join(directory, 'index.html')) ||
+  const args = process.argv.slice(2);
+  const host = args[0] === '--host' ? args[1] : '127.0.0.1';
+  const [directory, port = '8000', ...connect] = args[0] === '--host' ? args.slice(2) : args;
+  if (!host || !directory || !fs.existsSync(path.join(directory, 'index.html')) ||
       !connect.every((source) => connectSource.test(source))) {
-    console.error('usage: node serve.js DIR [PORT [WS-ADDRESS...]]   (DIR holds the built page, index.html; ' +
-                  'the page may connect to each WS-ADDRESS, ws://HOST:PORT)');
+    console.error('usage: node serve.js [--host ADDRESS] DIR [PORT [WS-ADDRESS...]]   (DIR holds the built ' +
+                  'page, index.html; the page may connect to each WS-ADDRESS, ws://HOST:PORT)');
     process.exit(2);
   }
-  serve(directory, Number(port), '127.0.0.1', { connect }).then((server) => {
-    console.log(`The game is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
+  serve(directory, Number(port), host, { connect }).then((server) => {
+    const where = host.includes(':') ? `[${host}]` : host;
+    console.log(`The game is at http://${where}:${server.address().port}/ (Ctrl+C stops)`);
   }, (error) => {
     console.error(`serve.js: cannot serve on port ${port}: ${error.message}`);
     process.exit(1);

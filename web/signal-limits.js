@@ -48,6 +48,17 @@ function addressTable() {
   };
 }
 
+// The address a connection comes from: behind a web server on this machine
+// (dist/server/nginx-chess.conf), which every client reaches it through, the
+// one that server names in X-Real-IP; a loopback connection is this
+// machine's own, so only a process here could name another.
+function clientAddress(request) {
+  const peer = request.socket.remoteAddress || '?';
+  const named = request.headers['x-real-ip'];
+  const loopback = /^(127\.|::1$|::ffff:127\.)/.test(peer);
+  return loopback && typeof named === 'string' && /^[0-9a-fA-F.:]{2,45}$/.test(named) ? named : peer;
+}
+
 // A WebSocketServer for the PeerJS server's options ({ path, server }) that
 // hands the PeerJS server only the connections within the limits.
 class LimitedServer extends WebSocketServer {
@@ -60,7 +71,7 @@ class LimitedServer extends WebSocketServer {
   // A connection over an address's limits is refused before it is upgraded
   // (HTTP 429, the reason in the body), so that a flood costs no WebSocket.
   handleUpgrade(request, socket, head, done) {
-    const address = request.socket.remoteAddress || '?';
+    const address = clientAddress(request);
     const entry = this.addresses.get(address);
     entry.connections += 1;
     const refusal = entry.connections > this.chosen.connectionsPerSecond

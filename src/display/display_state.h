@@ -27,6 +27,8 @@ struct DisplayState {
     int boardLeft = 0, boardTop = 0;        // screen x of column 0, y of row 0
     int panelWidth = 0;                     // the left panel's width
     int slideStopX = 0;                     // where the sliding board stops
+    bool panelShown = false;                // the status panel is drawn: a game is on the board
+    bool sliding = false;                   // the board slides into place
     std::vector<std::uint8_t> slideBuffer;  // one strip of the board as it slides
 
     // Square pictures

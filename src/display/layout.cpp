@@ -29,6 +29,7 @@ void drawFrame()
 
 void drawStatusPanel()
 {
+    display.panelShown = true;
     setTextColour(172);
     moveTextCursor(2, 2);
     printText("Left click", true);

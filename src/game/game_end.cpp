@@ -4,19 +4,22 @@
 
 #include "game/game_state.h"
 #include "platform/platform.h"
+#include "platform/program.h"
 #include "rules/board.h"
 
 namespace {
 
 bool isAnswer(const std::string& key)
 {
-    return key == "Y" || key == "y" || key == "N" || key == "n";
+    const GameKey meaning = gameKeyOf(key, true);
+    return meaning == GameKey::yes || meaning == GameKey::no;
 }
 
 }  // namespace
 
 void gameOverDialogue()
 {
+    state.asking = true;
     do {
         if (state.playerInCheck == Player::two) {
             moveTextCursor(2, 15);
@@ -36,8 +39,10 @@ void gameOverDialogue()
 
 void checkPlayAgain()
 {
-    if (state.playAgainAnswer == "Y" || state.playAgainAnswer == "y")
+    if (state.playAgainAnswer.empty())
+        return;
+    if (gameKeyOf(state.playAgainAnswer, true) == GameKey::yes)
         restartProgram();
-    if (state.playAgainAnswer == "N" || state.playAgainAnswer == "n")
+    if (gameKeyOf(state.playAgainAnswer, true) == GameKey::no)
         endProgram();
 }

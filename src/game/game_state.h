@@ -8,6 +8,7 @@
 
 struct GameState : RulesState, DisplayState, InputState {
     std::string playAgainAnswer;  // the key that answered "PLAY AGAIN Y / N ?"
+    bool asking = false;          // the game waits for that answer
     // For the words that tell the game (platform/program.h): refusals shown
     // on the message line and moves taken back, since the program started.
     unsigned refusalsShown = 0, movesTakenBack = 0;

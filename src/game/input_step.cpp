@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
+#include "platform/program.h"
 #include "rules/board.h"
 #include "rules/move_validation.h"
 
@@ -21,8 +22,16 @@ Command commandOfKey(const std::string& key)
 {
     if (key.empty())
         return Command::none;
-    return key == "n" || key == "N" ? Command::newGameKey : Command::key;
+    return gameKeyOf(key, false) == GameKey::newGame ? Command::newGameKey : Command::key;
 }
+
+// The drain's wait, which only a movement ends: marked for the view while it lasts.
+struct DrainWait {
+    DrainWait() { state.awaitingMovement = true; }
+    ~DrainWait() { state.awaitingMovement = false; }
+    DrainWait(const DrainWait&) = delete;
+    DrainWait& operator=(const DrainWait&) = delete;
+};
 
 void drawSquareAt(int row, int col)
 {
@@ -41,7 +50,7 @@ void waitForInput()
            state.command == Command::none) {
         const std::string key = pollKey();
         state.command = commandOfKey(key);
-        if (key == "\x1b") {
+        if (gameKeyOf(key, false) == GameKey::giveUp) {
             gameOverDialogue();
             return;
         }
@@ -62,7 +71,10 @@ void inputStep()
             break;
         state.command = Command::none;
         state.buttonCode = 0;
-        waitForInput();
+        {
+            const DrainWait drain;
+            waitForInput();
+        }
         checkPlayAgain();
     }
     state.fromCol = state.toCol;
@@ -73,6 +85,8 @@ void inputStep()
         serviceMessageLine();
     } while (state.buttonCode == 0 && state.command == Command::none);
 
+    if (state.buttonCode != 0)
+        state.lastRefusal = Refusal::none;  // a new click: what was refused before is past
     const int px = state.pointerX / 2;
     const int dx = px - state.boardLeft;
     const int dy = state.pointerY - state.boardTop;

@@ -20,6 +20,7 @@ constexpr bool checkEveryPass = CHESS_CHECK_INVARIANTS;
 void mainLoop()
 {
     for (;;) {
+        programSettled();
         scanKings();
         inputStep();
         turnController();

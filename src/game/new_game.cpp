@@ -27,6 +27,7 @@ void slideBoard()
 void newGame()
 {
     clearScreen();
+    state.panelShown = false;
     mouseSwitch("Off");
     state.messageText = std::string(25, ' ');
     // The start position with player 1 to move, nothing chosen, no check on
@@ -36,7 +37,9 @@ void newGame()
     state.boardLeft = (320 - 8 * state.squareSize) / 2;
     state.boardTop = (200 - 8 * state.squareSize) / 2;
     drawBoard();
+    state.sliding = true;
     slideBoard();
+    state.sliding = false;
     state.boardLeft = state.slideStopX + 1;
     drawFrame();
     mouseSwitch("On");

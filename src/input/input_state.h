@@ -17,6 +17,9 @@ struct InputState {
     std::int16_t buttonCode = 0;              // 1 left, 2 right, 3 both, 0 none
     std::int16_t pointerX = 0, pointerY = 0;  // the pointer in the driver's 640 x 200 space
     bool pointerOnBoard = false;  // whether the latest event came with the pointer over the board
+    // The input wait throws away a click until the pointer moves: the drain
+    // after an event, which a click at the same spot does not end.
+    bool awaitingMovement = false;
 
     // The mouse routines
     std::string mouseCallRoutine;                         // the mouse call routine's bytes

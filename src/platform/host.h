@@ -18,6 +18,8 @@ void hostVideoTransfer(std::size_t bytes);
 void hostPollInput(InputPoll what);
 // Wait until a key may be there (the key buffer is checked by the caller).
 void hostWaitForKey();
+// The program settled (platform.h's programSettled).
+void hostProgramSettled();
 // Milliseconds since local midnight.
 std::int64_t hostClockMilliseconds();
 // Pause for up to the given milliseconds; returns early when a key is typed.

@@ -60,6 +60,11 @@ bool fileExists(const std::string& path);
 // halves to even). One that is not finite or does not fit ends the program.
 int wholeNumber(double value, std::string_view what);
 
+// The program is at the top of its main loop, where its state and the
+// machine's are all the next event depends on: a host may keep a checkpoint
+// of both here, or put one back.
+void programSettled();
+
 // Program control: these never return.
 [[noreturn]] void restartProgram();
 [[noreturn]] void endProgram();

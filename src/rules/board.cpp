@@ -113,4 +113,5 @@ void resetRules()
     rules.chosenName.clear();
     rules.chosenOwner.reset();
     rules.playerInCheck.reset();
+    rules.lastRefusal = Refusal::none;
 }

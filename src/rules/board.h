@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chess/chess.h"
+#include "platform/program.h"
 
 // The value of a board cell as the screen shows it: 0 and 1 the empty dark
 // and light square, 2..13 the pieces, odd codes player 1's and even codes
@@ -116,6 +117,8 @@ struct RulesState {
 
     // The player whose king was last announced in check, if any.
     std::optional<Player> playerInCheck;
+    // Why the latest click was refused; none after one that was not.
+    Refusal lastRefusal = Refusal::none;
 
     // The code of a cell as the screen shows it: the piece's code, or the
     // square's shade when it is empty; the border reads 0.

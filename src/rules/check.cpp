@@ -15,6 +15,7 @@ namespace {
 void takeBack()
 {
     restoreSnapshot();
+    rules.lastRefusal = Refusal::kingInCheck;
     noticePositionRestored();
     refusalReport();
 }

@@ -37,6 +37,7 @@ void validateMove()
     // The move is always the chosen piece's, from the square where it was
     // chosen. Without a piece of the player to move chosen, no rule runs.
     if (!ownPieceChosen()) {
+        rules.lastRefusal = Refusal::nothingChosen;
         refuseMove();
         refusalReport();
         return;
@@ -47,6 +48,7 @@ void validateMove()
     // A target of the mover's own side, the source itself included.
     if (ownerOf(rules.board(rules.toRow, rules.toCol)) ==
         ownerOf(rules.board(rules.fromRow, rules.fromCol))) {
+        rules.lastRefusal = Refusal::ownPieceThere;
         refuseMove();
         refusalReport();
         return;
@@ -66,8 +68,10 @@ void validateMove()
         pieceRule(move);
         break;
     }
-    if (moveRefused())
+    if (moveRefused()) {
+        rules.lastRefusal = Refusal::againstTheRule;
         refusalReport();
+    }
 }
 
 bool moveRefused() { return rules.toRow == rules.fromRow && rules.toCol == rules.fromCol; }

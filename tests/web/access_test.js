@@ -1,7 +1,8 @@
 // The page without a pointer and without sight: Fool's Mate played with the
 // keyboard alone (Tab to the move field, the moves typed, Enter), the live
 // region and the accessibility tree checked after each move, the check and
-// the end; a square that is none, a refusal, the position read out by a
+// the end; a square that is none, moves that cannot be begun, a move before
+// and after a new game begun with N, a refusal, the position read out by a
 // focused button; the focus ring on every control; axe-core's checks on the
 // board and at the end's question. The canvas must show what chess-replay
 // shows for the same clicks.
@@ -119,15 +120,69 @@ async function main() {
     assert.equal(await page.getAttribute('#move', 'aria-invalid'), 'true');
     assert.ok((await page.locator('#move-problem').textContent()).startsWith('"e9" is not a square'),
               'the sentence is not shown beside the field');
+    assert.equal(await page.getAttribute('#move', 'aria-errormessage'), 'move-problem');
+    // In the narrow bar beside the picture the sentence goes under the field, within the page.
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.waitForFunction(() => document.getElementById('bar').classList.contains('beside'));
+    const box = await page.locator('#move-problem').boundingBox();
+    assert.ok(box.x + box.width <= 1280 && box.width >= 120,
+              `the sentence stands in ${Math.round(box.width)} px up to x ${Math.round(box.x + box.width)}`);
+    await page.setViewportSize({ width: 1000, height: 720 });
     await page.fill('#move', '');
 
-    await typeMove(page, 'f2f3', ['Player 1: pawn f2 to f3.', 'Player 2 to move.']);
-    assert.equal(await page.inputValue('#move'), '', 'the field is emptied after a move');
+    // Moves that cannot be begun say why, and the field keeps them.
+    await typeMove(page, 'e3e4', ['There is no piece on e3.']);
+    assert.equal(await page.getAttribute('#move', 'aria-invalid'), 'true');
+    await page.fill('#move', '');
+    await typeMove(page, 'e7e5', ["The pawn on e7 is player 2's."]);
+    await page.fill('#move', '');
+
+    // The first move typed after a new game is played, with no pointer between.
+    await typeMove(page, 'e2e4', ['Player 1: pawn e2 to e4.', 'Player 2 to move.']);
+    await tabTo(page, '#screen');
+    before = await saidLines(page);
+    await page.keyboard.press('n');
+    await waitToSay(page, before, ['A new game.', 'Player 1 to move.'], 'a new game');
+
+    // The game's keys do not reach it from the page's buttons: Esc on Read
+    // the position gives nothing up, N on Full screen starts no game (the
+    // next move's words come alone).
+    await tabTo(page, '#read-position');
+    await page.keyboard.press('Escape');
+    await tabTo(page, '#fullscreen');
+    await page.keyboard.press('n');
+
+    // The square cursor, walked from the king with the arrows; Enter chooses and places.
+    await tabTo(page, '#screen');
+    for (const [key, said] of [['ArrowUp', 'e1, player 1\'s king'], ['ArrowRight', 'f1, player 1\'s bishop'],
+      ['ArrowUp', 'f2, player 1\'s pawn']]) {
+      before = await saidLines(page);
+      await page.keyboard.press(key);
+      await waitToSay(page, before, [said], key);
+    }
+    await page.keyboard.press('Enter');
+    before = await saidLines(page);
+    await page.keyboard.press('ArrowUp');
+    await waitToSay(page, before, ['f3, empty'], 'the cursor on f3');
+    before = await saidLines(page);
+    await page.keyboard.press('Enter');
+    await waitToSay(page, before, ['Player 1: pawn f2 to f3.', 'Player 2 to move.'], 'the cursor\'s move');
+    before = await saidLines(page);
+    await page.keyboard.press('l');
+    await waitToSay(page, before, ['Last move: Player 1: pawn f2 to f3.'], 'the last move');
+    // Asked in the move field: where the knights stand, what attacks a square.
+    await typeMove(page, 'n', ['Player 1\'s knights: b1 and g1. Player 2\'s knights: b8 and g8.']);
+    await typeMove(page, '?e4', ['On e4: nothing. Attacked by player 1\'s pawn f3.']);
+    assert.equal(await page.inputValue('#move'), '', 'the field is emptied after an answer');
     await typeMove(page, 'e7-e5', ['Player 2: pawn e7 to e5.', 'Player 1 to move.']);
     // The rook is blocked by its own pawn; the game's refusal, as it says it.
     await typeMove(page, 'h1 h3', ["You can't do that!"]);
     await typeMove(page, 'G2G4', ['Player 1: pawn g2 to g4.', 'Player 2 to move.']);
-    await typeMove(page, 'd8h4', ['Player 2: queen d8 to h4.', 'Check.', 'Player 1 to move.']);
+    await typeMove(page, 'Qh4+', ['Player 2: queen d8 to h4.', 'Check.', 'Player 1 to move.']);
+    // The move list holds every move of the game, however many lines the live region keeps.
+    assert.deepEqual(await page.$$eval('#moves li', (items) => items.map((li) => li.textContent)),
+                     ['Player 1: pawn f2 to f3.', 'Player 2: pawn e7 to e5.', 'Player 1: pawn g2 to g4.',
+                      'Player 2: queen d8 to h4.']);
 
     // Esc with the focus on the game gives up: the winner line and the question.
     await tabTo(page, '#screen');
@@ -143,6 +198,60 @@ async function main() {
     await tabTo(page, '#message button');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 20000 });
+
+    // Less motion and more contrast, as the system asks: the board's slide
+    // into place not shown; each piece outlined at 4.5:1 or more from its
+    // square, the empty squares as ever.
+    const seen = await browser.newPage({ viewport: { width: 1000, height: 720 }, forcedColors: 'active',
+                                         reducedMotion: 'reduce' });
+    support.watchProblems(seen, problems);
+    await seen.goto(`http://127.0.0.1:${server.address().port}/`);
+    await seen.waitForFunction(() => /Player 1 to move\.$/.test(document.getElementById('said').textContent));
+    const start = replayed('start', '');
+    const emptySquares = allSquares.filter(([row]) => row >= 2 && row <= 5);
+    await waitToShow(seen, 'the empty squares with more contrast', start, emptySquares, []);
+    const shown = await support.canvasScreen(seen);
+    const luminance = (rgb) => {
+      const [r, g, b] = [rgb >> 16, (rgb >> 8) & 255, rgb & 255].map((c) => {
+        const v = c / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a, b) => (Math.max(luminance(a), luminance(b)) + 0.05) /
+                               (Math.min(luminance(a), luminance(b)) + 0.05);
+    for (const [row, col] of allSquares.filter(([r]) => r <= 1 || r >= 6)) {
+      const x0 = support.boardLeft + 20 * col, y0 = support.boardTop + 20 * row;
+      const squareColour = shown[y0 * 320 + x0 + 1];
+      let lowest = Infinity;
+      for (let y = y0; y < y0 + 20; ++y)
+        for (let x = x0; x < x0 + 20; ++x) {
+          const c = shown[y * 320 + x];
+          const besideSquare = [[1, 0], [-1, 0], [0, 1], [0, -1]].some(([dx, dy]) =>
+            shown[(y + dy) * 320 + x + dx] === squareColour);
+          if (c !== squareColour && besideSquare) lowest = Math.min(lowest, contrast(c, squareColour));
+        }
+      assert.ok(lowest >= 4.5, `the piece on square ${row},${col} stands out at ${lowest.toFixed(2)}:1`);
+    }
+    // A new game's frames: with less motion, no slide.
+    await seen.evaluate(() => {
+      const show = Module.chess.show;
+      window.framesShown = 0;
+      Module.chess.show = (rgba) => { ++window.framesShown; show(rgba); };
+    });
+    await seen.focus('#screen');
+    // The game takes no key before the pointer has moved (its habit).
+    const polls = await seen.evaluate(() => window.chessIdlePolls());
+    await seen.mouse.move(10, 10);
+    await seen.mouse.move(20, 20);
+    await seen.waitForFunction((before) => window.chessIdlePolls() >= before + 2, polls, { timeout: 20000 });
+    await seen.evaluate(() => { window.framesShown = 0; });  // the pointer's frames not counted
+    const beforeNew = await saidLines(seen);
+    await seen.keyboard.press('n');
+    await waitToSay(seen, beforeNew, ['A new game.', 'Player 1 to move.'], 'a new game with less motion');
+    const frames = await seen.evaluate(() => window.framesShown);
+    assert.ok(frames <= 4, `a new game with less motion showed ${frames} frames (some 50 slide it)`);
+    await seen.close();
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {
     await browser.close();

@@ -1,5 +1,5 @@
 // A page that never leaves a player stuck: a table of missing and damaged
-// files, a start from a file and a browser without WebAssembly or AudioWorklet,
+// files, a start from a file and a browser without WebAssembly, Web Audio or AudioWorklet,
 // each with the one sentence the page must show (naming the cause and what to
 // do) and whether the game still plays.
 //   node missing_test.js SITE_DIR
@@ -62,9 +62,14 @@ const cases = [
   { what: 'a browser without WebAssembly', script: () => { delete window.WebAssembly; },
     message: 'This browser cannot run the game because it has no WebAssembly (or it is turned off): ' +
              'turn WebAssembly on, or use a current Firefox, Chrome, Edge or Safari.' },
-  { what: 'a browser without AudioWorklet', script: () => { delete window.AudioWorkletNode; }, click: true,
-    notice: 'This browser cannot play the game\'s sound (it has no AudioWorklet): the game plays on ' +
+  { what: 'a browser without Web Audio', script: () => { delete window.AudioContext; delete window.webkitAudioContext; },
+    click: true,
+    notice: 'This browser cannot play the game\'s sound (it has no Web Audio): the game plays on ' +
             'silently, and a current browser plays it with sound.' },
+  // Without AudioWorklet (as on a page that is not a secure context) the
+  // worklet's processor plays on the page's thread: the click's sound is heard.
+  { what: 'a browser without AudioWorklet', script: () => { delete window.AudioWorkletNode; }, click: true,
+    sounds: true },
 ];
 
 // The site with one file taken away or cut to half its length.
@@ -101,6 +106,19 @@ async function check(browser, row, index) {
     if (row.click) {
       const box = await page.locator('#canvas').boundingBox();
       await page.mouse.click(box.x + box.width * 40 / 320, box.y + box.height * 100 / 200);
+    }
+    if (row.sounds) {
+      // A rook blocked by its own pawn: the refusal's tone.
+      for (const [button, square] of [['left', [7, 0]], ['right', [5, 0]]]) {
+        await page.mouse.move(...await support.pagePoint(page, ...support.squareCentre(...square)));
+        await page.mouse.down({ button });
+        await page.mouse.up({ button });
+        await support.settled(page);
+      }
+      await page.waitForFunction(() => window.chessSound().state === 'running' && window.chessSound().heard > 0,
+                                 null, { timeout: 15000 });
+      assert.deepEqual(await page.locator('#notice div').allTextContents(), [], 'the bar says something');
+      return;
     }
     const lines = page.locator('#notice div');
     await page.waitForFunction((expected) => [...document.querySelectorAll('#notice div')]

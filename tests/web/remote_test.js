@@ -14,8 +14,8 @@ const assert = require('assert/strict');
 const { serve } = require('../../web/serve.js');
 const { signal } = require('../../web/signal.js');
 const support = require('./support.js');
-const { startTurn, remoteConfig, closeServers } = require('./remote_support.js');
-const { settled, waitToShow, pagePoint, squareCentre, allSquares, wholeScreen } = support;
+const { startTurn, remoteConfig, closeServers, remotePlay, webrtcFlags } = require('./remote_support.js');
+const { waitToShow, allSquares, wholeScreen } = support;
 
 const [site, replay, data, mode = 'direct'] = process.argv.slice(2);
 if (!data || !['direct', 'relay'].includes(mode)) {
@@ -23,115 +23,9 @@ if (!data || !['direct', 'relay'].includes(mode)) {
   process.exit(2);
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
-const webrtcFlags = ['--disable-features=WebRtcHideLocalIpsWithMdns'];
 const relaySecret = 'relay-secret';
-
-async function newDevice(browser, options, config) {
-  const context = await browser.newContext({ serviceWorkers: 'block', ...options });
-  if (process.env.REMOTE_DEBUG)
-    context.on('console', (line) => console.log(`[${options.viewport.width}] ${line.text()}`));
-  await context.route('**/remote-config.js', (route) =>
-    route.fulfill({ contentType: 'text/javascript', body: config }));
-  return context;
-}
-
-const runningState = (page) => page.waitForFunction(() => document.body.dataset.state === 'running',
-                                                    null, { timeout: 30000 });
-// The channel's state; null while the page loads (a guest whose lines no
-// longer agree with the host's, after the host's reload, loads again).
-const remoteState = (page) => page.evaluate(() => document.body.dataset.state === 'running' &&
-  window.chessRemoteState ? window.chessRemoteState() : null).catch(() => null);
-
-// The host's stream, as a recording chess-replay plays.
-async function hostStream(host) {
-  return host.evaluate(() => {
-    const key = Object.keys(localStorage).find((name) => name.startsWith('chess-remote:'));
-    return localStorage.getItem(key);
-  });
-}
-
-// The game has taken in all it was given and waits for input: for a move
-// (it polls), or for the answer to its question.
-async function waiting(page) {
-  if ((await remoteState(page))?.asking) {
-    await page.waitForTimeout(200);
-    return;
-  }
-  await settled(page);
-}
-
-// Both devices have taken in all the host has so far, and wait for input.
-async function bothSettled(host, guest) {
-  for (const started = Date.now(); Date.now() - started < 20000;) {
-    await waiting(host);
-    const [h, g] = [await remoteState(host), await remoteState(guest)];
-    if (g && h && g.connected && h.connected && g.loaded === h.lines) {
-      await waiting(guest);
-      return;
-    }
-    await host.waitForTimeout(50);
-  }
-  assert.fail('the guest did not catch up with the host');
-}
-
-async function click(page, row, col, button) {
-  const [x, y] = await pagePoint(page, ...squareCentre(row, col));
-  await page.mouse.move(x, y);
-  await page.mouse.down({ button });
-  await page.mouse.up({ button });
-  await page.mouse.move(x + 3, y);
-}
-
-async function tap(page, row, col) {
-  await page.touchscreen.tap(...await pagePoint(page, ...squareCentre(row, col)));
-}
-
-// One move: the host clicks, the guest taps.
-async function move(devices, who, [fromRow, fromCol, toRow, toCol]) {
-  const { host, guest } = devices;
-  if (who === 'host') {
-    await click(host, fromRow, fromCol, 'left');
-    await bothSettled(host, guest);
-    await click(host, toRow, toCol, 'right');
-  } else {
-    await tap(guest, fromRow, fromCol);
-    await bothSettled(host, guest);
-    await tap(guest, toRow, toCol);
-  }
-  await bothSettled(host, guest);
-}
-
-const script = support.movesScript;
-
-// The host plays with a mouse, and its canvas shows the pointer's arrow
-// (16 pixels high, at most 11 wide) where the stream last put the pointer,
-// which chess-replay's screenshot leaves out: the squares and text cells
-// under it are left out of the host's comparison.
-function besideArrow(stream, squares, cells) {
-  const last = [...stream.matchAll(/pointer (\d+) (\d+)/g)].pop();
-  const x = Math.floor(Number(last[1]) / 2), y = Number(last[2]);
-  const clear = (x1, y1, x2, y2) => x2 <= x || x1 >= x + 11 || y2 <= y || y1 >= y + 16;
-  return {
-    squares: squares.filter(([row, col]) => clear(support.boardLeft + 20 * col, support.boardTop + 20 * row,
-      support.boardLeft + 20 * col + 20, support.boardTop + 20 * row + 20)),
-    cells: cells.flatMap(([row, first, last]) => {
-      const kept = [];
-      for (let column = first; column <= last; ++column)
-        if (clear(8 * (column - 1), 8 * (row - 1), 8 * column, 8 * row)) kept.push([row, column, column]);
-      return kept;
-    }),
-  };
-}
-
-// Both canvases as chess-replay shows the host's stream.
-async function bothShowStream(devices, name, squares = allSquares, cells = wholeScreen) {
-  const stream = await hostStream(devices.host);
-  const shot = replayed(name, stream);
-  const host = besideArrow(stream, squares, cells);
-  await waitToShow(devices.host, `${name}, the host`, shot, host.squares, host.cells);
-  await waitToShow(devices.guest, `${name}, the guest`, shot, squares, cells);
-  return shot;
-}
+const { newDevice, runningState, remoteState, hostStream, bothSettled, click, tap, move, script, besideArrow,
+  bothShowStream, hostGame } = remotePlay(replayed);
 
 async function main() {
   const turn = mode === 'relay' ? startTurn(relaySecret) : null;
@@ -151,14 +45,10 @@ async function main() {
     const devices = { host: await hostContext.newPage(), guest: null };
     const { host } = devices;
     support.watchProblems(host, problems, allowed);
-    await host.goto(url);
-    await runningState(host);
-    await host.locator('#remote-start').click();
-    await host.locator('#message button[data-side="1"]').click();
-    await host.waitForURL(/#host=[0-9a-f]{32}&side=1$/);
-    await runningState(host);
-    const link = await host.locator('#remote-link').getAttribute('data-link');
+    const link = await hostGame(host, url);
     assert.match(link, /#join=[0-9a-f]{32}$/, 'the link carries a code of 128 bits');
+    assert.match(await host.locator('#remote-local-only').textContent(), /^Only this computer can open this link/,
+                 'a link to 127.0.0.1 says that it opens only here');
 
     devices.guest = await guestContext.newPage();
     const { guest } = devices;
@@ -225,10 +115,20 @@ async function main() {
     await cdp.send('Debugger.disable');
     await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
     await host.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
-    // Check: the queen to h4 (row 4, column 7).
-    await move(devices, 'guest', [0, 3, 4, 7]);
+    // Check: the queen to h4 (row 4, column 7), typed in the guest's move
+    // field as players write it; both devices hear it.
+    await guest.evaluate(() => {
+      document.getElementById('move').value = 'Qh4+';
+      document.getElementById('move-form').requestSubmit();
+    });
+    for (const [device, name] of [[guest, 'the guest'], [host, 'the host']]) {
+      await device.waitForFunction(() => /Player 2: queen d8 to h4\.Check\.Player 1 to move\./
+        .test(document.getElementById('said').textContent), null, { timeout: 20000 })
+        .catch(async () => assert.fail(`${name} heard ${await device.locator('#said').textContent()}`));
+    }
+    await bothSettled(host, guest);
     await bothShowStream(devices, 'check', allSquares, []);
-    console.log('ok: contact lost and regained, and the game goes on');
+    console.log('ok: contact lost and regained, and the game goes on; a move typed on the guest, heard on both');
 
     // A hostile guest: malformed, huge, of another kind, out of turn.
     const refusedBefore = (await remoteState(host)).refused;
@@ -280,6 +180,7 @@ async function main() {
 
     // The end: player 1 gives up with Esc from the host, which asks to play
     // again with Y; the guest's Yes agrees, and a new game starts on both.
+    await host.focus('#screen');  // the game's keys are the game's while it has the focus
     await host.keyboard.press('Escape');
     await guest.waitForFunction(() => !document.getElementById('answers').hidden, null, { timeout: 10000 });
     await bothSettled(host, guest);

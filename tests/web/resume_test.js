@@ -1,6 +1,7 @@
 // Resume after a reload: three moves tapped, the page reloaded, and after the
 // title the board is where it was; a move more, the tab closed and a new one
-// opened, and it is there too. A game that has ended leaves nothing to resume.
+// opened, and it is there too; and from its checkpoint, the stored journal's
+// first press spoiled. A game that has ended leaves nothing to resume.
 //   node resume_test.js SITE_DIR CHESS_REPLAY DATA_DIR
 'use strict';
 const assert = require('assert/strict');
@@ -53,6 +54,26 @@ async function main() {
     await waitToShow(page, 'four moves in a new tab', afterFour, allSquares);
     console.log('ok: a closed tab comes back to the game in progress');
 
+    // A checkpoint is kept beside the journal after each move, and a load
+    // comes back from it: the first press, spoiled in the stored journal
+    // (from another file of the page's origin, which keeps no journal),
+    // would be left out of a replay of the whole journal, and said.
+    await settled(page);
+    await page.close();
+    const other = await context.newPage();
+    await other.goto(url + 'manifest.webmanifest');
+    const kept = await other.evaluate(() => {
+      const journal = localStorage.getItem('chess-journal');
+      localStorage.setItem('chess-journal', journal.replace(/buttons 1\n/, 'buttonz 1\n'));
+      return localStorage.getItem('chess-checkpoint-0:chess-journal') !== null;
+    });
+    await other.close();
+    assert.ok(kept, 'no checkpoint in the storage');
+    page = await opened(context, url);
+    support.watchProblems(page, problems);
+    await waitToShow(page, 'four moves from the checkpoint', afterFour, allSquares);
+    console.log('ok: the game comes back from its checkpoint and the lines after it');
+
     // Given up and left: the next start is a new game.
     await settled(page);
     await page.locator('#keys button[data-key="Escape"]').tap();
@@ -62,6 +83,8 @@ async function main() {
     await page.reload();
     await page.waitForFunction(() => document.body.dataset.state === 'running');
     await waitToShow(page, 'a new game after the end', start, allSquares);
+    assert.equal(await page.evaluate(() => localStorage.getItem('chess-checkpoint-1:chess-journal')), null,
+                 'the ended game\'s checkpoints stay');
     console.log('ok: after the end a reload starts a new game');
     assert.deepEqual(problems, [], 'the page reported errors');
   } finally {

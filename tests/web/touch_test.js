@@ -111,6 +111,14 @@ async function playOn(browser, device, site, game, shots) {
     }
     assert.equal(await hintText(page), 'Tap a piece to choose it');
 
+    // A move, then N: the game that follows begins with taps that come with
+    // no movement of a pointer before them (the key as a keyboard's, which
+    // makes no mouse events as a tap on the button does).
+    await tapSquare(page, 6, 4);
+    await tapSquare(page, 4, 4);
+    await page.evaluate(() => Module._webKeyTyped('n'.charCodeAt(0)));
+    await waitToShow(page, `${device.name}: a new game`, shots.start, allSquares);
+
     for (const [i, click] of game.entries()) {
       const expected = click.button === 'left' ? 'Tap a piece to choose it' : 'Tap the square it goes to';
       assert.equal(await hintText(page), expected, `${device.name}: the hint before tap ${i + 1}`);

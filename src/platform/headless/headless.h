@@ -28,6 +28,14 @@ void headlessOnShot(std::function<void(const std::string& name)> hook);
 void headlessOnPointerPoll(std::function<void()> hook);
 // Called when the title pause begins.
 void headlessOnTitlePause(std::function<void()> hook);
+// Called where the program settles, at the top of each pass of its main loop.
+void headlessOnSettled(std::function<void()> hook);
+// The script player's clock and where its script stands, for a checkpoint;
+// and the script's actions from a checkpoint on, played on its timing.
+ScriptPlayer::Timing headlessTiming();
+std::size_t headlessActionsMade();
+std::optional<ScriptAction> headlessPendingAction();
+void headlessResume(ScriptSource source, const ScriptPlayer::Timing& timing);
 // What the program printed on the start-up's text screen.
 const std::string& headlessTextScreen();
 // Clock time since the script began (script times count from there).

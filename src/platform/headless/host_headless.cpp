@@ -22,6 +22,7 @@ struct Headless {
     std::function<void(const std::string&)> onShot;
     std::function<void()> onTitlePause;
     std::function<void()> onPointerPoll;
+    std::function<void()> onSettled;
     std::string textScreen;
 };
 
@@ -67,6 +68,26 @@ void headlessOnShot(std::function<void(const std::string&)> hook) { host.onShot 
 void headlessOnTitlePause(std::function<void()> hook) { host.onTitlePause = std::move(hook); }
 
 void headlessOnPointerPoll(std::function<void()> hook) { host.onPointerPoll = std::move(hook); }
+
+void headlessOnSettled(std::function<void()> hook) { host.onSettled = std::move(hook); }
+
+ScriptPlayer::Timing headlessTiming() { return host.player.timing(); }
+
+std::size_t headlessActionsMade() { return host.player.actionsMade(); }
+
+std::optional<ScriptAction> headlessPendingAction() { return host.player.pendingAction(); }
+
+void headlessResume(ScriptSource source, const ScriptPlayer::Timing& timing)
+{
+    headlessStreamScript(std::move(source));
+    host.player.resume(timing);
+}
+
+void hostProgramSettled()
+{
+    if (host.onSettled)
+        host.onSettled();
+}
 
 const std::string& headlessTextScreen() { return host.textScreen; }
 

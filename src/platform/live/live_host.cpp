@@ -51,6 +51,16 @@ void replayStart(ScriptSource events, std::int64_t clock)
 
 bool replaying() { return replay.has_value() && !followingNow; }
 
+ScriptPlayer::Timing replayTiming() { return replay->timing(); }
+
+std::optional<ScriptAction> replayPendingAction() { return replay->pendingAction(); }
+
+void replayResume(ScriptSource events, const ScriptPlayer::Timing& timing)
+{
+    replay.emplace(std::move(events), timing.now);
+    replay->resume(timing);
+}
+
 bool replayPollEnds(InputPoll what)
 {
     replay->poll();

@@ -30,6 +30,12 @@ std::int64_t localClockMilliseconds();
 // its first input poll, where the events' times begin.
 void replayStart(ScriptSource events, std::int64_t clock);
 bool replaying();
+// The replay goes on from a checkpoint: these events (those after it) on the
+// checkpoint's clock, in place of what it had.
+void replayResume(ScriptSource events, const ScriptPlayer::Timing& timing);
+// The replay's clock, for a checkpoint taken while it plays.
+ScriptPlayer::Timing replayTiming();
+std::optional<ScriptAction> replayPendingAction();
 // At an input poll while replaying: what is due happens. True when the
 // journal's game is used up: the replay is over and the host goes live now.
 bool replayPollEnds(InputPoll what);

@@ -1,6 +1,7 @@
 // Program control: restart, end, the jump into a new game, fatal errors.
 #include "platform/machine/control.h"
 
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace {
@@ -47,7 +48,9 @@ void jumpToNewGame()
 
 unsigned programJumpCount() { return jumps; }
 
-void resetProgramJumpCount() { jumps = 0; }
+void programSettled() { hostProgramSettled(); }
+
+void resetProgramJumpCount(unsigned count) { jumps = count; }
 
 void fatalError(std::string_view message, std::string_view subject)
 {

@@ -22,8 +22,8 @@ struct FatalError {
 // The new games and restarts so far (the words that tell the game start
 // afresh at each).
 unsigned programJumpCount();
-// A fresh machine has made none.
-void resetProgramJumpCount();
+// A fresh machine has made none; a checkpoint's machine had made `count`.
+void resetProgramJumpCount(unsigned count = 0);
 // Called as the game begins a new game (Jump::newGame: the program start's
 // own and the new-game key's), restarts the program (Jump::restart) or ends
 // it (Jump::end) itself, before the jump: the journal marks it.

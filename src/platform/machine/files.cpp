@@ -265,6 +265,8 @@ bool fileExists(const std::string& path) { return findFile({}, localName(path)).
 
 void closeFile(int channel) { channels.erase(channel); }
 
+bool anyFileOpen() { return !channels.empty(); }
+
 void closeFiles() { channels.clear(); }
 
 void readPictureFile(const std::string& name, StoredPicture& buffer)

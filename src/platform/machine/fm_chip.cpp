@@ -13,8 +13,7 @@ constexpr int dataPort = port::fmData;
 constexpr int idleStatus = 0x06;
 
 struct FmChip {
-    int index = 0;
-    std::int64_t microseconds = 0;
+    FmChipState state;
     bool tracing = false;
     std::string trace;
 };
@@ -33,18 +32,20 @@ void fmPortWrite(int port, int value)
 {
     if (port == indexPort) {
         traced('i');
-        chip.index = value & 0xFF;
+        chip.state.index = value & 0xFF;
     } else if (port == dataPort) {
         traced('d');
-        hostFmRegisterWrite(chip.microseconds, chip.index, value & 0xFF);
+        chip.state.registers[static_cast<std::size_t>(chip.state.index)] =
+            static_cast<std::uint8_t>(value);
+        hostFmRegisterWrite(chip.state.microseconds, chip.state.index, value & 0xFF);
     }
 }
 
 int fmPortRead()
 {
     traced('s');
-    chip.microseconds += fmStatusReadMicroseconds;
-    hostFmClock(chip.microseconds);
+    chip.state.microseconds += fmStatusReadMicroseconds;
+    hostFmClock(chip.state.microseconds);
     return idleStatus;
 }
 
@@ -55,8 +56,12 @@ void fmChipReset()
     chip.tracing = tracing;
 }
 
-std::int64_t fmChipMicroseconds() { return chip.microseconds; }
+std::int64_t fmChipMicroseconds() { return chip.state.microseconds; }
 
 void fmTracePorts(bool on) { chip.tracing = on; }
 
 const std::string& fmPortTrace() { return chip.trace; }
+
+FmChipState fmChipState() { return chip.state; }
+
+void restoreFmChip(const FmChipState& state) { chip.state = state; }

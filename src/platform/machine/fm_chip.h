@@ -3,6 +3,7 @@
 // told of every register write at the chip time it was made.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,16 @@ constexpr std::int64_t fmStatusReadMicroseconds = 20;
 
 void fmPortWrite(int port, int value);
 int fmPortRead();
+
+// What a checkpoint keeps of the chip: the latched index, the chip's clock
+// and the last value written to each register.
+struct FmChipState {
+    int index = 0;
+    std::int64_t microseconds = 0;
+    std::array<std::uint8_t, 256> registers{};
+};
+FmChipState fmChipState();
+void restoreFmChip(const FmChipState& state);
 
 // Back to the state at power-on: no index latched, clock at 0, trace empty.
 void fmChipReset();

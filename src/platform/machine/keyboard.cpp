@@ -35,6 +35,14 @@ void clearKeyBuffer() { keyBuffer.clear(); }
 
 std::size_t keysTaken() { return takenCount; }
 
+std::vector<std::string> keysWaiting() { return {keyBuffer.begin(), keyBuffer.end()}; }
+
+void restoreKeyboard(const std::vector<std::string>& keys, std::size_t taken)
+{
+    keyBuffer.assign(keys.begin(), keys.end());
+    takenCount = taken;
+}
+
 std::string pollKey()
 {
     hostPollInput(InputPoll::key);

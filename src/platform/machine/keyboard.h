@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 constexpr std::size_t keyBufferSize = 15;  // like the BIOS buffer, further keys are lost
 
@@ -11,6 +12,9 @@ bool keyWaiting();
 void clearKeyBuffer();
 // How many keys the program has taken from the buffer so far.
 std::size_t keysTaken();
+// The keys waiting, oldest first, and the buffer put back as a checkpoint had it.
+std::vector<std::string> keysWaiting();
+void restoreKeyboard(const std::vector<std::string>& keys, std::size_t taken);
 
 // Scan codes of the extended keys the hosts deliver.
 namespace scanCode {

@@ -43,6 +43,15 @@ void mouseButtonsAre(int buttons)
 
 bool mousePointerShown() { return mouseDriver.shownCount == 0; }
 
+MousePlace mouseRawPlace() { return {rawX, rawY}; }
+
+void restoreMouseDriver(const MouseDriver& driver, MousePlace raw)
+{
+    mouseDriver = driver;
+    rawX = raw.x;
+    rawY = raw.y;
+}
+
 void softwareInterrupt(int number, std::int16_t& ax, std::int16_t& bx, std::int16_t& cx,
                        std::int16_t& dx)
 {

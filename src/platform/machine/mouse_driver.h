@@ -18,3 +18,10 @@ extern MouseDriver mouseDriver;
 void mouseMovedTo(int x, int y);
 void mouseButtonsAre(int buttons);
 bool mousePointerShown();
+// Where the host last put the pointer, before the driver's ranges kept it in;
+// and the driver put back as a checkpoint had it.
+struct MousePlace {
+    int x = 320, y = 100;
+};
+MousePlace mouseRawPlace();
+void restoreMouseDriver(const MouseDriver& driver, MousePlace raw);

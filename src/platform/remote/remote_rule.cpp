@@ -52,17 +52,6 @@ RemoteDecision decideKey(const RemoteRuleState& state, const RemoteMoment& now,
 
 }  // namespace
 
-RemoteKey remoteKeyMeaning(const std::string& key, bool asking)
-{
-    if (key == "\x1b")
-        return RemoteKey::giveUp;
-    if (key == "n" || key == "N")
-        return asking ? RemoteKey::no : RemoteKey::newGame;
-    if (asking && (key == "y" || key == "Y"))
-        return RemoteKey::yes;
-    return RemoteKey::other;
-}
-
 RemoteDecision decideRemote(const RemoteRuleState& state, const RemoteMoment& now,
                             const RemoteAct& act)
 {

@@ -7,8 +7,8 @@
 // game's question) need both sides: the first asks, the other's same key
 // agrees; N at the question ends the game for both. Any other key belongs to
 // the side to move. What a key means comes in as a value, so that any
-// classification of keys can feed the rule (`remoteKeyMeaning` is the one of
-// the game's own keys).
+// classification of keys can feed the rule (the host feeds it the game's
+// own, `gameKeyOf` in platform/program.h).
 #pragma once
 
 #include <array>
@@ -16,11 +16,6 @@
 
 // What a key asks of the game.
 enum class RemoteKey { giveUp, newGame, yes, no, other };
-
-// The meaning of the game's key `key` (a script's key text: "\x1b" for Esc)
-// while the game asks its question (`asking`) or not: N is a new game, or No
-// to the question; Y is Yes to it.
-RemoteKey remoteKeyMeaning(const std::string& key, bool asking);
 
 // What one side asked, waiting for the other's agreement (the numbers are the
 // page's).

@@ -45,7 +45,12 @@ void InputRecorder::write(std::int64_t milliseconds, const std::string& event, b
 {
     if (!sink)
         return;
-    // Events are kept in the order they came, the clock never going back.
+    // Events are kept in the order they came, the clock never going back,
+    // and those the game polled between a millisecond apart at least.
+    if (polledSinceLine && wroteLine && milliseconds <= latest)
+        milliseconds = latest + 1;
+    polledSinceLine = false;
+    wroteLine = true;
     latest = std::max(latest, milliseconds);
     char time[32];
     std::snprintf(time, sizeof time, "at %lld.%03lld ", static_cast<long long>(latest / 1000),

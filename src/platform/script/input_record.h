@@ -29,7 +29,18 @@ public:
     // and that it moved between them, which is all the game takes from it;
     // and an hour of moving the mouse is two lines, not 200,000.
     void thinPointer(bool on) { thin = on; }
+    // The game polled for input: the next line is written at least a
+    // millisecond after the last, so that a replay (which polls once a
+    // millisecond) sees the events the game saw in two polls in two polls,
+    // not as one.
+    void polled() { polledSinceLine = true; }
     void flushPointer();
+    // The time of the pointer line held back, if one is: the recording is
+    // written only up to it.
+    std::optional<std::int64_t> heldPointerTime() const
+    {
+        return pending ? std::optional(pending->milliseconds) : std::nullopt;
+    }
     // Times count milliseconds from the start of the script.
     void pointer(std::int64_t milliseconds, int x, int y);
     void buttons(std::int64_t milliseconds, int buttons);
@@ -57,6 +68,8 @@ private:
     std::int64_t latest = 0;
     bool thin = false;
     bool moved = false;  // a pointer line since the last other line
+    bool polledSinceLine = false;
+    bool wroteLine = false;
     struct Pending {
         std::int64_t milliseconds;
         int x, y;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/program.h"
 #include "platform/script/input_record.h"
 
 namespace {
@@ -34,12 +35,13 @@ namespace {
 // Reads the journal's whole lines in turn, `take(line, begin, end)` called
 // for each with the offsets of its start and of the next line; a line too
 // long for a script is taken as empty, `warn` told.
-template <class Take, class Warn> void eachJournalLine(std::istream& journal, Take take, Warn warn)
+template <class Take, class Warn>
+void eachJournalLine(std::istream& journal, Take take, Warn warn, std::streamoff offset = 0,
+                     int firstNumber = 1)
 {
     std::string line;
     bool ended = false;
-    std::streamoff offset = 0;
-    for (int number = 1;; ++number) {
+    for (int number = firstNumber;; ++number) {
         const std::streamoff here = offset;
         try {
             if (!readScriptLine(journal, line, ended, number))
@@ -73,69 +75,79 @@ template <class Take, class Warn> void eachJournalLine(std::istream& journal, Ta
 
 }  // namespace
 
-GameInProgress findGameInProgress(std::istream& journal)
+void JournalReading::take(const std::string& line, std::streamoff here, std::streamoff end)
 {
-    GameInProgress game;
     std::string rest;
-    bool anyStart = false;
-    std::int64_t lastTime = 0;
-    int number = 0;  // of the line taken
-    // The last clock mark: the time of day at a time of the journal.
-    std::optional<std::pair<std::int64_t, std::int64_t>> clock;
-    std::string warning, damaged;
+    ++number;
+    game.archived = line == archivedMark;
+    game.wholeEnd = end;
+    std::int64_t time = 0;
+    if (timeOf(line, time, rest))
+        lastTime = std::max(lastTime, time);
+    if (timeOf(line, time, rest) && rest.rfind(startMark, 0) == 0) {
+        game = GameInProgress{};
+        game.found = true;
+        game.begin = here;
+        game.beginTime = time;
+        game.started = rest.substr(std::string(startMark).size());
+        game.alone = !anyStart;
+        game.beginLine = number;
+        game.wholeEnd = end;
+        anyStart = true;
+    } else if (timeOf(line, time, rest) && rest.rfind(overMark, 0) == 0) {
+        game.found = false;
+    } else if (timeOf(line, time, rest) &&
+               ((rest.rfind("buttons ", 0) == 0 && rest != "buttons 0") ||
+                rest.rfind("key ", 0) == 0)) {
+        game.played = true;
+        game.newGameKey = game.newGameKey || (rest.rfind("key ", 0) == 0 &&
+                                              gameKeyOf(rest.substr(4), false) == GameKey::newGame);
+    } else if (timeOf(line, time, rest) && rest.rfind(gameMark, 0) == 0) {
+        const int number = std::atoi(rest.c_str() + std::string(gameMark).size());
+        if (number > 0 && number < 1'000'000)
+            game.number = number;
+    } else if (timeOf(line, time, rest) && rest.rfind(clockMark, 0) == 0) {
+        char* digitsEnd = nullptr;
+        const char* digits = rest.c_str() + std::string(clockMark).size();
+        const long long timeOfDay = std::strtoll(digits, &digitsEnd, 10);
+        if (digitsEnd != digits && timeOfDay >= 0 && timeOfDay < 9'000'000'000'000LL)
+            clock.emplace(time, timeOfDay);
+    }
+    ++game.lines;
+}
+
+void JournalReading::told(const std::string& why)
+{
+    if (why.find("cut short") != std::string::npos)
+        warning = why;
+    else if (damaged.empty())
+        damaged = why;
+}
+
+GameInProgress JournalReading::result() const
+{
+    GameInProgress found = game;
+    found.warning = warning;
+    found.damaged = damaged;
+    found.lastTime = lastTime;
+    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
+    if (found.found && clock)
+        found.clockAtBegin = ((clock->second + found.beginTime - clock->first) % day + day) % day;
+    return found;
+}
+
+JournalReading readJournal(std::istream& journal, JournalReading from)
+{
     eachJournalLine(
         journal,
         [&](const std::string& line, std::streamoff here, std::streamoff end) {
-            ++number;
-            game.archived = line == archivedMark;
-            game.wholeEnd = end;
-            std::int64_t time = 0;
-            if (timeOf(line, time, rest))
-                lastTime = std::max(lastTime, time);
-            if (timeOf(line, time, rest) && rest.rfind(startMark, 0) == 0) {
-                game = GameInProgress{};
-                game.found = true;
-                game.begin = here;
-                game.beginTime = time;
-                game.started = rest.substr(std::string(startMark).size());
-                game.alone = !anyStart;
-                game.beginLine = number;
-                game.wholeEnd = end;
-                anyStart = true;
-            } else if (timeOf(line, time, rest) && rest.rfind(overMark, 0) == 0) {
-                game.found = false;
-            } else if (timeOf(line, time, rest) &&
-                       ((rest.rfind("buttons ", 0) == 0 && rest != "buttons 0") ||
-                        rest.rfind("key ", 0) == 0)) {
-                game.played = true;
-                game.newGameKey = game.newGameKey || rest == "key n" || rest == "key N";
-            } else if (timeOf(line, time, rest) && rest.rfind(gameMark, 0) == 0) {
-                const int number = std::atoi(rest.c_str() + std::string(gameMark).size());
-                if (number > 0 && number < 1'000'000)
-                    game.number = number;
-            } else if (timeOf(line, time, rest) && rest.rfind(clockMark, 0) == 0) {
-                char* digitsEnd = nullptr;
-                const char* digits = rest.c_str() + std::string(clockMark).size();
-                const long long timeOfDay = std::strtoll(digits, &digitsEnd, 10);
-                if (digitsEnd != digits && timeOfDay >= 0 && timeOfDay < 9'000'000'000'000LL)
-                    clock.emplace(time, timeOfDay);
-            }
-            ++game.lines;
+            from.take(line, here, end);
         },
-        [&](const std::string& why) {
-            if (why.find("cut short") != std::string::npos)
-                warning = why;
-            else if (damaged.empty())
-                damaged = why;
-        });
-    game.warning = warning;
-    game.damaged = damaged;
-    game.lastTime = lastTime;
-    constexpr std::int64_t day = 24LL * 60 * 60 * 1000;
-    if (game.found && clock)
-        game.clockAtBegin = ((clock->second + game.beginTime - clock->first) % day + day) % day;
-    return game;
+        [&](const std::string& why) { from.told(why); }, from.game.wholeEnd, from.number + 1);
+    return from;
 }
+
+GameInProgress findGameInProgress(std::istream& journal) { return readJournal(journal).result(); }
 
 std::vector<JournalMark> journalMarks(std::istream& journal)
 {

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/script/script_player.h"
@@ -35,8 +37,28 @@ struct GameInProgress {
     bool newGameKey = false;         // the new-game key came after it: it may hold finished games
 };
 
+// The reading of a journal line by line that finds its game in progress,
+// kept whole so that a reading can go on later from where it stood (a
+// checkpoint keeps it, and the journal's writer feeds it each line).
+struct JournalReading {
+    GameInProgress game;
+    bool anyStart = false;
+    std::int64_t lastTime = 0;
+    int number = 0;  // of the last line taken
+    // The last clock mark: the time of day at a time of the journal.
+    std::optional<std::pair<std::int64_t, std::int64_t>> clock;
+    std::string warning, damaged;
+    // A whole line (without its newline) from offset `here` to `end`.
+    void take(const std::string& line, std::streamoff here, std::streamoff end);
+    void told(const std::string& why);
+    GameInProgress result() const;
+};
+
 // Reads the journal through once.
 GameInProgress findGameInProgress(std::istream& journal);
+// Reads the journal on from its position, which is where the reading
+// `from` stood (offsets and line numbers go on from it).
+JournalReading readJournal(std::istream& journal, JournalReading from = {});
 
 // The game's events from `journal` (seeked to its start), times counted from
 // its start mark; `journal` must outlive the source. A line that cannot be

@@ -99,3 +99,29 @@ std::string rebasedLine(std::string_view text, std::int64_t begin)
                   static_cast<long long>(t % 1000));
     return rest.empty() ? time : time + (" " + rest);
 }
+
+std::string remoteInputLine(const ScriptAction& action)
+{
+    switch (action.kind) {
+    case ScriptAction::Kind::pointer:
+        return "pointer " + std::to_string(action.x) + " " + std::to_string(action.y);
+    case ScriptAction::Kind::buttons:
+        return "buttons " + std::to_string(action.buttons);
+    case ScriptAction::Kind::key:
+        return scriptKeyName(action.text).empty() ? "" : "key " + scriptKeyName(action.text);
+    case ScriptAction::Kind::shot:
+        break;
+    }
+    return {};
+}
+
+ScriptAction inputAction(ScriptAction::Kind kind, int x, int y, int buttons, const std::string& key)
+{
+    ScriptAction action;
+    action.kind = kind;
+    action.x = x;
+    action.y = y;
+    action.buttons = buttons;
+    action.text = key;
+    return action;
+}

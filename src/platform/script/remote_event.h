@@ -26,6 +26,12 @@ struct RemoteEvent {
 std::optional<RemoteEvent> readRemoteInput(std::string_view line);
 // A stream line (a time, then an event or a mark): nullopt when refused.
 std::optional<RemoteEvent> readRemoteStreamLine(std::string_view line);
+// An input event of this device's, as a remote game's rule and messages take it.
+ScriptAction inputAction(ScriptAction::Kind kind, int x, int y, int buttons,
+                         const std::string& key = {});
+// The input line of an event ("pointer 262 120", "buttons 1", "key n");
+// empty for one no input line carries (a screenshot, a key without a name).
+std::string remoteInputLine(const ScriptAction& action);
 // A journal line "at T ..." with its time counted from `begin` milliseconds
 // on instead; empty for a line without a time or one before `begin`.
 std::string rebasedLine(std::string_view line, std::int64_t begin);

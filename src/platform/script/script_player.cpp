@@ -43,6 +43,7 @@ void ScriptPlayer::poll()
     while (next && nextActionTime() <= now) {
         const ScriptAction action = std::move(*next);
         next = source();
+        ++made;
         switch (action.kind) {
         case ScriptAction::Kind::pointer:
             mouseMovedTo(action.x, action.y);
@@ -91,6 +92,13 @@ void ScriptPlayer::pause(int milliseconds)
 {
     if (!keyWaiting())
         now += milliseconds;
+}
+
+void ScriptPlayer::resume(const Timing& timing)
+{
+    now = timing.now;
+    origin = timing.origin;
+    lastReading = timing.lastReading;
 }
 
 void ScriptPlayer::refill()

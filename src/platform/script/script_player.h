@@ -68,12 +68,28 @@ public:
     std::optional<std::int64_t> originClock;
     std::function<void(const std::string& name)> onShot;
 
-private:
+    // What the player holds beside its source, for a checkpoint: the clock,
+    // where the script's times begin, the last pointer reading. A player
+    // given a checkpoint's timing and a source from the checkpoint's next
+    // action goes on as the one it was taken from.
     struct Reading {
         int x, y, buttons;
         std::size_t keysTaken;
         bool operator==(const Reading&) const = default;
     };
+    struct Timing {
+        std::int64_t now = 0;
+        std::optional<std::int64_t> origin;
+        std::optional<Reading> lastReading;
+    };
+    Timing timing() const { return {now, origin, lastReading}; }
+    void resume(const Timing& timing);
+    // The actions made so far: the source's next is the one after them.
+    std::size_t actionsMade() const { return made; }
+    // The action taken from the source and not yet made.
+    const std::optional<ScriptAction>& pendingAction() const { return next; }
+
+private:
     std::int64_t nextActionTime() const { return *origin + next->atMilliseconds; }
     ScriptSource source;
     std::optional<ScriptAction> next;  // the first action not yet made
@@ -81,6 +97,7 @@ private:
     std::optional<std::int64_t> origin;  // clock time at which the script began
     std::optional<Reading> lastReading;
     bool readingUnchanged = false;  // the last pointer poll saw what the one before did
+    std::size_t made = 0;
 };
 
 // Clock time each key or pointer poll takes.

@@ -29,7 +29,12 @@ DataDirChoice chooseDataDir(const std::string& option, const std::vector<fs::pat
     if (!option.empty()) {
         if (!fs::is_directory(option, error))
             return {{}, "the data directory " + option + " does not exist"};
-        return {fs::absolute(option, error), {}};
+        const fs::path dir = fs::absolute(option, error);
+        if (!holdsSetupFile(dir))
+            return {{},
+                    std::string("the data directory ") + dir.string() +
+                        " does not hold the game's data (" + setupFile + ")"};
+        return {dir, {}};
     }
     for (const fs::path& dir : candidates)
         if (holdsSetupFile(dir))

@@ -34,6 +34,7 @@ void hostPollInput(InputPoll what)
     }
     if (what == InputPoll::pointer)
         remotePointerPolled();
+    page.journal.polled();
     live().poll(what);
     presentIfDue();
 }

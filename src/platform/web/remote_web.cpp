@@ -12,12 +12,13 @@
 #include "platform/live/live_host.h"
 #include "platform/machine/control.h"
 #include "platform/machine/mouse_driver.h"
-#include "platform/machine/screen.h"
 #include "platform/program.h"
+#include "platform/remote/board_digest.h"
+#include "platform/remote/remote_keys.h"
 #include "platform/remote/remote_rule.h"
+#include "platform/remote/remote_stream.h"
 #include "platform/script/input_record.h"
 #include "platform/script/remote_event.h"
-#include "shared/board_place.h"
 
 // The page's side (web/remote.js, through Module.chess).
 // This device's part: 0 alone (also when remote.js did not load), else
@@ -42,18 +43,15 @@ struct Remote {
     // Who holds which buttons, and the new game or the play-again answer one
     // side asked for, waiting for the other's (platform/remote/remote_rule.h).
     RemoteRuleState rule;
-    // A host's journal: where its game began (milliseconds of the journal).
-    std::int64_t gameBegin = 0;
     // A host's events held back: a press (or release) that came right after
     // a move waits until the game has read the move, and what came after it
     // waits behind it (see takeOrHold).
     std::deque<ScriptAction> held;
     bool moveRead = true;
     double moveAt = 0;
-    // A guest's stream: the events still to come, and how far it is known.
-    std::deque<ScriptAction> stream;
-    std::int64_t knownUntil = 0;
-    std::int64_t lastTime = 0;
+    // A host's stream, and a guest's.
+    HostStream hostStream;
+    GuestStream guestStream;
 };
 
 Remote remote;
@@ -106,7 +104,7 @@ bool takeFrom(int side, const ScriptAction& action)
         act.buttons = action.buttons;
     } else if (action.kind == ScriptAction::Kind::key) {
         act.kind = RemoteAct::Kind::key;
-        act.key = remoteKeyMeaning(action.text, remote.asking);
+        act.key = remoteKeyOf(gameKeyOf(action.text, remote.asking));
     } else {
         return false;
     }
@@ -125,21 +123,6 @@ bool takeFrom(int side, const ScriptAction& action)
         takeOrHold(taken);
     }
     return true;
-}
-
-std::string actionLine(const ScriptAction& action)
-{
-    switch (action.kind) {
-    case ScriptAction::Kind::pointer:
-        return "pointer " + std::to_string(action.x) + " " + std::to_string(action.y);
-    case ScriptAction::Kind::buttons:
-        return "buttons " + std::to_string(action.buttons);
-    case ScriptAction::Kind::key:
-        return scriptKeyName(action.text).empty() ? "" : "key " + scriptKeyName(action.text);
-    case ScriptAction::Kind::shot:
-        break;
-    }
-    return {};
 }
 
 }  // namespace
@@ -176,12 +159,14 @@ void remotePointerPolled()
     remote.moveRead = true;  // this poll's read sees the last move
 }
 
+int remoteSide() { return remote.role == RemoteRole::alone ? 0 : remote.side; }
+
 void remoteLocalInput(const ScriptAction& action)
 {
     if (remote.role == RemoteRole::host) {
         takeFrom(remote.side, action);
     } else if (remote.role == RemoteRole::guest) {
-        if (const std::string line = actionLine(action); !line.empty())
+        if (const std::string line = remoteInputLine(action); !line.empty())
             webRemoteSend(line.c_str());
     }
 }
@@ -199,35 +184,13 @@ void remoteJournalLine(const std::string& line)
 {
     if (remote.role != RemoteRole::host)
         return;
-    const std::string rebased = rebasedLine(line, remote.gameBegin);
-    // A program start begins the game afresh: the stream's times count from it.
-    if (const auto event = readRemoteStreamLine(rebased);
-        event && event->mark.rfind(startMark, 0) == 0 && event->atMilliseconds > 0) {
-        remote.gameBegin += event->atMilliseconds;
-        remoteJournalLine(line);
-        return;
-    }
-    if (!rebased.empty())
+    if (const std::string rebased = remote.hostStream.line(line); !rebased.empty())
         webRemoteStream(rebased.c_str());
 }
 
-ScriptSource remoteStream(ScriptSource kept)
-{
-    return [kept = std::move(kept)]() mutable -> std::optional<ScriptAction> {
-        if (kept) {
-            if (auto action = kept())
-                return action;
-            kept = nullptr;
-        }
-        if (remote.stream.empty())
-            return std::nullopt;
-        ScriptAction action = std::move(remote.stream.front());
-        remote.stream.pop_front();
-        return action;
-    };
-}
+ScriptSource remoteStream(ScriptSource kept) { return remote.guestStream.events(std::move(kept)); }
 
-std::int64_t remoteKnownUntil() { return remote.knownUntil; }
+std::int64_t remoteKnownUntil() { return remote.guestStream.knownUntil(); }
 
 // The host: a line of the guest's input. 0 taken, 1 refused as unreadable
 // (malformed, too long, of another kind), 2 refused as not the guest's to
@@ -248,13 +211,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteLine(const char* line)
 {
     if (remote.role != RemoteRole::guest || !line)
         return 1;
-    const auto event = readRemoteStreamLine(line);
-    if (!event || event->atMilliseconds < remote.lastTime)
+    if (remote.guestStream.take(line) == GuestStream::Taken::refused)
         return 1;
-    remote.lastTime = event->atMilliseconds;
-    remote.knownUntil = std::max(remote.knownUntil, event->atMilliseconds);
-    if (event->action)
-        remote.stream.push_back(*event->action);
     remote.host.wake();
     return 0;
 }
@@ -262,10 +220,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteLine(const char* line)
 // The guest: the host's game is known up to this time (a heartbeat's).
 extern "C" EMSCRIPTEN_KEEPALIVE void webRemoteKnown(double milliseconds)
 {
-    if (remote.role == RemoteRole::guest && milliseconds >= remote.lastTime &&
-        milliseconds < 9e15) {
-        remote.lastTime = static_cast<std::int64_t>(milliseconds);
-        remote.knownUntil = std::max(remote.knownUntil, remote.lastTime);
+    if (remote.role == RemoteRole::guest) {
+        remote.guestStream.known(milliseconds);
         if (remote.host.knownFurther)
             remote.host.knownFurther();
     }
@@ -279,7 +235,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double webRemoteTime()
 {
     if (replaying())
         return -1;
-    return static_cast<double>(remote.host.journalTime() - remote.gameBegin);
+    return static_cast<double>(remote.host.journalTime() - remote.hostStream.gameBegin());
 }
 
 // Whose turn it is, 1 or 2.
@@ -287,17 +243,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteTurn() { return programView().playe
 
 // A digest of the board as the screen shows it (FNV-1a of its pixels), the
 // two devices' to agree.
-extern "C" EMSCRIPTEN_KEEPALIVE unsigned webRemoteDigest()
-{
-    std::uint32_t hash = 2166136261u;
-    for (int y = boardPlace::top; y < boardPlace::top + 8 * boardPlace::squareSize; ++y)
-        for (int x = boardPlace::leftInPlay;
-             x < boardPlace::leftInPlay + 8 * boardPlace::squareSize; ++x) {
-            hash ^= screen.pixels[y * 320 + x];
-            hash *= 16777619u;
-        }
-    return hash;
-}
+extern "C" EMSCRIPTEN_KEEPALIVE unsigned webRemoteDigest() { return boardDigest(); }
 
 // Whether the game waits for the answer to its question.
 extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteAsking() { return remote.asking ? 1 : 0; }

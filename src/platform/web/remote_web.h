@@ -19,8 +19,9 @@ struct RemoteHost {
     // Takes an input event in as if it was made on this device: into the
     // machine, the journal, and the game woken.
     std::function<void(const ScriptAction&)> take;
-    // The journal's time now, milliseconds, the pointer's latest place
-    // written first: no line written after it has an earlier time.
+    // The journal's time now, milliseconds: up to where it is written (a
+    // line held back, such as the pointer's, keeps its earlier time, and a
+    // guest told the game is known past it would refuse it).
     std::function<std::int64_t()> journalTime;
     // Wakes the game (a guest: more of the stream came).
     std::function<void()> wake;
@@ -35,6 +36,8 @@ RemoteRole remoteRole();
 // A host's game is about to read the pointer: a press held back until the
 // game had read the move before it is taken now.
 void remotePointerPolled();
+// The side this device plays in a remote game (1 or 2), 0 alone.
+int remoteSide();
 // An input event made on this device, when it plays a remote game: a guest
 // sends it to the host; a host takes it when its side may make it now.
 void remoteLocalInput(const ScriptAction& action);

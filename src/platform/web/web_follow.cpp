@@ -36,6 +36,10 @@ void followStream(InputPoll what)
         webWait(50);
     }
     const bool nothingPending = followPoll(what, remoteKnownUntil());
+    // Caught up with the stream: its words are told, and a move typed here
+    // goes to the host click by click, as taps do.
+    if (nothingPending)
+        settledStep();
     if (what == InputPoll::key) {
         if (!nothingPending || page.events != page.eventsSeen) {
             page.eventsSeen = page.events;

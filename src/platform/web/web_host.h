@@ -26,6 +26,7 @@
 #include "platform/script/input_record.h"
 #include "platform/script/input_script.h"
 #include "platform/script/journal.h"
+#include "platform/words/board_talk.h"
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
 
@@ -42,6 +43,8 @@ void webWake() EM_IMPORT(webWake);
 int webTouchMode() EM_IMPORT(webTouchMode);
 // The game in words (web_words.cpp).
 void webWords(const char* kind, const char* text) EM_IMPORT(webWords);
+// A line of the journal into the browser's storage, settled: kept at once (web_journal.cpp).
+void webJournal(const char* line, int settle) EM_IMPORT(webJournal);
 }
 
 // The screen is drawn at most this often.
@@ -73,6 +76,12 @@ struct Page {
     GameTeller teller;
     std::string panelSaid;
     TypedMoveClicks typedClicks;
+    BoardCursor cursor;         // the square cursor that the arrow keys walk
+    std::size_t movesTold = 0;  // the moves the page's move list holds
+    bool fewerWords = false;    // only the other side's moves, refusals, check, questions
+    int ownSide = 0;            // the side whose move was last made from this page's keys
+    bool lessMotion = false;    // the board's slide not shown
+    bool moreContrast = false;  // the pieces outlined
 
     // The FM chip's clock against the wall clock, from the first write of a burst.
     bool fmAnchored = false;
@@ -99,10 +108,9 @@ void waitFor(double milliseconds);
 void inputCame();
 void yieldWhileReplaying();
 
-// The journal (web_journal.cpp): its time (the pointer's latest place written
-// first), an event, what the mouse driver
-// holds, a key; the journal the last page left and the game in it brought
-// back; the game's own jumps marked; the page going live.
+// The journal (web_journal.cpp): the time up to which it is written, an event, what the mouse
+// driver holds, a key; the journal the last page left and the game in it brought back; the game's
+// own jumps marked; the page going live.
 std::int64_t journalTime();
 void journalEvent(const LiveSession::Event& event);
 void journalPointer();
@@ -110,6 +118,17 @@ void journalKey(const std::string& key);
 void startJournal();
 void markJump(Jump jump);
 void goLive();
+// The checkpoints (web_checkpoint.cpp): a line of this page's journal
+// written; the game brought back from its newest checkpoint, this page's
+// journal going on from the stored one (false: none matches); the stored
+// journal's latest time then; the checkpoints forgotten (a game ended); the
+// page going live.
+void journalLineWritten(const std::string& line);
+bool resumeFromCheckpoint(const std::string& date);
+std::int64_t keptJournalLastTime();
+void replayingWholeGame(const GameInProgress& game);
+void forgetCheckpoints();
+void checkpointsGoLive();
 
 // A remote guest (web_follow.cpp).
 void followHost(const GameInProgress& game);
@@ -129,6 +148,8 @@ void takeInput(const ScriptAction& action);
 void pointerAt(long pageX, long pageY);
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*);
 extern "C" void webPointerIs(int x, int y, int buttons);
+// One pointer step made now, as a tap makes it (no arrow drawn).
+void pointerStep(int x, int y, int buttons);
 
 // The keys (web_keys.cpp): the keyboard's events, and whether the game
 // waits for a key.
@@ -138,3 +159,5 @@ void askingIs(bool asking);
 // The words (web_words.cpp): the game waits with nothing pending: what
 // changed is told, and the next click of a typed move is made (true then).
 bool settledStep();
+// The mouse or a finger took over from the square cursor.
+void hideCursor();

@@ -2,6 +2,7 @@
 // (platform/script/journal.h, as the window host keeps it in a file); after
 // a reload the game left in progress is played back through the game before
 // the page goes live, and the game is where it was.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,10 +24,13 @@ EM_JS(char*, webJournalText, (), {
 EM_JS(void, webJournal, (const char* line, int settle),
       { Module.chess.journal(UTF8ToString(line), !!settle); });
 
+// Up to where the journal is written: a pointer line held back keeps its own
+// time, which a remote guest must not be told is past.
 std::int64_t journalTime()
 {
-    live().record([](InputRecorder& r, std::int64_t) { r.flushPointer(); });
-    return live().time();
+    const std::int64_t now = live().time();
+    const std::optional<std::int64_t> held = page.journal.heldPointerTime();
+    return held ? std::min(now, *held) : now;
 }
 
 void journalEvent(const LiveSession::Event& event) { live().record(event); }
@@ -53,18 +57,25 @@ void startJournal()
     char* text = webJournalText();
     page.lastJournal.str(text);
     std::free(text);
+    const std::string date = localDate();
+    if (remoteRole() != RemoteRole::guest && resumeFromCheckpoint(date))
+        return;
     const GameInProgress game = findGameInProgress(page.lastJournal);
     page.lastJournal.clear();
     if (remoteRole() == RemoteRole::guest) {
         followHost(game);
         return;
     }
-    const std::string date = localDate();
     const std::string header = recordingHeader;
+    // The game's events are stored together, once copied; the copy, from the
+    // journal's first line, is what the game comes back from, so that where
+    // a replay stands in it is where it stands in the journal.
+    page.settleJournal = false;
     page.journal.start(
         [](const std::string& line, bool settle) {
             if (!page.settleJournal)
                 page.copied += line;  // the game brought back comes back from its copy
+            journalLineWritten(line);
             webJournal(line.c_str(), settle && page.settleJournal);
             remoteJournalLine(line);
             return true;
@@ -74,20 +85,22 @@ void startJournal()
     const auto badLine = [](const std::string& why) {
         std::fprintf(stderr, "chess: the journal: %s\n", why.c_str());
     };
-    page.settleJournal = false;  // the game's events are stored together, once copied
     recordGameInProgress(page.journal, page.lastJournal, game, date, mouseDriver.x, mouseDriver.y,
                          mouseDriver.buttons, badLine);
     page.settleJournal = true;
     webJournal("", true);
-    if (!game.found)
+    if (!game.found) {
+        page.copied.clear();
         return;
-    // The copy, thinned and without damaged lines, is what the game comes back from.
+    }
+    // The copy, thinned and without damaged lines.
     page.lastJournal.clear();
     page.lastJournal.str(page.copied);
     page.copied.clear();
     const GameInProgress copied = findGameInProgress(page.lastJournal);
     page.lastJournal.clear();
     page.clockAtBegin = game.clockAtBegin;
+    replayingWholeGame(copied);
     replayStart(gameInProgressEvents(page.lastJournal, copied),
                 game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
     page.lastYield = now();
@@ -96,6 +109,8 @@ void startJournal()
 // The game's own restarts and ends, marked in the journal.
 void markJump(Jump jump)
 {
+    if (jump != Jump::newGame)
+        forgetCheckpoints();  // the game they hold is over
     journalEvent([&](InputRecorder& r, std::int64_t t) { recordJump(r, jump, t); });
 }
 
@@ -104,7 +119,9 @@ void markJump(Jump jump)
 // journal's clock mark has it.
 void goLive()
 {
-    live().goLive(page.journal.lastTime(), page.clockAtBegin, localClockMilliseconds());
+    checkpointsGoLive();
+    live().goLive(std::max(page.journal.lastTime(), keptJournalLastTime()), page.clockAtBegin,
+                  localClockMilliseconds());
     page.lastJournal.str("");
     if (page.mouseWhileReplaying) {
         pointerAt(page.mouseWhileReplaying->first, page.mouseWhileReplaying->second);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/machine/mouse_driver.h"
+#include "platform/program.h"
 #include "platform/web/remote_web.h"
 #include "platform/web/web_host.h"
 #include "shared/board_place.h"
@@ -43,6 +44,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*)
         return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
     }
     page.byTouch = false;
+    hideCursor();
     if (remoteRole() != RemoteRole::alone) {
         const int point = webScreenPoint(event->clientX, event->clientY);
         int buttons = remoteButtons;
@@ -64,11 +66,26 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void*)
     return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
 }
 
-// The page's taps: the pointer at (x, y) of the 640x200 space, these buttons held.
+// The page's taps: the pointer at (x, y) of the 640x200 space, these buttons
+// held. A press the game would throw away until the pointer moves (after N,
+// a key) waits, with what follows it, for the stir it needs (typed_move.h),
+// so that no tap is lost.
 extern "C" EMSCRIPTEN_KEEPALIVE void webPointerIs(int x, int y, int buttons)
 {
     if (replaying())
         return;
+    if (remoteRole() == RemoteRole::alone &&
+        (page.typedClicks.pending() || (buttons != 0 && programView().awaitingMovement))) {
+        page.byTouch = true;
+        page.typedClicks.step({std::clamp(x, 0, 639), std::clamp(y, 0, 199), buttons});
+        inputCame();
+        return;
+    }
+    pointerStep(x, y, buttons);
+}
+
+void pointerStep(int x, int y, int buttons)
+{
     page.byTouch = true;
     if (remoteRole() != RemoteRole::alone) {
         remotePointer(std::clamp(x, 0, 639), std::clamp(y, 0, 199), buttons & 3);

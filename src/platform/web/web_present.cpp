@@ -1,6 +1,7 @@
 // The picture handed to the page (web/page-picture.js), which lays it out.
 #include "platform/machine/screen.h"
 #include "platform/machine/screen_picture.h"
+#include "platform/program.h"
 #include "platform/web/web_host.h"
 
 EM_JS(void, webShow, (const std::uint8_t* rgba),
@@ -15,6 +16,10 @@ void present()
     };
     pictureOfScreen(page.rgba.data(), rgbaOf, page.shownPointerX, page.shownPointerY,
                     !page.byTouch);
+    if (page.moreContrast && programView().inPlay)
+        outlinePieces(page.rgba.data(), rgbaOf);
+    if (const std::optional<int> square = page.cursor.square())
+        drawSquareFrame(page.rgba.data(), *square, rgbaOf(Rgb6{63, 52, 19}), rgbaOf(Rgb6{0, 0, 0}));
     webShow(reinterpret_cast<const std::uint8_t*>(page.rgba.data()));
     page.teller.changed();
     screen.changed = false;
@@ -31,6 +36,19 @@ bool presentDue()
 
 void presentIfDue()
 {
+    // With less motion asked for, the board's slide into place is not shown,
+    // only where it stops.
+    if (page.lessMotion && programView().sliding)
+        return;
     if (presentDue() && now() - page.lastPresent >= refreshMilliseconds)
         present();
+}
+
+// What the page's reader asks of the picture (CSS prefers-reduced-motion,
+// prefers-contrast: more or forced-colors).
+extern "C" EMSCRIPTEN_KEEPALIVE void webSeeIt(int lessMotion, int moreContrast)
+{
+    page.lessMotion = lessMotion != 0;
+    page.moreContrast = moreContrast != 0;
+    page.mustPresent = true;
 }

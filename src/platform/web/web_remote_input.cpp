@@ -2,18 +2,13 @@
 // send, and taken in by the host from this device or the other.
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/script/remote_event.h"
 #include "platform/web/remote_web.h"
 #include "platform/web/web_host.h"
 
 void remoteInput(ScriptAction::Kind kind, int x, int y, int buttons, const std::string& key)
 {
-    ScriptAction action;
-    action.kind = kind;
-    action.x = x;
-    action.y = y;
-    action.buttons = buttons;
-    action.text = key;
-    remoteLocalInput(action);
+    remoteLocalInput(inputAction(kind, x, y, buttons, key));
 }
 
 // The buttons this device's mouse holds, and where it last was, in a remote game.

@@ -1,7 +1,10 @@
 // The page's move field: the move typed there is played by its two clicks,
 // or the page is told why it is none.
 #include <cstdlib>
+#include <string>
 
+#include "platform/program.h"
+#include "platform/web/remote_web.h"
 #include "platform/web/web_host.h"
 
 // The move typed in the page's move field (a string the caller frees).
@@ -16,14 +19,22 @@ EM_JS(char*, webTypedText, (), {
 extern "C" EMSCRIPTEN_KEEPALIVE void webTypedMove()
 {
     char* text = webTypedText();
-    const TypedMoveReading reading = readTypedMove(text);
+    const std::string typed = text;
     std::free(text);
     if (replaying())
         return;
-    if (!reading.move) {
-        webWords("problem", reading.problem.c_str());
+    // A guest's view of the game is the host's of a moment ago: each press
+    // goes after stirs, which the host's game may need for it and never minds.
+    page.typedClicks.stirBeforeEachPress(remoteRole() == RemoteRole::guest);
+    const ProgramView view = programView();
+    if (const auto answer = answerQuestion(typed, view, page.teller.moves(), programAttackers)) {
+        webWords("said", answer->c_str());
         return;
     }
-    page.typedClicks.play(*reading.move);
+    if (const std::string why = page.typedClicks.enter(typed, view); !why.empty()) {
+        webWords("problem", why.c_str());
+        return;
+    }
+    page.ownSide = view.playerToMove;
     inputCame();
 }

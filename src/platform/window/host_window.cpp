@@ -8,16 +8,20 @@
 #include <memory>
 
 #include "platform/host.h"
+#include "platform/live/live_checkpoints.h"
 #include "platform/machine/control.h"
 #include "platform/machine/file_writer.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/screen.h"
+#include "platform/program.h"
+#include "platform/script/checkpoint.h"
 #include "platform/script/input_record.h"
 #include "platform/script/journal.h"
 #include "platform/window/opl_audio.h"
 #include "platform/window/session_journal.h"
 #include "platform/window/window.h"
+#include "platform/window/window_remote.h"
 
 namespace {
 
@@ -49,6 +53,8 @@ void recordEvent(const LiveSession::Event& event, std::int64_t time)
 struct Resume {
     std::ifstream journal;           // the journal as the last session left it
     std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
+    GameInProgress game;
+    bool eventsGiven = false;  // the replay has its events (from the first settled moment on)
     int pollsSinceEvents = 0;
 };
 Resume resume;
@@ -64,8 +70,11 @@ void serviceWindowWhileReplaying()
 }
 
 // The journal's game is used up: from here the player plays.
+void writeReplayCheckpoint();
+
 void goLive()
 {
+    writeReplayCheckpoint();
     resume.journal.close();
     audioSkip(false);
     // The live events' times go on from the game's, matched to the time of
@@ -78,6 +87,41 @@ void goLive()
     SDL_GetMouseState(&x, &y);
     pointerAt(x, y);
     present();
+}
+
+// A remote game's guest: its replay of the game it had is used up; from here
+// it follows the host's stream as it comes, drawing and sounding as live.
+void goFollow()
+{
+    audioSkip(false);
+    windowLive().inputNow();
+    win.mustPresent = true;
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    present();
+}
+
+// An input poll of a guest: what of the stream is due happens; while nothing
+// is pending it sleeps as a live window does, until more of the stream comes.
+void followStream(InputPoll what)
+{
+    windowRemoteService();
+    const bool nothingPending = followPoll(what, windowRemoteKnownUntil());
+    if (what == InputPoll::key) {
+        if (!nothingPending) {
+            windowLive().inputNow();
+        } else {
+            windowRemoteIdlePoll();
+            // Idle, it sleeps until more of the stream comes (its messages
+            // wake the wait) or the heartbeat is due.
+            auto sleep = std::chrono::milliseconds(pollWaitMilliseconds);
+            if (const auto beat = windowRemoteNextBeat(); beat && windowLive().idle())
+                sleep =
+                    std::clamp(std::chrono::ceil<std::chrono::milliseconds>(*beat - Clock::now()),
+                               sleep, std::chrono::milliseconds(250));
+            waitFor(sleep);
+        }
+    }
+    presentIfDue();
 }
 
 InputRecorder::Sink fileSink(Recording& r)
@@ -153,16 +197,21 @@ LiveSession& windowLive()
         .settledStep =
             [] {
                 presentIfDue();  // drawn, then told
-                return windowWords().settled(clickAt);
+                const bool clicked = windowWords().settled(clickAt);
+                if (windowWords().cursorWent())
+                    win.mustPresent = true;
+                return clicked;
             },
-        .nothingPending = {},
+        .nothingPending = windowRemoteIdlePoll,
         .idleSleep =
             [](double sleep) {
-                if (!audioCheck)
-                    return sleep;
-                return std::min(
-                    sleep,
-                    std::chrono::duration<double, std::milli>(*audioCheck - Clock::now()).count());
+                // It wakes for the sound device's close and a remote game's heartbeat.
+                for (const auto wake : {audioCheck, windowRemoteNextBeat()})
+                    if (wake)
+                        sleep = std::min(
+                            sleep, std::chrono::duration<double, std::milli>(*wake - Clock::now())
+                                       .count());
+                return sleep;
             },
         .noSleep = handlePending,
     });
@@ -180,35 +229,140 @@ void recordInput(const std::function<void(InputRecorder&, std::int64_t)>& event)
     windowLive().record(event);
 }
 
+std::int64_t journalTimeNow() { return journal.timeOf(windowLive().time()); }
+
+void flushJournalPointer()
+{
+    if (journal.recording())
+        journal.recorder.flushPointer();
+}
+
 bool startSession(const Options& options, const std::string& recordPath,
                   const std::string& replayProgram)
 {
+    if (windowRemoteRole() == WindowRemoteRole::guest) {
+        // A guest keeps no journal of its own: it plays the host's stream.
+        replayThenFollow();
+        GuestStart start = windowRemoteGuestStart();
+        replayStart(std::move(start.events),
+                    start.clockAtBegin >= 0 ? start.clockAtBegin : localClockMilliseconds());
+        audioSkip(true);
+        return true;
+    }
+    if (windowRemoteRole() == WindowRemoteRole::host)
+        journal.tap = windowRemoteJournalLine;
     // Only now, when the game can run, are the journal and the recording begun.
     const std::string date = localDate();
     const GameInProgress game =
-        journal.start(journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME")),
+        journal.start(windowRemoteJournalDirectory(
+                          journalDirectory(SDL_getenv("XDG_STATE_HOME"), SDL_getenv("HOME"))),
                       archiveCommand(replayProgram), options.newGame, date,
                       {mouseDriver.x, mouseDriver.y, mouseDriver.buttons}, resume.journal);
     if (!recordPath.empty() && !startRecording(recording, recordPath, game, date)) {
         std::fprintf(stderr, "chess: %s\n", recording.file->error().c_str());
         return false;
     }
+    if (windowRemoteRole() == WindowRemoteRole::host && journal.recording()) {
+        std::ifstream taken(journal.path());
+        windowRemoteSeed(taken);
+    }
     watchProgramJumps(markJump);
     if (game.found) {
+        // The events come at the first settled moment, from a checkpoint
+        // when there is one: nothing before it takes input.
         resume.clockAtBegin = game.clockAtBegin;
-        const std::string path = journal.path();
-        replayStart(gameInProgressEvents(resume.journal, game,
-                                         [path](const std::string& why) {
-                                             std::fprintf(stderr, "chess: %s: %s\n", path.c_str(),
-                                                          why.c_str());
-                                         }),
-                    game.clockAtBegin >= 0 ? game.clockAtBegin : localClockMilliseconds());
+        resume.game = game;
+        replayStart({}, localClockMilliseconds());
         audioSkip(true);
     }
     return true;
 }
 
-void endSession() { journal.end(gameFinishedAtEnd); }
+void endSession()
+{
+    // A checkpoint on its way is let finish, for a moment.
+    journal.checkpoints.drain(std::chrono::seconds(3));
+    journal.end(gameFinishedAtEnd);
+}
+
+namespace {
+
+LiveCheckpoints checkpoints;
+
+std::function<void(const std::string&)> tellBadLines()
+{
+    return [path = journal.path()](const std::string& why) {
+        std::fprintf(stderr, "chess: %s: %s\n", path.c_str(), why.c_str());
+    };
+}
+
+// The game brought back gets its events: those after its checkpoint on the
+// checkpoint's clock, or all of them from its start.
+void giveReplayItsEvents()
+{
+    resume.eventsGiven = true;
+    if (auto found = journal.takeResumeCheckpoint();
+        found && restoreCheckpoint(found->checkpoint)) {
+        replayResume(
+            eventsAfterCheckpoint(resume.journal, resume.game, found->checkpoint, tellBadLines()),
+            found->checkpoint.timing);
+        checkpoints.cameBack(found->checkpoint.reading.number,
+                             found->checkpoint.reading.game.wholeEnd);
+        return;
+    }
+    replayStart(gameInProgressEvents(resume.journal, resume.game, tellBadLines()),
+                resume.clockAtBegin >= 0 ? resume.clockAtBegin : localClockMilliseconds());
+}
+
+// Live: after a move placed, or once enough lines came since the last one.
+void checkpointIfDue()
+{
+    if (!journal.recording() || !checkpoints.dueAt(journal.reading().number))
+        return;
+    // The journal holds all the machine has seen, the pointer's rest too.
+    journal.recorder.flushPointer();
+    if (auto checkpoint =
+            checkpoints.due(journal.reading(), journal.lastLine(), journal.timeOf(recordTime())))
+        journal.checkpoint(checkpointBytes(*checkpoint));
+}
+
+// While the journal is replayed, once enough of it was: the replay's place
+// in it, and the line that ends there, read beside the replay's own reading.
+void keepReplayCheckpoint()
+{
+    const std::streamoff at = resume.journal.tellg();
+    if (!checkpoints.replayDue(at))
+        return;
+    std::ifstream peek(journal.path(), std::ios::binary);
+    const std::streamoff from = std::max<std::streamoff>(0, at - 8192);
+    std::string before(static_cast<std::size_t>(at - from), '\0');
+    peek.seekg(from);
+    if (!peek.read(before.data(), static_cast<std::streamsize>(before.size())))
+        return;
+    checkpoints.whileReplaying(at, replayTiming(), replayPendingAction(),
+                               lineEndingAt(before, before.size()), resume.game.beginTime);
+}
+
+void writeReplayCheckpoint()
+{
+    auto replayed = checkpoints.replayOver(journal.reading().number);
+    if (replayed && journal.recording())
+        journal.checkpoints.writeAt(journal.path(), std::move(replayed->first), replayed->second);
+}
+
+}  // namespace
+
+void hostProgramSettled()
+{
+    if (replaying()) {
+        if (!resume.eventsGiven)
+            giveReplayItsEvents();
+        else
+            keepReplayCheckpoint();
+        return;
+    }
+    checkpointIfDue();
+}
 
 void hostVideoTransfer(std::size_t bytes)
 {
@@ -231,8 +385,18 @@ void hostPollInput(InputPoll what)
         serviceWindowWhileReplaying();
         if (!replayPollEnds(what))
             return;
-        goLive();
+        if (following())
+            goFollow();
+        else
+            goLive();
     }
+    windowRemoteAsking(false);
+    if (following()) {
+        followStream(what);
+        return;
+    }
+    if (what == InputPoll::key)
+        windowRemoteService();
     if (what == InputPoll::key)
         audioCheck = audioIdle();
     windowLive().poll(what);
@@ -245,7 +409,18 @@ void hostWaitForKey()
         serviceWindowWhileReplaying();
         if (!replayWaitEnds())
             return;
-        goLive();
+        if (following())
+            goFollow();
+        else
+            goLive();
+    }
+    windowRemoteAsking(true);
+    windowRemoteService();
+    if (following()) {
+        if (followWaitsForKey(windowRemoteKnownUntil()))
+            waitFor(std::chrono::milliseconds(50));
+        presentIfDue();
+        return;
     }
     windowLive().waitForKey();
 }

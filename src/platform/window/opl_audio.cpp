@@ -72,6 +72,7 @@ struct Audio {
     std::unique_ptr<OplSynth> synth;
     SpscQueue<QueuedWrite, 4096> queue;
     std::atomic<bool> muted{false};
+    std::string unsaid;  // why there is no sound device, kept while muted from the start
 
     // The callback's side.
     std::int64_t nextSample = 0;
@@ -245,7 +246,15 @@ void noSound(const std::string& why)
 
 }  // namespace
 
-void audioSetMuted(bool muted) { audio.muted.store(muted, std::memory_order_relaxed); }
+void audioSetMuted(bool muted)
+{
+    audio.muted.store(muted, std::memory_order_relaxed);
+    // Started muted, the player hears of the missing device when the sound goes on.
+    if (!muted && !audio.unsaid.empty()) {
+        noSound(audio.unsaid);
+        audio.unsaid.clear();
+    }
+}
 
 bool audioMuted() { return audio.muted.load(std::memory_order_relaxed); }
 
@@ -264,7 +273,10 @@ void audioOpen(bool muted)
         }
     }
     if (!opened) {
-        noSound(error);
+        if (muted)
+            audio.unsaid = error.empty() ? "none could be opened" : error;
+        else
+            noSound(error);
         return;
     }
     audio.available = true;

@@ -68,6 +68,29 @@ const std::vector<Row>& optionTable()
                                     "screen; name a file, a FIFO or a device");
              return v.empty() ? std::string("--record needs a file") : std::string();
          }},
+        {"--remote", nullptr,
+         "host a remote game: print the link for the other player, who plays on their own device",
+         [](Options& o, const std::string&) { return setFlag(o.remote); }},
+        {"--side", "N",
+         "the side this device plays in the remote game it hosts: 1 (grey) or 2 (red)",
+         [](Options& o, const std::string& v) {
+             if (v != "1" && v != "2")
+                 return "--side takes 1 or 2, not '" + v + "'";
+             o.side = v == "2" ? 2 : 1;
+             return std::string();
+         }},
+        {"--join", "LINK", "join the remote game of LINK, from the player who hosts it",
+         [](Options& o, const std::string& v) {
+             o.join = v;
+             return v.empty() ? std::string("--join needs the link") : std::string();
+         }},
+        {"--remote-config", "FILE",
+         "take a remote game's signalling server and ICE servers from FILE (JSON, as "
+         "scripts/web's)",
+         [](Options& o, const std::string& v) {
+             o.remoteConfig = v;
+             return v.empty() ? std::string("--remote-config needs a file") : std::string();
+         }},
     };
     return table;
 }
@@ -90,8 +113,10 @@ std::string optionsHelp(const std::string& program)
     text += optionLines(optionTable());
     text += "\nOf --fullscreen and --window the last one given wins.\n"
             "Keys: Alt+Enter full screen, Alt+M sound on/off, N new game, Esc give up;\n"
-            "a move typed as its two squares (e2e4, Backspace corrects) and Enter plays it;\n"
-            "with --speak, P reads out where the pieces stand.\n"
+            "a move typed as its squares or as written (e2e4, Qh4+; Backspace corrects) and\n"
+            "Enter plays it; the arrows walk the board, Enter or Space chooses and places;\n"
+            "L the last move, ?e4 ?n ?h and Enter ask the board; with --speak, P reads out\n"
+            "where the pieces stand, Ctrl stops the speech, F2 files as words, F3 fewer words.\n"
             "Settings (window size, full screen) are kept in $XDG_CONFIG_HOME/chess/settings.\n";
     return text;
 }

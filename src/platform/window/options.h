@@ -17,6 +17,11 @@ struct Options {
     bool speak = false;              // --speak: the game read aloud
     bool newGame = false;            // --new: the game left in progress is not brought back
     std::string recordPath;          // --record FILE; empty: no recording
+    // A remote game: hosted here (--remote, this device playing --side), or
+    // joined (--join LINK); --remote-config FILE names its servers.
+    bool remote = false;
+    int side = 1;
+    std::string join, remoteConfig;
     // --renderer: how the picture reaches the window. Drawn by the processor
     // into the window's own pixels (the least memory, and fast enough at this
     // size), or through the graphics card's OpenGL.

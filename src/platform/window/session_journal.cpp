@@ -38,8 +38,14 @@ bool SessionJournal::begin(const std::string& path, std::shared_ptr<Descriptor> 
     recorder.thinPointer(true);
     const bool started = recorder.start(
         [this](const std::string& line, bool settle) {
+            if (tap)
+                tap(line);
             if (!file.write(line))
                 return false;
+            const std::int64_t here = written;
+            written += static_cast<std::int64_t>(line.size());
+            last.assign(line, 0, line.size() - 1);
+            read.take(last, here, written);
             if (settle)
                 file.settle();
             return true;
@@ -54,6 +60,7 @@ bool SessionJournal::begin(const std::string& path, std::shared_ptr<Descriptor> 
 // progress as it stood.
 void SessionJournal::putAside(const OrphanJournal& orphan, const GameInProgress& game)
 {
+    removeCheckpoints(orphan.path);
     if (!game.found && game.archived) {
         ::unlink(orphan.path.c_str());  // an old journal whose games are all kept
         return;
@@ -93,24 +100,35 @@ GameInProgress SessionJournal::start(const std::string& directory, std::vector<s
     GameInProgress game;
     const OrphanJournal* taken = nullptr;
     const std::vector<OrphanJournal> orphans = takeOrphanJournals(directory, archiver);
+    std::optional<FoundCheckpoint> takenCheckpoint;
+    JournalReading takenReading;
     for (const OrphanJournal& orphan : orphans) {
         std::ifstream in(orphan.path, std::ios::binary);
-        GameInProgress found = findGameInProgress(in);
+        // Read from its newest checkpoint on, else from its start.
+        std::optional<FoundCheckpoint> checkpoint;
+        if (!fresh && !taken)
+            checkpoint = newestCheckpoint(orphan.path, in);
+        JournalReading reading = checkpoint ? checkpoint->reading : readJournal(in);
+        GameInProgress found = reading.result();
         if (!found.warning.empty())
             say(orphan.path, found.warning);
         if (!fresh && !taken && found.found && found.played) {
             // Its damaged lines are named as the game is brought back.
             taken = &orphan;
             game = std::move(found);
+            takenCheckpoint = std::move(checkpoint);
+            takenReading = std::move(reading);
             continue;
         }
         if (!found.damaged.empty())
             say(orphan.path, found.damaged + " (and so is any other damaged line)");
-        if (found.found && !found.played && found.alone)
+        if (found.found && !found.played && found.alone) {
+            removeCheckpoints(orphan.path);
             ::unlink(orphan.path.c_str());  // a game begun and never played: nothing to keep
-        else
+        } else
             putAside(orphan, found);
     }
+    removeStrayCheckpoints(directory);
     const std::string path = journalName(directory, stampOf(date));
     // A journal holding this game alone goes on, taken over; an older
     // program's is copied, its pointer lines thinned.
@@ -122,8 +140,14 @@ GameInProgress SessionJournal::start(const std::string& directory, std::vector<s
             resumed.open(taken->path, std::ios::binary);
             return game;
         }
+        moveCheckpoints(taken->path, path);
         resumed.open(path, std::ios::binary);
         ::lseek(taken->lock->fd, 0, SEEK_END);
+        // The journal goes on from its last whole line, and its checkpoint
+        // with it.
+        read = std::move(takenReading);
+        written = game.wholeEnd;
+        resumeFrom = std::move(takenCheckpoint);
         // Games an older program finished before it go to the archive now;
         // the journal stays, as its last game goes on.
         if (game.newGameKey)
@@ -142,6 +166,7 @@ GameInProgress SessionJournal::start(const std::string& directory, std::vector<s
         std::string temporary, problem;
         auto copy = makeTemporaryJournal(directory, temporary, problem);
         const std::string header = std::string(recordingHeader).substr(2) + game.started;
+        removeCheckpoints(taken->path);  // the copy's lines stand elsewhere
         if (!copy || !begin(temporary, copy, header)) {
             withoutJournal(problem.empty() ? file.error() : problem);
             return game;
@@ -188,6 +213,7 @@ std::int64_t SessionJournal::lastTime() const
 // The journal of the game just finished goes to the archive.
 void SessionJournal::finishJournal()
 {
+    removeCheckpoints(file.path());
     const std::string finished = moveToFinished(file.path());
     std::shared_ptr<Descriptor> descriptor = file.release();
     if (!finished.empty())
@@ -228,6 +254,9 @@ void SessionJournal::jump(Jump jump, std::int64_t sessionTime, const std::string
     if (next) {
         finishJournal();
         // The events' times go on from the session's.
+        read = {};
+        last.clear();
+        written = 0;
         base = 0;
         adoptedLast = 0;
         if (!begin(made, next, std::string(recordingHeader).substr(2) + programDate))

@@ -7,11 +7,15 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/machine/control.h"
 #include "platform/script/input_record.h"
 #include "platform/script/journal.h"
+#include "platform/window/checkpoint_store.h"
 #include "platform/window/journal_file.h"
 #include "platform/window/journal_store.h"
 
@@ -34,6 +38,8 @@ public:
     // The latest session time written so far.
     std::int64_t lastTime() const;
     InputRecorder recorder;
+    // Told every line as it is written (a remote game's host hands them on).
+    std::function<void(const std::string&)> tap;
     // The game's jumps: a finished game's journal goes to the archive and
     // the next game's journal begins. `timeOfDay` the local clock's now.
     void jump(Jump jump, std::int64_t sessionTime, const std::string& date, MouseNow mouse,
@@ -42,6 +48,17 @@ public:
     // archive. True when the finished games are kept.
     bool end(bool gameFinished);
     Archiver archiver;
+
+    // The journal's reading up to its last line, and that line: where a
+    // checkpoint taken now stands.
+    const JournalReading& reading() const { return read; }
+    const std::string& lastLine() const { return last; }
+    // The checkpoint the game taken over comes back from, if one matched
+    // (taken once).
+    std::optional<FoundCheckpoint> takeResumeCheckpoint() { return std::exchange(resumeFrom, {}); }
+    // A checkpoint of this journal, written whole off this thread.
+    void checkpoint(std::string bytes) { checkpoints.write(path(), std::move(bytes)); }
+    CheckpointWriter checkpoints;
 
 private:
     bool begin(const std::string& path, std::shared_ptr<Descriptor> descriptor,
@@ -53,6 +70,10 @@ private:
     std::int64_t base = 0, adoptedLast = 0;
     int number = 1;          // the game's number since the program's start
     bool gameBegun = false;  // the start's own new game came
+    JournalReading read;     // of every line of the journal so far
+    std::string last;
+    std::int64_t written = 0;  // the journal's length
+    std::optional<FoundCheckpoint> resumeFrom;
 };
 
 // The message, once, when the journal cannot be kept.

@@ -108,6 +108,10 @@ int endStatus(int status);
 // journal and the recording begun (false, said, when the recording cannot
 // be), the game left in progress brought back; the end.
 double steadyNow();
+// The journal's time now, milliseconds; the pointer line it holds back
+// written now.
+std::int64_t journalTimeNow();
+void flushJournalPointer();
 void recordInput(const std::function<void(InputRecorder&, std::int64_t)>& event);
 bool startSession(const Options& options, const std::string& recordPath,
                   const std::string& replayProgram);

@@ -8,25 +8,61 @@
 #include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/script/input_record.h"
+#include "platform/script/remote_event.h"
 #include "platform/window/opl_audio.h"
 #include "platform/window/window.h"
+#include "platform/window/window_remote.h"
+#include "platform/window/window_remote_take.h"
 
-namespace {
-
-void typed(const std::string& key)
+void takeKey(const std::string& key)
 {
-    if (replaying())
-        return;
     pushKey(key);
     recordInput([&](InputRecorder& r, std::int64_t t) { r.key(t, key); });
 }
 
-void buttonsAre(int buttons)
+void takeButtons(int buttons)
 {
-    if (replaying())
-        return;
     mouseButtonsAre(buttons);
     recordInput([&](InputRecorder& r, std::int64_t t) { r.buttons(t, mouseDriver.buttons); });
+}
+
+void takePointer(int x, int y)
+{
+    mouseMovedTo(x, y);
+    recordInput(
+        [](InputRecorder& r, std::int64_t t) { r.pointer(t, mouseDriver.x, mouseDriver.y); });
+}
+
+namespace {
+
+// In a remote game this device's input goes to the game's keeper instead.
+bool remoteTakes(ScriptAction::Kind kind, int x, int y, int buttons, const std::string& key = {})
+{
+    if (windowRemoteRole() == WindowRemoteRole::alone)
+        return false;
+    windowRemoteInput(inputAction(kind, x, y, buttons, key));
+    return true;
+}
+
+void typed(const std::string& key)
+{
+    if (replaying() || remoteTakes(ScriptAction::Kind::key, 0, 0, 0, key))
+        return;
+    takeKey(key);
+}
+
+void buttonsAre(int buttons)
+{
+    if (replaying() || remoteTakes(ScriptAction::Kind::buttons, 0, 0, buttons))
+        return;
+    takeButtons(buttons);
+}
+
+// The buttons this device's mouse holds.
+int heldButtons()
+{
+    return windowRemoteRole() == WindowRemoteRole::alone ? mouseDriver.buttons
+                                                         : windowRemoteButtons();
 }
 
 }  // namespace
@@ -36,14 +72,17 @@ void pointerAt(int windowX, int windowY)
     if (replaying())
         return;
     win.byKeyboard = false;
+    if (windowWords().cursorSquare()) {
+        windowWords().mouseMoved();
+        win.mustPresent = true;
+    }
     int width = 0, height = 0;
     SDL_GetWindowSize(win.window, &width, &height);
     const SDL_Rect rect = windowPictureRect(width, height);
     if (rect.w <= 0 || rect.h <= 0)
         return;
-    const int x = (windowX - rect.x) * 640 / rect.w;
-    const int y = (windowY - rect.y) * 200 / rect.h;
-    mouseMovedTo(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+    const int x = std::clamp((windowX - rect.x) * 640 / rect.w, 0, 639);
+    const int y = std::clamp((windowY - rect.y) * 200 / rect.h, 0, 199);
     // Over a black bar, on every side alike, the game's pointer waits at the
     // picture's nearest edge and the desktop's own pointer shows the mouse.
     const bool over = windowX >= rect.x && windowX < rect.x + rect.w && windowY >= rect.y &&
@@ -52,16 +91,15 @@ void pointerAt(int windowX, int windowY)
         win.overPicture = over;
         SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
     }
-    recordInput(
-        [](InputRecorder& r, std::int64_t t) { r.pointer(t, mouseDriver.x, mouseDriver.y); });
+    if (!remoteTakes(ScriptAction::Kind::pointer, x, y, 0))
+        takePointer(x, y);
 }
 
 void clickAt(const PointerStep& step)
 {
     win.byKeyboard = true;  // no arrow drawn until the mouse moves
-    mouseMovedTo(step.x, step.y);
-    recordInput(
-        [](InputRecorder& r, std::int64_t t) { r.pointer(t, mouseDriver.x, mouseDriver.y); });
+    if (!remoteTakes(ScriptAction::Kind::pointer, step.x, step.y, 0))
+        takePointer(step.x, step.y);
     buttonsAre(step.buttons);
 }
 
@@ -94,6 +132,8 @@ std::string keyOf(const SDL_KeyboardEvent& key)
 
 void handle(const SDL_Event& event)
 {
+    if (windowRemoteWake(event))
+        return;
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_TEXTINPUT:
@@ -125,6 +165,8 @@ void handle(const SDL_Event& event)
         } else if (replaying() ||
                    !windowWords().keyDown(event.key.keysym.sym, event.key.keysym.mod)) {
             typed(keyOf(event.key));
+        } else {
+            win.mustPresent = true;  // the square cursor may have moved
         }
         break;
     case SDL_TEXTINPUT: {
@@ -133,9 +175,12 @@ void handle(const SDL_Event& event)
             break;
         }
         const auto c = static_cast<unsigned char>(event.text.text[0]);
-        if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0' &&
-            (replaying() || !windowWords().typed(static_cast<char>(c))))
-            typed(std::string(1, static_cast<char>(c)));
+        if (c >= 0x20 && c < 0x7F && event.text.text[1] == '\0') {
+            if (replaying() || !windowWords().typed(static_cast<char>(c)))
+                typed(std::string(1, static_cast<char>(c)));
+            else
+                win.mustPresent = true;
+        }
         break;
     }
     case SDL_MOUSEMOTION:
@@ -143,11 +188,11 @@ void handle(const SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
         pointerAt(event.button.x, event.button.y);
-        buttonsAre(mouseDriver.buttons | buttonBit(event.button.button));
+        buttonsAre(heldButtons() | buttonBit(event.button.button));
         break;
     case SDL_MOUSEBUTTONUP:
         pointerAt(event.button.x, event.button.y);
-        buttonsAre(mouseDriver.buttons & ~buttonBit(event.button.button));
+        buttonsAre(heldButtons() & ~buttonBit(event.button.button));
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -216,8 +261,12 @@ void waitFor(Clock::duration longest)
             1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, ms)) {
-            windowLive().inputNow();
-            handle(event);
+            // A remote game's messages are no input of this device's (what
+            // they bring in says so itself).
+            if (!windowRemoteWake(event)) {
+                windowLive().inputNow();
+                handle(event);
+            }
             handlePending();
             presentIfDue();
             return;

@@ -12,6 +12,7 @@
 #include "platform/window/opl_audio.h"
 #include "platform/window/quiet_stderr.h"
 #include "platform/window/window.h"
+#include "platform/window/window_remote.h"
 
 namespace {
 
@@ -44,6 +45,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const Options& options = parsed.options;
+    if (options.remote && !options.join.empty()) {
+        std::fprintf(stderr,
+                     "chess: --remote hosts a game and --join joins one: give one of them\n");
+        return 2;
+    }
     if (options.help) {
         std::fputs(optionsHelp("chess").c_str(), stdout);
         return 0;
@@ -116,6 +122,10 @@ int main(int argc, char** argv)
         openWindow(options, settings);
         windowWords().start(win.window, options.speak);
         checkSetupPictures();
+        if (!windowRemoteBegin(options, {argv, argv + argc})) {
+            closeWindow();
+            return 1;
+        }
         if (!startSession(options, recordPath, replayProgram)) {
             closeWindow();
             return 1;
@@ -131,6 +141,7 @@ int main(int argc, char** argv)
         // the window was closed, or a signal came, before the game began
     }
     endSession();
+    windowRemoteEnd();
     if (win.window && status == 0)
         if (const std::string failed = writeSettings(settingsFile, windowSettings());
             !failed.empty() && !settingsFile.empty())

@@ -128,7 +128,8 @@ void openWindow(const Options& options, const WindowSettings& settings)
     SDL_ShowCursor(SDL_DISABLE);  // the driver draws its own pointer
     SDL_StartTextInput();
     SDL_ShowWindow(win.window);
-    if (options.fullscreen.value_or(settings.fullscreen))
+    // --scale asks for a window: it wins over a full screen remembered.
+    if (options.fullscreen.value_or(options.scale == 0 && settings.fullscreen))
         setFullscreen(true);
     waitUntilExposed();
     present();

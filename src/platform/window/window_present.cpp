@@ -83,6 +83,8 @@ SDL_Rect windowPictureRect(int width, int height)
 void present()
 {
     pictureOfScreen(win.argb.data(), argbOf, win.shownPointerX, win.shownPointerY, !win.byKeyboard);
+    if (const std::optional<int> square = windowWords().cursorSquare())
+        drawSquareFrame(win.argb.data(), *square, argbOf(Rgb6{63, 52, 19}), argbOf(Rgb6{0, 0, 0}));
     if (audioMuted()) {
         drawMuteSign(win.argb.data());
         if (win.shownPointerX >= 0)  // the pointer stays on top

@@ -4,8 +4,6 @@
 #include <cstddef>
 
 #include "platform/machine/control.h"
-#include "platform/machine/screen_text.h"
-#include "platform/program.h"
 
 namespace {
 
@@ -18,49 +16,44 @@ constexpr std::array<int, 6> namingOrder = {4, 5, 3, 2, 1, 0};
 int ownerOf(int code) { return code >= 2 && code <= 13 ? (code % 2 == 1 ? 1 : 2) : 0; }
 int kindOf(int code) { return (code - 2) / 2; }
 std::string kindName(int code) { return kindNames[static_cast<std::size_t>(kindOf(code))]; }
-std::string nameOf(int index) { return squareName(index / 8, index % 8); }
+std::string nameOf(int index) { return spokenSquare(index / 8, index % 8); }
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// A piece of the screen's text: row 1..25, from column 1..40, so many characters.
-std::string textAt(const GameView& view, int row, int column, int count)
-{
-    if (row < 1 || static_cast<std::size_t>(row) > view.text.size())
-        return "";
-    const std::string& line = view.text[static_cast<std::size_t>(row - 1)];
-    if (static_cast<std::size_t>(column - 1) >= line.size())
-        return "";
-    return line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count));
-}
+bool filesAsWords = false;
 
 // The player the panel names as the one to move: '1' or '2', or 0 while no
 // game is on the board (the title, the start-up's text).
 char playerShown(const GameView& view)
 {
-    if (textAt(view, 10, 2, 9) != " Player  ")
+    if (!view.inPlay)
         return 0;
-    const std::string digit = textAt(view, 10, 11, 1);
-    return digit == "1" || digit == "2" ? digit[0] : 0;
+    return view.playerToMove == 2 ? '2' : '1';
 }
-
-bool checkShown(const GameView& view) { return textAt(view, 24, 5, 5) == "Check"; }
 
 const std::string question = "PLAY AGAIN Y / N ?";
-bool questionShown(const GameView& view)
+
+// The winner line the end shows, if it names one.
+std::string winnerLine(const GameView& view)
 {
-    return textAt(view, 24, 1, 40).find(question) != std::string::npos;
+    if (view.winner == 0)
+        return "";
+    return "Check Mate - Player " + std::to_string(view.winner) + " Wins";
 }
 
-// The message line, or the winner line at the end.
-std::string messageShown(const GameView& view) { return trimmed(textAt(view, 2, 14, 27)); }
+// The message line while the last click's refusal stands: once a later click
+// was taken, what the line still shows is of the past.
+std::string messageShown(const GameView& view)
+{
+    const bool shown = view.refused != Refusal::none && view.refused != Refusal::nothingChosen;
+    return shown ? view.message : "";
+}
 
-std::string chosenShown(const GameView& view) { return trimmed(textAt(view, 8, 5, 8)); }
+std::string chosenShown(const GameView& view)
+{
+    if (!view.chosen)
+        return "";
+    const int code = view.board[static_cast<std::size_t>(*view.chosen)];
+    return ownerOf(code) ? kindName(code) + " " + nameOf(*view.chosen) : "";
+}
 
 std::string playerWords(char player) { return std::string("Player ") + player; }
 std::string toMove(char player) { return playerWords(player) + " to move."; }
@@ -146,7 +139,7 @@ std::string sideWords(const GameView& view, int owner)
             for (int row = 7; row >= 0; --row) {
                 const int code = view.board[static_cast<std::size_t>(row * 8 + col)];
                 if (ownerOf(code) == owner && kindOf(code) == kind)
-                    squares.push_back(squareName(row, col));
+                    squares.push_back(spokenSquare(row, col));
             }
         if (!squares.empty())
             kinds.push_back(std::string(squares.size() == 1
@@ -164,6 +157,21 @@ std::string sideWords(const GameView& view, int owner)
 
 }  // namespace
 
+int pieceOwner(int code) { return ownerOf(code); }
+std::string pieceKindName(int code) { return ownerOf(code) ? kindName(code) : ""; }
+
+std::string spokenSquare(int row, int col)
+{
+    static const std::array<const char*, 8> files = {"alfa", "bravo",   "charlie", "delta",
+                                                     "echo", "foxtrot", "golf",    "hotel"};
+    if (!filesAsWords || col < 0 || col > 7)
+        return squareName(row, col);
+    return std::string(files[static_cast<std::size_t>(col)]) + " " + static_cast<char>('8' - row);
+}
+
+void sayFilesAsWords(bool on) { filesAsWords = on; }
+bool filesSaidAsWords() { return filesAsWords; }
+
 std::string squareName(int row, int col)
 {
     return std::string(1, static_cast<char>('a' + col)) + static_cast<char>('8' - row);
@@ -172,11 +180,8 @@ std::string squareName(int row, int col)
 GameView gameViewOf(const ProgramView& program)
 {
     GameView view;
-    view.board = program.board;
-    view.refusals = program.refusals;
-    view.takeBacks = program.takeBacks;
+    static_cast<ProgramView&>(view) = program;
     view.jumps = programJumpCount();
-    view.text = screenTextRows();
     return view;
 }
 
@@ -185,8 +190,14 @@ std::string positionWords(const GameView& view)
     const char player = playerShown(view);
     if (!player)
         return "No game is on the board yet.";
-    std::string words = sideWords(view, 1) + " " + sideWords(view, 2) + " " + toMove(player);
-    if (checkShown(view))
+    std::string words = sideWords(view, 1) + " " + sideWords(view, 2) + " ";
+    if (view.question) {
+        if (const std::string winner = winnerLine(view); !winner.empty())
+            words += winner + ". ";
+        return words + question;
+    }
+    words += toMove(player);
+    if (view.check)
         words += " Check.";
     return words;
 }
@@ -194,15 +205,15 @@ std::string positionWords(const GameView& view)
 std::string panelWords(const GameView& view)
 {
     std::vector<std::string> parts;
-    if (questionShown(view)) {
-        if (const std::string winner = messageShown(view); !winner.empty())
+    if (view.question) {
+        if (const std::string winner = winnerLine(view); !winner.empty())
             parts.push_back(winner);
         parts.push_back(question);
     } else if (const char player = playerShown(view)) {
         parts.push_back(playerWords(player) + " to move");
         if (const std::string chosen = chosenShown(view); !chosen.empty())
             parts.push_back(chosen + " chosen");
-        if (checkShown(view))
+        if (view.check)
             parts.push_back("Check");
         if (const std::string message = messageShown(view); !message.empty())
             parts.push_back(message);
@@ -220,9 +231,9 @@ std::vector<std::string> GameWords::after(const GameView& now)
     last = now;
     const char player = playerShown(now);
     const char playerBefore = before ? playerShown(*before) : 0;
-    if (questionShown(now)) {
-        if (!before || !questionShown(*before)) {
-            if (const std::string winner = messageShown(now); !winner.empty())
+    if (now.question) {
+        if (!before || !before->question) {
+            if (const std::string winner = winnerLine(now); !winner.empty())
                 said.push_back(winner + ".");
             said.push_back(question);
         }
@@ -232,28 +243,46 @@ std::vector<std::string> GameWords::after(const GameView& now)
         return said;
     // A game begins: whose turn it is. (The first words may find a game
     // brought back, or one that began unseen.)
-    if (!before || !playerBefore || before->jumps != now.jumps || questionShown(*before)) {
+    if (!before || !playerBefore || before->jumps != now.jumps || before->question) {
+        played.clear();
         if (before)
             said.push_back("A new game.");
         said.push_back(toMove(player));
-        if (checkShown(now))
+        if (now.check)
             said.push_back("Check.");
         return said;
     }
     const bool moved = before->board != now.board;
-    if (moved)
+    if (moved) {
         said.push_back(moveWords(*before, now, playerBefore));
+        played.push_back(said.back());
+    }
     if (now.takeBacks != before->takeBacks) {
         said.push_back("You can't do that!");
         said.push_back("The move is taken back.");
     } else if (now.refusals != before->refusals) {
         said.push_back("You can't do that!");
     }
-    if (checkShown(now) && (moved || !checkShown(*before)))
+    if (now.check && (moved || !before->check))
         said.push_back("Check.");
     if (moved || player != playerBefore)
         said.push_back(toMove(player));
     return said;
+}
+
+std::vector<std::string> fewerWords(const std::vector<std::string>& said, int own)
+{
+    std::vector<std::string> kept;
+    for (const std::string& sentence : said) {
+        const bool turn = sentence.ends_with(" to move.") && sentence.rfind("Player ", 0) == 0 &&
+                          sentence.size() == std::string("Player 1 to move.").size();
+        const std::string mine = "Player " + std::to_string(own);
+        const bool ownMove = own != 0 && (sentence.rfind(mine + ": ", 0) == 0 ||
+                                          sentence.rfind(mine + " castles", 0) == 0);
+        if (!turn && !ownMove)
+            kept.push_back(sentence);
+    }
+    return kept;
 }
 
 std::optional<std::vector<std::string>> GameTeller::settled(ProgramView (*program)())

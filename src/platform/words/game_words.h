@@ -2,9 +2,9 @@
 // event changed (a move with its capture, castling, taking in passing or
 // promotion, a refusal, a take-back, a check, whose turn it is, the end's
 // winner line and question), where the pieces stand, and what the panel and
-// the message line say. The words are read off what the game shows: its
-// board's cells and the screen's text rows, never worked out from the rules.
-// The page and the window both tell the game with these words.
+// the message line say. The words are read off the game's own view of what
+// it shows (platform/program.h), never off the screen, nor worked out from
+// the rules. The page and the window both tell the game with these words.
 #pragma once
 
 #include <array>
@@ -12,21 +12,29 @@
 #include <string>
 #include <vector>
 
-// What the game shows at one moment.
-struct GameView {
-    std::array<int, 64> board{};    // piece codes, row by row from the top
-    std::vector<std::string> text;  // the screen's 25 text rows of 40 characters
-    unsigned refusals = 0, takeBacks = 0;
-    unsigned jumps = 0;  // new games and restarts so far
+#include "platform/program.h"
+
+// What the game shows at one moment, and how many new games and restarts
+// came before it.
+struct GameView : ProgramView {
+    unsigned jumps = 0;
 };
 
-struct ProgramView;
 // The game's view (programView(), which a host passes on: the game provides
-// it) with the screen's text as it is now.
+// it) as it is now.
 GameView gameViewOf(const ProgramView& program);
 
 // A square's name: column 0 is file a, row 0 (the top, player 2's side) rank 8.
 std::string squareName(int row, int col);
+// A square as the words say it: its name, or with the file said as a word
+// ("alfa 2"), as blind players' tournaments say squares, when that is set.
+std::string spokenSquare(int row, int col);
+void sayFilesAsWords(bool on);
+bool filesSaidAsWords();
+// The player (1 or 2) whose piece a board code is, 0 for an empty square;
+// and the name of its kind ("pawn" .. "queen").
+int pieceOwner(int code);
+std::string pieceKindName(int code);
 
 // Where each player's pieces stand, whose turn it is and a check; before a
 // game is on the board, that there is none yet.
@@ -36,14 +44,22 @@ std::string positionWords(const GameView& view);
 // and the question.
 std::string panelWords(const GameView& view);
 
-// The sentences for what changed from one view to the next.
+// The sentences for what changed from one view to the next, and the moves
+// of the game on the board so far, in their words.
 class GameWords {
 public:
     std::vector<std::string> after(const GameView& now);
+    const std::vector<std::string>& moves() const { return played; }
 
 private:
     std::optional<GameView> last;
+    std::vector<std::string> played;
 };
+
+// Fewer words: only the moves of the player other than `own` (0: none is
+// this device's), refusals, check and the game's questions; not whose turn
+// it is.
+std::vector<std::string> fewerWords(const std::vector<std::string>& said, int own);
 
 // The words of the game as it goes, for a host: it marks when the screen
 // or the input changed, and at a point where the game waits with nothing
@@ -55,6 +71,7 @@ public:
     // view now, which view() then gives.
     std::optional<std::vector<std::string>> settled(ProgramView (*program)());
     const GameView& view() const { return shown; }
+    const std::vector<std::string>& moves() const { return words.moves(); }
 
 private:
     GameWords words;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/words/game_words.h"
+#include "platform/words/written_move.h"
 #include "shared/board_place.h"
 
 namespace {
@@ -42,30 +44,91 @@ TypedMoveReading readTypedMove(std::string_view text)
     return {TypedMove{found[0].row, found[0].col, found[1].row, found[1].col}, ""};
 }
 
-void TypedMoveClicks::play(const TypedMove& move)
+std::string typedMoveProblem(const ProgramView& view, const TypedMove& move)
 {
-    // The centre of a square in the driver's space, which counts half pixels across.
-    const auto centre = [](int row, int col) {
-        const int x =
-            boardPlace::leftInPlay + boardPlace::squareSize * col + boardPlace::squareSize / 2;
-        const int y = boardPlace::top + boardPlace::squareSize * row + boardPlace::squareSize / 2;
-        return PointerStep{2 * x, y, 0};
-    };
-    for (const auto& [square, button] : {std::pair{centre(move.fromRow, move.fromCol), 1},
-                                         std::pair{centre(move.toRow, move.toCol), 2}}) {
-        steps.push_back({square.x, square.y, button});
-        steps.push_back({square.x + 1, square.y, 0});
-    }
+    if (view.question)
+        return "Answer Y or N first.";
+    if (!view.inPlay)
+        return "No game is on the board yet.";
+    const int code = view.board[static_cast<std::size_t>(move.fromRow * 8 + move.fromCol)];
+    const std::string from = spokenSquare(move.fromRow, move.fromCol);
+    const int owner = pieceOwner(code);
+    if (owner == 0)
+        return "There is no piece on " + from + ".";
+    if (owner != view.playerToMove)
+        return "The " + pieceKindName(code) + " on " + from + " is player " +
+               std::to_string(owner) + "'s.";
+    return "";
 }
 
-std::optional<PointerStep> TypedMoveClicks::next()
+std::string TypedMoveClicks::enter(std::string_view text, const ProgramView& view)
+{
+    // Behind a move still being played the board is not yet what it makes it.
+    if (pending()) {
+        whenDone([this, later = std::string(text)](const ProgramView& now) {
+            return enterNow(later, now);
+        });
+        return "";
+    }
+    return enterNow(text, view);
+}
+
+std::string TypedMoveClicks::enterNow(std::string_view text, const ProgramView& view)
+{
+    const TypedMoveReading reading = readWrittenMove(text, view);
+    if (!reading.move)
+        return reading.problem;
+    if (std::string problem = typedMoveProblem(view, *reading.move); !problem.empty())
+        return problem;
+    play(*reading.move);
+    return "";
+}
+
+std::string TypedMoveClicks::late()
+{
+    std::string problem;
+    problem.swap(lateProblem);
+    return problem;
+}
+
+void TypedMoveClicks::click(int row, int col, int button)
+{
+    // The centre of a square in the driver's space, which counts half pixels across.
+    const int x =
+        boardPlace::leftInPlay + boardPlace::squareSize * col + boardPlace::squareSize / 2;
+    const int y = boardPlace::top + boardPlace::squareSize * row + boardPlace::squareSize / 2;
+    steps.push_back({2 * x, y, button});
+    steps.push_back({2 * x + 1, y, 0});
+}
+
+void TypedMoveClicks::play(const TypedMove& move)
+{
+    click(move.fromRow, move.fromCol, 1);
+    click(move.toRow, move.toCol, 2);
+}
+
+std::optional<PointerStep> TypedMoveClicks::next(const ProgramView& view)
 {
     if (pollsSinceStep < quietPolls)
         ++pollsSinceStep;
-    if (steps.empty() || pollsSinceStep < quietPolls)
+    if (pollsSinceStep < quietPolls)
+        return std::nullopt;
+    if (steps.empty() && !waiting.empty()) {
+        const Deferred action = std::move(waiting.front());
+        waiting.pop_front();
+        lateProblem = action(view);
+    }
+    if (steps.empty())
         return std::nullopt;
     pollsSinceStep = 0;
     const PointerStep step = steps.front();
+    if (step.buttons != 0 && (view.awaitingMovement || (alwaysStir && stirs < 2))) {
+        // A half pixel off the press, then the other half: the pointer moves
+        // whichever of them it stood on.
+        ++stirs;
+        return PointerStep{step.x ^ (stirs % 2 == 1 ? 1 : 2), step.y, 0};
+    }
+    stirs = 0;
     steps.pop_front();
     return step;
 }

@@ -1,0 +1,146 @@
+// The messages of a remote game between the device that keeps the game (the
+// host) and the one that follows it (the guest), as the page's remote.js
+// sends them: JSON objects over the data channel. A guest's `hello` (its
+// token, the game it has, how many lines and the hash chain's value at the
+// last), `input` (one script line) and `beat`; a host's `lines` (from line N,
+// in batches), `beat` (the game's time, the lines so far, the question it
+// waits on, the board's digest when the game waits for input) and `full`.
+// Both ends here are plain state: messages in, messages out, the game reached
+// through hooks, so that a test can pair them without a network.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The hash chain of a stream's lines (FNV-1a of each line on the one before),
+// the page's `chain`: two devices agree on the stream up to a line when
+// their values there agree.
+constexpr std::uint32_t chainStart = 2166136261u;
+std::uint32_t chainHash(std::uint32_t before, std::string_view line);
+
+// A game's stream: its lines (the first names the game), with their chain.
+struct StreamLines {
+    std::vector<std::string> lines;
+    std::vector<std::uint32_t> hashes;
+
+    void add(const std::string& line);
+    void reset(const std::vector<std::string>& from);
+    std::string game() const { return lines.empty() ? std::string{} : lines.front(); }
+    std::uint32_t hashAt(std::size_t count) const { return count ? hashes[count - 1] : 0; }
+};
+
+// What was refused of the other device's messages, by why.
+struct RemoteRefusals {
+    int unreadable = 0, notNow = 0, oversized = 0;
+};
+
+// A message to send: on which channel, and whether the channel closes after it.
+struct RemoteOut {
+    int channel = 0;
+    std::string text;
+    bool closeAfter = false;
+};
+
+class RemoteHostEnd {
+public:
+    struct Hooks {
+        // A guest's input line: 0 taken, 1 unreadable, 2 not its to make now.
+        std::function<int(const std::string&)> input;
+        // The token of the device the game is bound to changed (to keep).
+        std::function<void(const std::string&)> bound;
+    };
+    RemoteHostEnd(int guestSide, std::string boundToken, Hooks hooks);
+
+    // A message that came on `channel`.
+    void heard(int channel, const std::string& data);
+    // A channel closed.
+    void closed(int channel);
+    // A line of this device's journal, its time from the game's start.
+    void streamLine(const std::string& line);
+    // The heartbeat: the game's time (-1 unknown), the question it waits on
+    // ({what, side}), the board's digest when it has been quiet since the last.
+    void beat(double at, std::array<int, 2> asks, std::optional<std::uint32_t> board);
+
+    std::vector<RemoteOut> take() { return std::exchange(out, {}); }
+    int guestChannel() const { return guest; }
+    const RemoteRefusals& refusals() const { return refused; }
+    const StreamLines& stream() const { return lines; }
+
+private:
+    void welcome(int channel, const std::string& game, std::int64_t have, std::int64_t hash);
+    void send(int channel, std::string text, bool closeAfter = false);
+
+    int guestSide;
+    std::string token;
+    Hooks hooks;
+    int guest = 0;  // the bound guest's channel, 0 none
+    StreamLines lines;
+    RemoteRefusals refused;
+    std::vector<RemoteOut> out;
+};
+
+class RemoteGuestEnd {
+public:
+    struct Hooks {
+        // A line of the host's stream for the game: 0 taken, else refused.
+        std::function<int(const std::string&)> line;
+        // The host's game is known up to this time (milliseconds).
+        std::function<void(double)> known;
+        // This device's board digest now, when quiet since the last beat.
+        std::function<std::optional<std::uint32_t>()> board;
+        // The stream no longer agrees with what the game played: it must
+        // play the host's stream again from the start.
+        std::function<void()> replayAgain;
+    };
+    RemoteGuestEnd(std::string token, Hooks hooks);
+
+    // The channel to the host opened: the guest says hello.
+    void opened(int channel);
+    void heard(int channel, const std::string& data);
+    // This device's input, for the host.
+    void input(const std::string& line);
+    void beat();
+    // The game began with the lines it had (those it took from here on go
+    // through the hook).
+    void gameBegan() { fed = lines.lines.size(); }
+    // The lines the game has not had yet, through the hook.
+    void feed();
+
+    std::vector<RemoteOut> take() { return std::exchange(out, {}); }
+    int side() const { return mySide; }
+    bool full() const { return isFull; }
+    std::array<int, 2> asks() const { return hostAsks; }
+    const StreamLines& stream() const { return lines; }
+    const RemoteRefusals& refusals() const { return refused; }
+    int outOfStep() const { return differing; }
+
+private:
+    void hello();
+    void send(std::string text);
+
+    std::string token;
+    Hooks hooks;
+    int host = 0;
+    int mySide = 0;
+    bool isFull = false;
+    std::array<int, 2> hostAsks{};
+    StreamLines lines;
+    std::optional<std::size_t> fed;  // how many lines the game has had, once it began
+    int differing = 0;               // beats running whose board digests differed
+    RemoteRefusals refused;
+    std::vector<RemoteOut> out;
+};
+
+// Whether `text` is a token or a game's code: 32 lower-case hexadecimal digits.
+bool remoteCodeLooksRight(std::string_view text);
+// The game's code in a link for the other player ("...#join=CODE", maybe with
+// more after an "&"), or the code alone; empty when there is none.
+std::string remoteCodeOfLink(const std::string& link);
+// 32 random hexadecimal digits.
+std::string randomRemoteCode();
