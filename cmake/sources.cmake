@@ -37,6 +37,7 @@ set(chess_game_sources
 set(chess_machine_sources
   ${chess_top}/src/platform/machine/screen.cpp
   ${chess_top}/src/platform/machine/font8x8.cpp
+  ${chess_top}/src/platform/machine/board_labels.cpp
   ${chess_top}/src/platform/machine/files.cpp
   ${chess_top}/src/platform/machine/find_file.cpp
   ${chess_top}/src/platform/machine/keyboard.cpp

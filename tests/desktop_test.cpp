@@ -47,7 +47,8 @@ std::string describe(const Options& o)
            (o.renderer == Options::Renderer::gpu ? " renderer=gpu" : "") +
            (o.speak ? " speak" : "") + (o.remote ? " remote side=" + std::to_string(o.side) : "") +
            (o.join.empty() ? "" : " join=" + o.join) +
-           (o.remoteConfig.empty() ? "" : " remote-config=" + o.remoteConfig);
+           (o.remoteConfig.empty() ? "" : " remote-config=" + o.remoteConfig) +
+           (o.coordinates ? " coordinates=" + std::to_string(*o.coordinates) : "");
 }
 
 }  // namespace
@@ -79,6 +80,10 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
         {{"--renderer=gpu", "--renderer=software"}, describe(none), ""},
         {{"--speak"}, "help=0 version=0 data= fullscreen=- scale=0 mute=0 speak", ""},
         {{"--speak=yes"}, "", "--speak takes no value"},
+        {{"--coordinates"}, "help=0 version=0 data= fullscreen=- scale=0 mute=0 coordinates=1", ""},
+        {{"--coordinates", "--no-coordinates"},
+         "help=0 version=0 data= fullscreen=- scale=0 mute=0 coordinates=0",
+         ""},
         {{"--renderer", "vulkan"}, "", "--renderer takes software or gpu, not 'vulkan'"},
         {{"--bogus"}, "", "unknown option '--bogus'"},
         {{"-x"}, "", "unknown option '-x'"},
@@ -119,9 +124,10 @@ TEST(Options, EachOptionSetsItsChoiceAndBadCommandLinesSayWhatIsWrong)
 TEST(Options, TheHelpListsEveryOption)
 {
     const std::string help = optionsHelp("chess");
-    for (const char* option : {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window",
-                               "--scale N", "--mute", "--record FILE", "--renderer NAME", "--speak",
-                               "--remote", "--side N", "--join LINK", "--remote-config FILE"})
+    for (const char* option :
+         {"-h, --help", "--version", "--data DIR", "--fullscreen", "--window", "--scale N",
+          "--mute", "--record FILE", "--renderer NAME", "--speak", "--remote", "--side N",
+          "--join LINK", "--remote-config FILE", "--coordinates", "--no-coordinates"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 
@@ -196,6 +202,8 @@ TEST(Settings, MissingOrBrokenFilesGiveTheDefaultsAndWrittenOnesAreReadBack)
         WindowSettings read;
     } cases[] = {
         {"width=800\nheight=600\nfullscreen=1\n", {800, 600, true}},
+        {"width=800\nheight=600\ncoordinates=1\n", {800, 600, false, true}},
+        {"coordinates=2\n", defaults},
         {"# a comment\r\nwidth=800\r\nheight=600\r\nother=5\r\n", {800, 600, false}},
         {"\x01\xff garbage\nwidth\n=\n", defaults},
         {"width=800\n", defaults},                                // no height: the default size
@@ -209,7 +217,7 @@ TEST(Settings, MissingOrBrokenFilesGiveTheDefaultsAndWrittenOnesAreReadBack)
     }
 
     fs::remove_all(scratch.path / "config");
-    const WindowSettings written{1024, 768, true};
+    const WindowSettings written{1024, 768, true, true};
     ASSERT_EQ(writeSettings(file, written), "");  // the directory is made
     EXPECT_EQ(readSettings(file), written);
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), {}), 1);  // no temporary

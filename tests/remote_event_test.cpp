@@ -76,8 +76,11 @@ TEST(RemoteEvent, RebasedLinesCountFromTheGamesStart)
 }
 
 // A stream's events come after the player has used up what it had: it asks
-// its source again, its clock waits at the time the stream is known to, and
-// each event happens at its own time, never late, however the polls fall.
+// its source again, its clock waits before the time the stream is known whole
+// to, and each event happens at its own time, never late, however the polls
+// fall; an event at the latest time known waits until the stream is known
+// past it, since others at that time may still come, and they happen at one
+// poll, as a replay of the whole stream has them.
 TEST(RemoteFollow, TheClockWaitsForTheStreamAndEachEventHappensAtItsTime)
 {
     mouseMovedTo(0, 0);
@@ -99,31 +102,54 @@ TEST(RemoteFollow, TheClockWaitsForTheStreamAndEachEventHappensAtItsTime)
     EXPECT_EQ(player.clock(), origin) << "the clock ran past what the stream is known to";
     EXPECT_TRUE(player.usedUp());
 
-    // The host's heartbeat: known to 300 ms, nothing pending, the clock goes there.
+    // The host's heartbeat: known to 300 ms, nothing pending. While the game is
+    // busy (its pointer readings change) the clock stays; once it waits for
+    // input the clock goes to the last time known whole.
     player.knownUntil = 300;
+    mouseMovedTo(10, 10);
+    player.waitsAfterPointerPoll();
     player.catchUp();
-    EXPECT_EQ(player.clock(), origin + 300);
+    EXPECT_EQ(player.clock(), origin);
+    player.waitsAfterPointerPoll();
+    player.catchUp();
+    EXPECT_EQ(player.clock(), origin + 299);
 
-    // Two events at 450 and 452 ms: each happens once the clock reaches it.
-    for (const auto& [at, x] : {std::pair<std::int64_t, int>{450, 100}, {452, 200}}) {
+    const auto comes = [&](std::int64_t at, ScriptAction::Kind kind, int x, int buttons) {
         ScriptAction action;
         action.atMilliseconds = at;
+        action.kind = kind;
         action.x = x;
         action.y = 50;
+        action.buttons = buttons;
         stream.push_back(action);
-    }
+    };
+    // A move at 450 ms, and a press with a move at 452 ms, told in two parts.
+    comes(450, ScriptAction::Kind::pointer, 100, 0);
+    comes(452, ScriptAction::Kind::pointer, 200, 0);
     player.knownUntil = 452;
     player.refill();
     player.catchUp();  // something is pending: no jump past it
-    EXPECT_EQ(player.clock(), origin + 300);
+    EXPECT_EQ(player.clock(), origin + 299);
     for (int i = 0; i < 1000 && mouseDriver.x != 100; ++i)
         player.poll();
     ASSERT_EQ(mouseDriver.x, 100) << "the stream's event never came";
     EXPECT_EQ(player.clock(), origin + 450);
-    for (int i = 0; i < 1000 && mouseDriver.x != 200; ++i)
+    for (int i = 0; i < 1000; ++i)
         player.poll();
-    ASSERT_EQ(mouseDriver.x, 200);
+    EXPECT_EQ(mouseDriver.x, 100) << "an event at the latest time known happened";
+    EXPECT_EQ(player.clock(), origin + 451);
+    mouseMovedTo(100, 60);
+    EXPECT_FALSE(player.waitsAfterPointerPoll());
+    EXPECT_TRUE(player.waitsForScript()) << "busy, and the next poll's input unknown";
+
+    comes(452, ScriptAction::Kind::buttons, 0, 1);
+    player.knownUntil = 453;  // the host's next beat
+    EXPECT_FALSE(player.waitsForScript());
+    player.poll();
     EXPECT_EQ(player.clock(), origin + 452);
+    EXPECT_EQ(mouseDriver.x, 200);
+    EXPECT_EQ(mouseDriver.buttons, 1)
+        << "the press at 452 ms came at the poll of the move beside it";
     for (int i = 0; i < 50; ++i)
         player.poll();
     EXPECT_EQ(player.clock(), origin + 452);

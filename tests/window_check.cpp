@@ -1,8 +1,10 @@
 // window-check: compares squares of a window dump (an X window dump, as xwd
 // writes it) with a screenshot of the game's screen (an indexed PNG).
-//   window-check WINDOW.xwd SCREEN.png ROW,COL [ROW,COL ...]
+//   window-check [--labels] WINDOW.xwd SCREEN.png ROW,COL|labels [...]
 // For each board square, every screen pixel's colour is sampled at its
-// centre in the window's 4:3 picture; exit status 0 when all match.
+// centre in the window's 4:3 picture; exit status 0 when all match. With
+// --labels the picture leaves a margin for the board's coordinates, and
+// the argument labels checks that each of their dots is drawn there.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <png.h>
 #include <string>
 #include <vector>
+
+#include "platform/machine/board_labels.h"
 
 namespace {
 
@@ -91,21 +95,33 @@ bool close(std::uint32_t a, std::uint32_t b)
 int main(int argc, char** argv)
 {
     Image window, screen;
+    const bool labels = argc > 1 && std::string(argv[1]) == "--labels";
+    if (labels) {
+        ++argv;
+        --argc;
+    }
     if (argc < 4 || !readWindowDump(argv[1], window) || !readScreenshot(argv[2], screen) ||
         screen.width != 320 || screen.height != 200) {
         std::fprintf(stderr, "usage: window-check WINDOW.xwd SCREEN.png ROW,COL|at:X,Y ...\n");
         return 2;
     }
-    // The 4:3 picture, centred in the window with black bars.
-    int w = window.width, h = window.width * 3 / 4;
-    if (h > window.height) {
-        h = window.height;
-        w = window.height * 4 / 3;
-    }
-    const int left = (window.width - w) / 2, top = (window.height - h) / 2;
+    // The 4:3 picture, with black bars and perhaps the labels' margin.
+    const PictureRect picture = labelledPictureRect(window.width, window.height, labels);
+    const int w = picture.w, h = picture.h, left = picture.x, top = picture.y;
     int wrong = 0;
     for (int i = 3; i < argc; ++i) {
         int row = 0, col = 0;
+        if (std::string(argv[i]) == "labels") {
+            const std::vector<PictureRect> dots = labelDots(window.width, window.height);
+            for (const PictureRect& d : dots) {
+                const std::uint32_t seen = window.at(d.x + d.w / 2, d.y + d.h / 2);
+                if (!close(seen, labelColour & 0xFFFFFF) && wrong++ < 5)
+                    std::fprintf(stderr, "label dot at (%d, %d): window %06x\n", d.x, d.y, seen);
+            }
+            if (dots.empty() && wrong++ < 5)
+                std::fprintf(stderr, "no room for the labels\n");
+            continue;
+        }
         // at:X,Y prints the window's colour at screen pixel (X, Y), compares nothing.
         if (std::sscanf(argv[i], "at:%d,%d", &col, &row) == 2) {
             if (col < 0 || col >= 320 || row < 0 || row >= 200)

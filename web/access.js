@@ -139,23 +139,28 @@
     window.chessAccess.relayout();
   });
 
-  function boardView(width, height, barSize) {
+  // `margin`: the room kept to the board's right and below it for its
+  // coordinates.
+  function boardView(width, height, barSize, margin = 0) {
     const upright = height >= width;
-    const [w, h] = upright ? [width, height - barSize.below] : [width - barSize.beside, height];
+    const [w, h] = upright ? [width - margin, height - barSize.below - margin]
+      : [width - barSize.beside - margin, height - margin];
     let across = Math.min(w / board.side, h / (board.side * pixelHeight));  // CSS px a pixel
     if (across * 20 < fingerSquare) across = Math.min(w / board.side, fingerSquare / 20);
     const down = Math.min(h / board.side, across * pixelHeight);
     const boardWidth = Math.floor(board.side * across), boardHeight = Math.floor(board.side * down);
     const left = Math.floor((w - boardWidth) / 2);
-    const top = upright ? 0 : Math.floor((height - boardHeight) / 2);
+    const top = upright ? 0 : Math.floor((height - boardHeight - margin) / 2);
     const long = 320 * across, short = 200 * down;
     const canvasLeft = left - board.left * across, canvasTop = top - board.top * down;
     const px = (value) => value + 'px';
     const right = 320 - board.left - board.side, bottom = 200 - board.top - board.side;
     return {
       beside: !upright,
-      bar: upright ? { left: '0', top: px(boardHeight), width: px(width), height: px(height - boardHeight) }
-        : { left: px(left + boardWidth), top: '0', width: px(width - left - boardWidth), height: px(height) },
+      bar: upright ? { left: '0', top: px(boardHeight + margin), width: px(width),
+                       height: px(height - boardHeight - margin) }
+        : { left: px(left + boardWidth + margin), top: '0', width: px(width - left - boardWidth - margin),
+            height: px(height) },
       canvas: { left: px(canvasLeft), top: px(canvasTop), width: px(long), height: px(short), transform: '',
                 clipPath: `inset(${px(board.top * down)} ${px(right * across)} ${px(bottom * down)} ` +
                           `${px(board.left * across)})` },

@@ -3,6 +3,7 @@
 import { bar, canvas } from './page-elements.js';
 import { showControls } from './page-controls.js';
 import { draw } from './page-picture.js';
+import { coordinatesMargin, onCoordinatesChange, placeCoordinates } from './page-coordinates.js';
 
 // Touch mode: the keys as buttons and the tap hint. A screen whose main
 // pointer is a finger starts in it, the first touch turns it on, and a key
@@ -38,6 +39,8 @@ function fit(width, height) {
 export function layout() {
   const width = window.innerWidth, height = window.innerHeight;
   const bare = document.fullscreenElement && !touchMode;  // full screen with a mouse: the picture alone
+  // Room for the board's coordinates beside the picture, when they are shown.
+  const margin = bare ? 0 : coordinatesMargin(fit(width, height).long);
   bar.hidden = bare;
   // A finger needs squares larger than the whole picture can give on a
   // phone: there the board alone fills the page (access.js).
@@ -47,31 +50,37 @@ export function layout() {
   bar.classList.remove('beside');
   Object.assign(bar.style, { left: '0', top: '0', width: width + 'px', height: 'auto' });
   const size = { below: Math.max(48, bar.offsetHeight), beside: barBeside[touchMode ? 'touch' : 'mouse'] };
-  const below = fit(width, height - size.below), beside = fit(width - size.beside, height);
+  const below = fit(width - margin, height - size.below - margin);
+  const beside = fit(width - size.beside - margin, height - margin);
   const place = bare ? null : beside.long > below.long ? 'beside' : 'below';
   const chosen = bare ? fit(width, height) : place === 'beside' ? beside : below;
   const [w, h] = chosen.turned ? [chosen.short, chosen.long] : [chosen.long, chosen.short];
   let left, top;
   if (boardView) {
-    const view = window.chessAccess.boardView(width, height, size);
+    const view = window.chessAccess.boardView(width, height, size, margin);
     Object.assign(bar.style, view.bar);
     bar.classList.toggle('beside', view.beside);
     picture = view.picture;
     Object.assign(canvas.style, view.canvas);
     scaleCanvas(picture.long, picture.short);
+    placeCoordinates(picture, true, margin);
     return;
   }
   canvas.style.clipPath = '';
+  // The labels go below the picture and to its right, or to its left when
+  // it is turned (its bottom edge is there).
+  const before = chosen.turned ? margin : 0;
   if (place === 'beside') {
-    left = Math.floor((width - size.beside - w) / 2);
-    top = Math.floor((height - h) / 2);
-    Object.assign(bar.style, { left: left + w + 'px', top: '0', width: width - left - w + 'px',
+    left = Math.floor((width - size.beside - w - margin) / 2) + before;
+    top = Math.floor((height - h - margin) / 2);
+    const end = left + w + margin - before;
+    Object.assign(bar.style, { left: end + 'px', top: '0', width: width - end + 'px',
                                height: height + 'px' });
   } else {
-    left = Math.floor((width - w) / 2);
+    left = Math.floor((width - w - margin) / 2) + before;
     top = bare ? Math.floor((height - h) / 2) : 0;
-    Object.assign(bar.style, { left: '0', top: h + 'px', width: width + 'px',
-                               height: height - h + 'px' });
+    Object.assign(bar.style, { left: '0', top: h + margin + 'px', width: width + 'px',
+                               height: height - h - margin + 'px' });
   }
   bar.classList.toggle('beside', place === 'beside');
   picture = { x: left + w / 2, y: top + h / 2, long: chosen.long, short: chosen.short,
@@ -82,7 +91,9 @@ export function layout() {
     transform: chosen.turned ? 'rotate(90deg)' : '',
   });
   scaleCanvas(chosen.long, chosen.short);
+  placeCoordinates(picture, false, margin);
 }
+onCoordinatesChange(() => layout());
 
 // The canvas is a whole multiple of the screen, drawn with sharp pixels,
 // and the browser scales it smoothly to the picture's size.

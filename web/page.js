@@ -3,7 +3,8 @@
 // the game the page's functions. The rest is in the files it imports, one a
 // job: the page's elements (page-elements.js), its failures and notices
 // (page-failures.js), the layout of the picture and the bar for any screen
-// (page-layout.js), the pictures the game hands over (page-picture.js), the
+// (page-layout.js) with the board's coordinates beside the picture
+// (page-coordinates.js), the pictures the game hands over (page-picture.js), the
 // game's waits until a timer or an input event ends them (page-waits.js), the
 // FM chip's register writes played through an AudioWorklet (page-sound.js),
 // the journal (page-journal.js) and one tab at a time (page-tabs.js), taps

@@ -276,10 +276,16 @@
   }
 
   // A line of this device's journal (from the game): the stream goes on.
+  // A beat follows each line at once: the guest knows the stream whole only
+  // before the latest time it was told (an event at that time may have others
+  // beside it still to come), so without it the line's event would wait for
+  // the next heartbeat.
+  let soonBeat = 0;
   function hostStream(line) {
     if (/^at 0\.000 # start /.test(line)) streamReset([line]);
     else streamAdd(line);
     send({ k: 'lines', game: gameOf(), side: other(), from: stream.lines.length - 1, lines: [line] });
+    if (!soonBeat) soonBeat = setTimeout(() => { soonBeat = 0; hostBeat(); }, 2);
   }
 
   function hostBeat() {
@@ -288,15 +294,17 @@
            took: [took.s, took.n] });
   }
 
-  // The board's digest, when the game has been waiting for input since the
-  // last beat with no line of the stream since (else null): the two devices'
-  // digests at the same line must agree.
+  // The board's digest, when the game has polled twice with nothing pending
+  // since the stream last grew, no line since the last beat (else null): the
+  // two devices' digests at the same line must agree. Counted from the
+  // stream's last line, not from the last beat, as a game that waits long
+  // for input polls about once a second.
   let quiet = { polls: -1, lines: -1 };
   function quietBoard() {
     const polls = window.chessIdlePolls ? window.chessIdlePolls() : 0;
     const lines = role === 'host' ? stream.lines.length : loaded;
-    const still = running() && polls >= quiet.polls + 2 && lines === quiet.lines;
-    quiet = { polls, lines };
+    if (lines !== quiet.lines) quiet = { polls, lines };
+    const still = running() && polls >= quiet.polls + 2;
     return still ? window.Module._webRemoteDigest() : null;
   }
 

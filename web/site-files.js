@@ -5,8 +5,8 @@
 //   node site-files.js scripts|offline|compressed   (one name a line)
 'use strict';
 
-const scripts = ['page.js', 'page-elements.js', 'page-failures.js', 'page-layout.js', 'page-picture.js',
-                 'page-waits.js', 'page-sound.js', 'page-sound-fallback.js', 'page-journal.js', 'page-tabs.js', 'page-touch.js',
+const scripts = ['page.js', 'page-elements.js', 'page-failures.js', 'page-layout.js', 'page-coordinates.js',
+                 'page-picture.js', 'page-waits.js', 'page-sound.js', 'page-sound-fallback.js', 'page-journal.js', 'page-tabs.js', 'page-touch.js',
                  'page-controls.js', 'page-end.js', 'page-fullscreen.js', 'page-offline.js'];
 const offline = ['index.html', ...scripts, 'access.js', 'chess.js', 'chess.wasm', 'chess.data',
                  'opl-worklet.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'remote.js',

@@ -40,7 +40,10 @@ async function main() {
   const start = replayed('start', '');
   const moved = replayed('moved', moves);
   const refused = replayed('refused', moves + refusal);
-  const question = replayed('question', moves + refusal + 'key esc\n');
+  // The message line ages by the seconds the game sees: the question comes
+  // once it has, on the page as in the replay, however long the page took.
+  const aged = replayed('aged', moves + refusal + 'wait 5\n');
+  const question = replayed('question', moves + refusal + 'wait 5\nkey esc\n');
   assert.match(refused.report.messageText, /You can't do that!/);
   const messageRow = textRow(refused.report, "You can't do that!");
   const questionRow = textRow(question.report, 'PLAY AGAIN Y / N ?');
@@ -115,6 +118,7 @@ async function main() {
     }
 
     // Esc gives up, the question comes; N ends the game.
+    await waitToShow(page, 'the message line aged', aged, [], [rightOfPanel(messageRow)]);
     await page.keyboard.press('Escape');
     await waitToShow(page, 'the question', question, [], [rightOfPanel(questionRow)]);
     await page.keyboard.press('n');

@@ -22,13 +22,26 @@ set -euo pipefail
 if [ "${IN_NETNS_INSIDE:-}" = setup ]; then
   # Inside the new namespace: the links, then the command.
   shift
+  # No IPv6: its addresses come a moment after the links, and a browser that
+  # sees the network change then drops the page's requests.
+  for knob in /proc/sys/net/ipv6/conf/all/disable_ipv6 /proc/sys/net/ipv6/conf/default/disable_ipv6; do
+    [ -w "$knob" ] && echo 1 > "$knob"
+  done
   ip link set lo up
   ip link add web0 type veth peer name web1
+  ip link set web0 addrgenmode none 2> /dev/null || true
+  ip link set web1 addrgenmode none 2> /dev/null || true
   ip addr add 10.231.0.1/24 dev web0
   ip addr add 10.231.0.2/24 dev web1
   ip link set web0 up
   ip link set web1 up
   ip route add default via 10.231.0.2 dev web0
+  # The command starts once both ends are up, with every address settled.
+  for _ in $(seq 500); do
+    [ "$(ip -o link show up | grep -c 'web[01]@.* state UP ')" = 2 ] &&
+      [ -z "$(ip addr show tentative)" ] && break
+    sleep 0.01
+  done
   export IN_NETNS_INSIDE=1
   exec "$@"
 fi

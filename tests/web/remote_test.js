@@ -156,15 +156,19 @@ async function main() {
     // A guest whose game goes out of step (here: a new game pushed into its
     // game, which the host never started) sees its board differ from the
     // host's, plays the stream again from the start, and agrees again.
+    // (A move first, which ends what is left of the last click, so that the
+    // key is not taken as part of it; and a heartbeat past both, since the
+    // stream is known whole only before its latest time.)
     await guest.evaluate(() => {
-      for (const line of ['key n', 'pointer 100 100']) {
-        const bytes = new TextEncoder().encode(`at 99999.000 ${line}`);
+      for (const line of ['at 99999.000 pointer 100 100', 'at 99999.100 key n']) {
+        const bytes = new TextEncoder().encode(line);
         const memory = Module._malloc(bytes.length + 1);
         Module.HEAPU8.set(bytes, memory);
         Module.HEAPU8[memory + bytes.length] = 0;
         Module._webRemoteLine(memory);
         Module._free(memory);
       }
+      Module._webRemoteKnown(100004000);
     });
     await guest.waitForFunction(() => window.chessRemoteState && window.chessRemoteState().outOfStep === 1,
                                 null, { timeout: 20000 });

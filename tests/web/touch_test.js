@@ -93,7 +93,8 @@ async function playOn(browser, device, site, game, shots) {
     assert.equal(await boardViewShown(page), !!device.boardView, `${device.name}: the board view`);
     if (device.boardView) {
       box = await boardBox(page);
-      assert.ok(Math.abs(box.width - width) <= 1, `${device.name}: the board is ${box.width} wide`);
+      // The page's width, less the margin for the ranks beside the board.
+      assert.ok(box.width <= width + 1 && box.width >= width - 30, `${device.name}: the board is ${box.width} wide`);
     } else {
       const [long, short] = width > height ? [box.width, box.height] : [box.height, box.width];
       assert.ok(Math.abs(long / short - 4 / 3) < 0.01, `${device.name}: the picture is ${box.width}x${box.height}`);

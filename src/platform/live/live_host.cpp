@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/host.h"
+#include "platform/machine/keyboard.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/script/input_record.h"
 
@@ -92,12 +93,21 @@ bool followPoll(InputPoll what, std::int64_t knownUntil)
     return replay->usedUp();
 }
 
+bool followWaitsForStream(std::int64_t knownUntil)
+{
+    replay->refill();
+    replay->knownUntil = knownUntil;
+    replay->catchUp();
+    return replay->waitsForScript();
+}
+
 bool followWaitsForKey(std::int64_t knownUntil)
 {
     replay->refill();
     replay->knownUntil = knownUntil;
     replay->catchUp();
-    return replay->waitsForKey();
+    // Nothing can happen before more of the stream is known: as good as no key.
+    return replay->waitsForKey() || (!replay->nextPollKnown() && !keyWaiting());
 }
 
 void replayPause(int milliseconds) { replay->pause(milliseconds); }

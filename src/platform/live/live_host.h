@@ -53,6 +53,11 @@ bool following();
 // An input poll while following: what is due happens. True when nothing is
 // pending: the host may sleep until more of the stream comes.
 bool followPoll(InputPoll what, std::int64_t knownUntil);
+// Before an input poll while following: true while the game is busy with the
+// input it was given and the stream is not yet known whole as far as the next
+// poll; the host waits for more of it then, so that the game sees each event
+// at the poll where a replay of the whole stream shows it.
+bool followWaitsForStream(std::int64_t knownUntil);
 // A key wait while following: true when nothing is pending and no key waits.
 bool followWaitsForKey(std::int64_t knownUntil);
 

@@ -26,9 +26,14 @@ ScriptPlayer::ScriptPlayer(ScriptSource source, std::int64_t clock)
     next = this->source ? this->source() : std::nullopt;
 }
 
+bool ScriptPlayer::nextPollKnown() const
+{
+    return !origin || !knownUntil || now - *origin + scriptPollMilliseconds < *knownUntil;
+}
+
 void ScriptPlayer::poll()
 {
-    if (!origin || !knownUntil || now - *origin < *knownUntil)
+    if (nextPollKnown())
         now += scriptPollMilliseconds;
     if (!origin) {
         if (originClock)
@@ -63,6 +68,7 @@ bool ScriptPlayer::waitsAfterPointerPoll()
                           mouseDriver.buttons | mouseDriver.pressedUnseen, keysTaken()};
     const bool unchanged = lastReading && *lastReading == reading && !keyWaiting();
     lastReading = reading;
+    readingUnchanged = unchanged;
     if (unchanged && usedUp())
         return true;
     // One more unchanged poll with actions still to come.
@@ -103,6 +109,6 @@ void ScriptPlayer::refill()
 
 void ScriptPlayer::catchUp()
 {
-    if (origin && knownUntil && !next)
-        now = std::max(now, *origin + *knownUntil);
+    if (origin && knownUntil && !next && readingUnchanged)
+        now = std::max(now, *origin + *knownUntil - scriptPollMilliseconds);
 }

@@ -42,12 +42,23 @@ public:
     // A live source (the other device's stream in a remote game) may have
     // nothing yet: once used up, it is asked again here.
     void refill();
-    // For a live source: the script time (milliseconds) up to which the
-    // script is known. Polls move the clock no further than that, so that an
-    // action still to come is never late; `catchUp` moves it there at once
-    // while nothing is pending.
+    // For a live source: the script time (milliseconds) before which the
+    // script is known whole (an action at that time may have others beside
+    // it still to come). A poll moves the clock on only to a time before it,
+    // so that the program sees each action at the poll a replay of the whole
+    // script shows it at; `nextPollKnown` says whether the next poll can, and
+    // a host waits for more of the script while it cannot. `catchUp` moves
+    // the clock there at once while nothing is pending and the program waits
+    // for input (its last two pointer readings alike), where a replay
+    // shortens an idle stretch too.
     std::optional<std::int64_t> knownUntil;
+    bool nextPollKnown() const;
     void catchUp();
+    // For a live source: the program is busy with the input it was given (its
+    // last two pointer readings differ) and the next poll's input is not yet
+    // known whole, so the host waits for more of the script rather than let
+    // the program poll on a clock that cannot move.
+    bool waitsForScript() const { return !nextPollKnown() && !readingUnchanged; }
 
     // Whether long idle stretches are shortened (on by default); the
     // program cannot tell.
@@ -85,6 +96,7 @@ private:
     std::int64_t now;
     std::optional<std::int64_t> origin;  // clock time at which the script began
     std::optional<Reading> lastReading;
+    bool readingUnchanged = false;  // the last pointer poll saw what the one before did
     std::size_t made = 0;
 };
 

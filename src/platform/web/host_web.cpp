@@ -32,6 +32,8 @@ void hostPollInput(InputPoll what)
         followStream(what);
         return;
     }
+    if (what == InputPoll::pointer)
+        remotePointerPolled();
     page.journal.polled();
     live().poll(what);
     presentIfDue();

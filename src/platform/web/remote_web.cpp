@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <string>
 
 #include "platform/live/live_host.h"
@@ -42,6 +43,12 @@ struct Remote {
     // Who holds which buttons, and the new game or the play-again answer one
     // side asked for, waiting for the other's (platform/remote/remote_rule.h).
     RemoteRuleState rule;
+    // A host's events held back: a press (or release) that came right after
+    // a move waits until the game has read the move, and what came after it
+    // waits behind it (see takeOrHold).
+    std::deque<ScriptAction> held;
+    bool moveRead = true;
+    double moveAt = 0;
     // A host's stream, and a guest's.
     HostStream hostStream;
     GuestStream guestStream;
@@ -56,6 +63,33 @@ void ruleIs(const RemoteRuleState& next)
     remote.rule = next;
     if (told)
         webRemoteAsks(static_cast<int>(next.asked), next.askedBy);
+}
+
+// A press that comes right after a move, before the game has read the move
+// (a tap: the pointer put down there with the finger), is taken once the
+// game has read the move, and at least this long after it, so that the
+// journal's times tell a replay of it to read the move first too: a replay's
+// clock moves a millisecond a poll, and the game reads the pointer at least
+// every third poll. Without it the host's game could see the move end what
+// was left of the last click and the press count, while a replay saw both at
+// one read and took the press as part of the last click.
+constexpr double pressAfterMoveMilliseconds = 3;
+
+void takeOrHold(const ScriptAction& action)
+{
+    if (action.kind == ScriptAction::Kind::pointer && remote.held.empty()) {
+        remote.host.take(action);
+        remote.moveRead = false;
+        remote.moveAt = emscripten_get_now();
+        return;
+    }
+    const bool moveBehind =
+        remote.moveRead && emscripten_get_now() - remote.moveAt >= pressAfterMoveMilliseconds;
+    if (remote.held.empty() && (moveBehind || action.kind == ScriptAction::Kind::key)) {
+        remote.host.take(action);
+        return;
+    }
+    remote.held.push_back(action);
 }
 
 // An event from `side` at the host, as the rule of who may act decides:
@@ -86,7 +120,7 @@ bool takeFrom(int side, const ScriptAction& action)
         ScriptAction taken = action;
         if (action.kind == ScriptAction::Kind::buttons)
             taken.buttons = decision.buttons;
-        remote.host.take(taken);
+        takeOrHold(taken);
     }
     return true;
 }
@@ -104,6 +138,26 @@ void remoteBegin(RemoteHost host)
 }
 
 RemoteRole remoteRole() { return remote.role; }
+
+void remotePointerPolled()
+{
+    if (remote.role != RemoteRole::host)
+        return;
+    // The game read the move at an earlier poll: what waited for it comes now,
+    // up to the next move, which waits for a read of its own.
+    if (remote.moveRead && emscripten_get_now() - remote.moveAt >= pressAfterMoveMilliseconds) {
+        while (!remote.held.empty()) {
+            const ScriptAction action = remote.held.front();
+            remote.held.pop_front();
+            remote.host.take(action);
+            if (action.kind == ScriptAction::Kind::pointer) {
+                remote.moveAt = emscripten_get_now();
+                break;
+            }
+        }
+    }
+    remote.moveRead = true;  // this poll's read sees the last move
+}
 
 int remoteSide() { return remote.role == RemoteRole::alone ? 0 : remote.side; }
 
@@ -166,12 +220,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteLine(const char* line)
 // The guest: the host's game is known up to this time (a heartbeat's).
 extern "C" EMSCRIPTEN_KEEPALIVE void webRemoteKnown(double milliseconds)
 {
-    if (remote.role == RemoteRole::guest)
+    if (remote.role == RemoteRole::guest) {
         remote.guestStream.known(milliseconds);
+        if (remote.host.knownFurther)
+            remote.host.knownFurther();
+    }
 }
 
-// The host: its game's time now, milliseconds from the game's start; -1
-// while its game is brought back from the journal (its time is not yet known).
+// The host: its game's time now, milliseconds from the game's start, for a
+// heartbeat: every line after it comes at this time or later, so that the
+// guest knows the stream whole before it. -1 while its game is brought back
+// from the journal (its time is not yet known).
 extern "C" EMSCRIPTEN_KEEPALIVE double webRemoteTime()
 {
     if (replaying())

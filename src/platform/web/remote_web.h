@@ -25,11 +25,17 @@ struct RemoteHost {
     std::function<std::int64_t()> journalTime;
     // Wakes the game (a guest: more of the stream came).
     std::function<void()> wake;
+    // Wakes a guest's game that waits for the stream to be known further (a
+    // heartbeat came), with no input event counted.
+    std::function<void()> knownFurther;
 };
 
 // Asks the page whether this device plays a remote game, and which side.
 void remoteBegin(RemoteHost host);
 RemoteRole remoteRole();
+// A host's game is about to read the pointer: a press held back until the
+// game had read the move before it is taken now.
+void remotePointerPolled();
 // The side this device plays in a remote game (1 or 2), 0 alone.
 int remoteSide();
 // An input event made on this device, when it plays a remote game: a guest

@@ -30,6 +30,11 @@ void goFollow()
 // is pending it sleeps as a live page does, until more of the stream comes.
 void followStream(InputPoll what)
 {
+    // A line or the host's heartbeat wakes it.
+    while (followWaitsForStream(remoteKnownUntil())) {
+        presentIfDue();
+        webWait(50);
+    }
     const bool nothingPending = followPoll(what, remoteKnownUntil());
     // Caught up with the stream: its words are told, and a move typed here
     // goes to the host click by click, as taps do.

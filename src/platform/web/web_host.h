@@ -37,6 +37,8 @@ extern "C" {
 void webWait(int ms) EM_IMPORT(webWait);
 // The game polls for input and nothing is pending (web_waits.cpp).
 void webIdle() EM_IMPORT(webIdle);
+// Ends a sleep at once (web_waits.cpp).
+void webWake() EM_IMPORT(webWake);
 // Whether the page is played by touch (web_mouse.cpp).
 int webTouchMode() EM_IMPORT(webTouchMode);
 // The game in words (web_words.cpp).

@@ -33,7 +33,10 @@ void listen()
 int main()
 {
     listen();
-    remoteBegin({.take = takeInput, .journalTime = journalTime, .wake = inputCame});
+    remoteBegin({.take = takeInput,
+                 .journalTime = journalTime,
+                 .wake = inputCame,
+                 .knownFurther = webWake});
     startJournal();
     watchProgramJumps(markJump);
     std::string fatal;

@@ -58,6 +58,17 @@ const std::vector<Row>& optionTable()
         {"--speak", nullptr,
          "read each move and the game's messages aloud through speech-dispatcher",
          [](Options& o, const std::string&) { return setFlag(o.speak); }},
+        {"--coordinates", nullptr,
+         "show a-h under the board and 1-8 beside it, outside the picture",
+         [](Options& o, const std::string&) {
+             o.coordinates = true;
+             return std::string();
+         }},
+        {"--no-coordinates", nullptr, "show the picture alone, without them",
+         [](Options& o, const std::string&) {
+             o.coordinates = false;
+             return std::string();
+         }},
         {"--new", nullptr, "start a new game, not the one left in progress",
          [](Options& o, const std::string&) { return setFlag(o.newGame); }},
         {"--record", "FILE", "write the session's input to FILE as a script for chess-replay",
@@ -111,12 +122,14 @@ std::string optionsHelp(const std::string& program)
         " [OPTION...]\n"
         "A chess game for two players at one screen, in the style of an early-90s VGA game.\n\n";
     text += optionLines(optionTable());
-    text += "\nOf --fullscreen and --window the last one given wins.\n"
+    text += "\nOf --fullscreen and --window, and of --coordinates and --no-coordinates, the last\n"
+            "one given wins.\n"
             "Keys: Alt+Enter full screen, Alt+M sound on/off, N new game, Esc give up;\n"
             "a move typed as its squares or as written (e2e4, Qh4+; Backspace corrects) and\n"
             "Enter plays it; the arrows walk the board, Enter or Space chooses and places;\n"
             "L the last move, ?e4 ?n ?h and Enter ask the board; with --speak, P reads out\n"
             "where the pieces stand, Ctrl stops the speech, F2 files as words, F3 fewer words.\n"
-            "Settings (window size, full screen) are kept in $XDG_CONFIG_HOME/chess/settings.\n";
+            "Settings (window size, full screen, coordinates) are kept in "
+            "$XDG_CONFIG_HOME/chess/settings.\n";
     return text;
 }

@@ -15,8 +15,11 @@ struct Options {
     int scale = 0;                   // --scale N; 0: as last time
     bool mute = false;               // --mute
     bool speak = false;              // --speak: the game read aloud
-    bool newGame = false;            // --new: the game left in progress is not brought back
-    std::string recordPath;          // --record FILE; empty: no recording
+    // --coordinates / --no-coordinates: a to h and 1 to 8 beside the
+    // picture; unset: as last time
+    std::optional<bool> coordinates;
+    bool newGame = false;    // --new: the game left in progress is not brought back
+    std::string recordPath;  // --record FILE; empty: no recording
     // A remote game: hosted here (--remote, this device playing --side), or
     // joined (--join LINK); --remote-config FILE names its servers.
     bool remote = false;

@@ -59,6 +59,8 @@ WindowSettings readSettings(const fs::path& file, std::string* problem)
             height = value;
         else if (name == "fullscreen" && (value == 0 || value == 1))
             settings.fullscreen = value == 1;
+        else if (name == "coordinates" && (value == 0 || value == 1))
+            settings.coordinates = value == 1;
     }
     if (width >= smallestWindowWidth && height >= smallestWindowHeight &&
         width <= largestWindowSide && height <= largestWindowSide) {
@@ -78,6 +80,7 @@ std::string writeSettings(const fs::path& file, const WindowSettings& settings)
     text << "# The chess window as it was last left.\n"
          << "width=" << settings.width << "\n"
          << "height=" << settings.height << "\n"
-         << "fullscreen=" << (settings.fullscreen ? 1 : 0) << "\n";
+         << "fullscreen=" << (settings.fullscreen ? 1 : 0) << "\n"
+         << "coordinates=" << (settings.coordinates ? 1 : 0) << "\n";
     return writeWholeFile(file.string(), text.str());
 }

@@ -1,4 +1,5 @@
-// The window as it was last left (its size, full screen or not), kept between
+// The window as it was last left (its size, full screen or not, the board's
+// coordinates shown or not), kept between
 // starts in a small text file. A missing or broken file gives the defaults.
 #pragma once
 
@@ -8,6 +9,7 @@
 struct WindowSettings {
     int width = 0, height = 0;  // 0: the default size
     bool fullscreen = false;
+    bool coordinates = false;  // the board's coordinates beside the picture
     bool operator==(const WindowSettings&) const = default;
 };
 

@@ -59,7 +59,7 @@ void SurfacePicture::layOut(int newWidth, int newHeight)
 {
     width = newWidth;
     height = newHeight;
-    rect = pictureRect(width, height);
+    rect = labelledPictureRect(width, height, labels);
     const int scale = std::max(
         {1, (rect.w + screenWidth - 1) / screenWidth, (rect.h + screenHeight - 1) / screenHeight});
     columns = taps(screenWidth, rect.w, scale);
@@ -112,6 +112,11 @@ void SurfacePicture::present(SDL_Window* window, const std::uint32_t* argb, bool
     if (whole)
         for (int y = 0; y < h; ++y)
             std::fill(line(y), line(y) + w, 0xFF000000u);
+    if (whole && labels)
+        for (const PictureRect& d : labelDots(w, h))
+            for (int y = d.y; y < d.y + d.h && y < h; ++y)
+                std::fill(line(y) + std::min(d.x, w), line(y) + std::min(d.x + d.w, w),
+                          labelColour);
     int top = h, bottom = -1;
     for (int y = 0; y < rect.h; ++y) {
         const Tap& t = rows[static_cast<std::size_t>(y)];

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine/picture_rect.h"
+#include "platform/machine/board_labels.h"
 
 class SurfacePicture {
 public:
@@ -20,6 +20,8 @@ public:
     // Draws `argb` (320x200, 0xAARRGGBB) into the window; `whole`: every
     // pixel, the bars too (after the window was spoilt or resized).
     void present(SDL_Window* window, const std::uint32_t* argb, bool whole);
+    // The board's coordinates in a margin beside the picture.
+    void showLabels(bool on) { labels = on; }
 
 private:
     // Where each pixel of the picture takes its colour: two neighbours in
@@ -31,6 +33,7 @@ private:
     void layOut(int width, int height);
     static std::vector<Tap> taps(int screenSize, int outputSize, int scale);
 
+    bool labels = false;
     int width = 0, height = 0;
     PictureRect rect{0, 0, 0, 0};
     std::vector<Tap> columns, rows;

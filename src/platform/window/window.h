@@ -52,6 +52,7 @@ struct Window {
     bool swallowText = false;  // the text of an Alt+M key is not typed
     bool overPicture = true;   // the mouse is over the picture, not over a black bar
     bool byKeyboard = false;   // the last click was a typed move's: no arrow drawn
+    bool coordinates = false;  // the board's coordinates in a margin beside the picture
 };
 
 extern Window win;

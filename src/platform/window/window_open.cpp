@@ -98,13 +98,16 @@ void openWindow(const Options& options, const WindowSettings& settings)
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (!win.window)
         fatalError("Cannot open the window", SDL_GetError());
+    win.coordinates = options.coordinates.value_or(settings.coordinates);
     if (options.renderer == Options::Renderer::software) {
         // Into the window's own pixels, without OpenGL behind them: a few
         // megabytes where OpenGL (in software above all) takes a hundred,
         // and only the rows that changed go to the display.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SurfacePicture picture; picture.usable(win.window))
+        if (SurfacePicture picture; picture.usable(win.window)) {
+            picture.showLabels(win.coordinates);
             win.surfacePicture = picture;
+        }
     } else {
         win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
     }
@@ -138,7 +141,10 @@ void openWindow(const Options& options, const WindowSettings& settings)
     pointerAt(x, y);
 }
 
-WindowSettings windowSettings() { return {win.windowedWidth, win.windowedHeight, win.fullscreen}; }
+WindowSettings windowSettings()
+{
+    return {win.windowedWidth, win.windowedHeight, win.fullscreen, win.coordinates};
+}
 
 void closeWindow()
 {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/machine/board_labels.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/picture_rect.h"
 #include "platform/machine/screen.h"
@@ -76,7 +77,7 @@ void presentThroughRenderer();
 // The window's 4:3 picture, as an SDL rectangle.
 SDL_Rect windowPictureRect(int width, int height)
 {
-    const PictureRect r = pictureRect(width, height);
+    const PictureRect r = labelledPictureRect(width, height, win.coordinates);
     return {r.x, r.y, r.w, r.h};
 }
 
@@ -121,6 +122,14 @@ void presentThroughRenderer()
     }
     SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
     SDL_RenderClear(win.renderer);
+    if (win.coordinates) {
+        std::vector<SDL_Rect> dots;
+        for (const PictureRect& d : labelDots(outputWidth, outputHeight))
+            dots.push_back({d.x, d.y, d.w, d.h});
+        const std::uint32_t c = labelColour;
+        SDL_SetRenderDrawColor(win.renderer, c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF, 255);
+        SDL_RenderFillRects(win.renderer, dots.data(), static_cast<int>(dots.size()));
+    }
     SDL_RenderCopy(win.renderer, win.sharpTexture ? win.sharpTexture : win.screenTexture, nullptr,
                    &rect);
     SDL_RenderPresent(win.renderer);
