@@ -242,10 +242,14 @@ TEST(RemoteMessages, AGuestsInputsGoAgainOnANewChannelUntilABeatSaysTheHostTookE
                                         "at 2.003 buttons 1"}));
 
     // A host started again from what its hook kept takes only what came after.
-    RemoteHostEnd restarted{2, token, {.input = [&](const std::string& line) {
-                                pair.taken.push_back(line);
-                                return 0;
-                            }}};
+    RemoteHostEnd restarted{2,
+                            token,
+                            {.input =
+                                 [&](const std::string& line) {
+                                     pair.taken.push_back(line);
+                                     return 0;
+                                 },
+                             .bound = {}}};
     restarted.resumeTook("0123456789abcdef", 3);
     restarted.heard(1, json{{"k", "hello"}, {"token", token}}.dump());
     for (const int number : {3, 4})
