@@ -13,7 +13,7 @@ const path = require('path');
 const { serve } = require('../../web/serve.js');
 const { signal } = require('../../web/signal.js');
 const support = require('./support.js');
-const { turnAddress, closeServers, remotePlay, webrtcFlags } = require('./remote_support.js');
+const { awayMessages, turnAddress, closeServers, remotePlay, webrtcFlags } = require('./remote_support.js');
 
 const [site, replay, data] = process.argv.slice(2);
 if (!data) {
@@ -21,7 +21,7 @@ if (!data) {
   process.exit(2);
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
-const { newDevice, bothSettled, move, script, besideArrow, hostStream, hostGame, joinGame } = remotePlay(replayed);
+const { deskAndPhone, bothSettled, move, script, besideArrow, hostStream, hostGame, joinGame } = remotePlay(replayed);
 const address = turnAddress;  // the namespace's own network address
 
 async function main() {
@@ -34,11 +34,9 @@ async function main() {
                               { encoding: 'utf8' });
   const browser = await support.launch(webrtcFlags);
   const problems = [];
-  const allowed = [/WebSocket|ERR_CONNECTION_REFUSED|peer-unavailable|Could not connect to peer/];
+  const allowed = [awayMessages];
   try {
-    const hostContext = await newDevice(browser, { viewport: { width: 1024, height: 768 } }, config);
-    const guestContext = await newDevice(browser, { viewport: { width: 390, height: 844 }, hasTouch: true,
-                                                    isMobile: true, deviceScaleFactor: 2 }, config);
+    const { hostContext, guestContext } = await deskAndPhone(browser, config);
     const devices = { host: await hostContext.newPage(), guest: null };
     const { host } = devices;
     support.watchProblems(host, problems, allowed);

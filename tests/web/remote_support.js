@@ -57,6 +57,15 @@ function remotePlay(replayed) {
     return context;
   }
 
+  // The two devices most remote tests play on: the host at a desk, the guest on a phone.
+  async function deskAndPhone(browser, config) {
+    return {
+      hostContext: await newDevice(browser, { viewport: { width: 1024, height: 768 } }, config),
+      guestContext: await newDevice(browser, { viewport: { width: 390, height: 844 }, hasTouch: true,
+                                               isMobile: true, deviceScaleFactor: 2 }, config),
+    };
+  }
+
   const runningState = (page) => page.waitForFunction(() => document.body.dataset.state === 'running',
                                                       null, { timeout: 30000 });
   // The channel's state; null while the page loads (a guest whose lines no
@@ -176,8 +185,8 @@ function remotePlay(replayed) {
     await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 30000 });
   }
 
-  return { newDevice, runningState, remoteState, hostStream, waiting, bothSettled, click, tap, move, script,
-           besideArrow, bothShowStream, hostGame, joinGame };
+  return { newDevice, deskAndPhone, runningState, remoteState, hostStream, waiting, bothSettled, click, tap, move,
+           script, besideArrow, bothShowStream, hostGame, joinGame };
 }
 
 // Looks at the canvas at every frame; the times (ms of the clock both pages
@@ -236,5 +245,9 @@ async function clickToOtherScreen(host, guest, clicks) {
   return times;
 }
 
-module.exports = { turnAddress, startTurn, remoteConfig, closeServers, webrtcFlags, remotePlay, clickToOtherScreen,
-                   watchCanvas, percentile };
+// What a page may say while the other device is away (a reload, a cut): its
+// signalling or its peer cannot be reached for a moment.
+const awayMessages = /WebSocket|ERR_CONNECTION_REFUSED|peer-unavailable|Could not connect to peer/;
+
+module.exports = { awayMessages, turnAddress, startTurn, remoteConfig, closeServers, webrtcFlags, remotePlay,
+                   clickToOtherScreen, watchCanvas, percentile };

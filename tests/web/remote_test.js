@@ -14,7 +14,7 @@ const assert = require('assert/strict');
 const { serve } = require('../../web/serve.js');
 const { signal } = require('../../web/signal.js');
 const support = require('./support.js');
-const { startTurn, remoteConfig, closeServers, remotePlay, webrtcFlags } = require('./remote_support.js');
+const { awayMessages, startTurn, remoteConfig, closeServers, remotePlay, webrtcFlags } = require('./remote_support.js');
 const { waitToShow, allSquares, wholeScreen } = support;
 
 const [site, replay, data, mode = 'direct'] = process.argv.slice(2);
@@ -24,8 +24,8 @@ if (!data || !['direct', 'relay'].includes(mode)) {
 }
 const replayed = (name, script) => support.replayed(replay, data, name, script);
 const relaySecret = 'relay-secret';
-const { newDevice, runningState, remoteState, hostStream, bothSettled, click, tap, move, script, besideArrow,
-  bothShowStream, hostGame } = remotePlay(replayed);
+const { newDevice, deskAndPhone, runningState, remoteState, hostStream, bothSettled, click, tap, move, script,
+  besideArrow, bothShowStream, hostGame } = remotePlay(replayed);
 
 async function main() {
   const turn = mode === 'relay' ? startTurn(relaySecret) : null;
@@ -36,12 +36,9 @@ async function main() {
     (process.env.REMOTE_DEBUG ? 'window.chessRemoteDebug = 3;\n' : '');
   const browser = await support.launch(webrtcFlags);
   const problems = [];
-  // A guest looking for a host that is away (a reload) is told so.
-  const allowed = [/WebSocket|ERR_CONNECTION_REFUSED|peer-unavailable|Could not connect to peer/];
+  const allowed = [awayMessages];
   try {
-    const hostContext = await newDevice(browser, { viewport: { width: 1024, height: 768 } }, config);
-    const guestContext = await newDevice(browser, { viewport: { width: 390, height: 844 }, hasTouch: true,
-                                                    isMobile: true, deviceScaleFactor: 2 }, config);
+    const { hostContext, guestContext } = await deskAndPhone(browser, config);
     const devices = { host: await hostContext.newPage(), guest: null };
     const { host } = devices;
     support.watchProblems(host, problems, allowed);
