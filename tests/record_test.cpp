@@ -420,16 +420,26 @@ TEST(Journal, AGameBegunAfreshKnowsItsNumberAndWhetherItWasPlayed)
     }
 }
 
-TEST(Record, AJournalKeepsThePointerLinesAReplayNeedsAndNoMore)
+namespace {
+
+// Starts a journal that keeps each line written, without its line end.
+void recordLinesInto(InputRecorder& recorder, std::vector<std::string>& lines)
 {
-    std::vector<std::string> lines;
-    InputRecorder recorder;
     recorder.start(
-        [&](const std::string& line, bool) {
+        [&lines](const std::string& line, bool) {
             lines.push_back(line.substr(0, line.size() - 1));
             return true;
         },
         "journal");
+}
+
+}  // namespace
+
+TEST(Record, AJournalKeepsThePointerLinesAReplayNeedsAndNoMore)
+{
+    std::vector<std::string> lines;
+    InputRecorder recorder;
+    recordLinesInto(recorder, lines);
     recorder.thinPointer(true);
     // A run of moves: the first at once, the latest before the press.
     for (int x = 0; x < 50; ++x)
@@ -469,12 +479,7 @@ TEST(Record, EventsOfTwoPollsInOneMillisecondAreWrittenAMillisecondApart)
 {
     std::vector<std::string> lines;
     InputRecorder recorder;
-    recorder.start(
-        [&](const std::string& line, bool) {
-            lines.push_back(line.substr(0, line.size() - 1));
-            return true;
-        },
-        "journal");
+    recordLinesInto(recorder, lines);
     recorder.pointer(500, 440, 50);
     recorder.buttons(500, 1);  // a press and its release in one poll
     recorder.buttons(500, 0);
