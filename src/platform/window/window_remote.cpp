@@ -86,8 +86,9 @@ int hostHears(const std::string& line)
     const auto event = readRemoteInput(line);
     if (!event || !event->action)
         return 1;
+    // While the game is brought back from its journal it waits, and is taken once live.
     if (replaying())
-        return 2;
+        return 3;
     return windowRemoteTake(remote.side == 1 ? 2 : 1, *event->action) ? 0 : 2;
 }
 
@@ -245,6 +246,8 @@ void beat()
         const double at =
             replaying() ? -1.0
                         : static_cast<double>(journalTimeNow() - remote.hostStream.gameBegin());
+        if (!replaying())
+            remote.host->ready();
         remote.host->beat(at, windowRemoteAsks(), quietBoard());
     } else {
         remote.guest->beat();
