@@ -166,6 +166,8 @@ public:
 
     // The channel to the host opened: the guest says hello.
     void opened(int channel);
+    // It asks for the whole stream, never a checkpoint.
+    void takeNoCheckpoint() { wholeStream = true; }
     void heard(int channel, const std::string& data);
     // This device's input, for the host.
     void input(const std::string& line);
