@@ -90,6 +90,10 @@ async function main() {
     await runningState(guest);
     await bothSettled(host, guest);
     await bothShowStream(devices, 'guest-reloaded', allSquares, []);
+    // It began at the host's checkpoint of the last move, and was sent only the lines after it.
+    const reloaded = await remoteState(guest);
+    assert.ok(reloaded.base > 0 && reloaded.received.checkpoints === 1, `the guest began at a checkpoint: ${JSON.stringify(reloaded)}`);
+    assert.ok(reloaded.received.lines <= reloaded.lines - reloaded.base, 'the guest was sent none of the lines before it');
     await host.reload();
     await runningState(host);
     await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
@@ -173,6 +177,7 @@ async function main() {
     await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
     await bothSettled(host, guest);
     await bothShowStream(devices, 'back-in-step', allSquares, []);
+    assert.ok((await remoteState(guest)).base > 0, 'the guest out of step began again at the host\'s checkpoint');
     console.log('ok: a guest out of step sees it by the boards\' digests and plays the stream again');
 
     // The end: player 1 gives up with Esc from the host, which asks to play

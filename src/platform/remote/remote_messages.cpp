@@ -177,13 +177,20 @@ void RemoteHostEnd::heard(int channel, const std::string& data)
         // it is of this build (one of another is given the whole stream).
         const auto fresh = message.find("fresh");
         const bool begins = fresh != message.end() && fresh->is_boolean() && fresh->get<bool>();
-        const std::string build = textOf(message, "build");
-        const bool sameBuild = build == checkpointBuildId();
-        if (begins && !build.empty() && !sameBuild && otherBuild++ == 0)
+        // A guest that does not know its build yet (a page before its game
+        // is loaded) checks the checkpoint's own; one that asks for the
+        // whole stream gets it.
+        const auto build = message.find("build");
+        const bool otherBuilds = build != message.end() && build->is_string() &&
+                                 build->get<std::string>() != checkpointBuildId();
+        const auto whole = message.find("whole");
+        const bool wholeStream =
+            whole != message.end() && whole->is_boolean() && whole->get<bool>();
+        if (begins && otherBuilds && otherBuild++ == 0)
             std::fprintf(stderr, "chess: the other device is another build of the game: it is "
                                  "given the whole game, not a checkpoint\n");
         welcome(channel, textOf(message, "game"), integerOf(message, "have"),
-                integerOf(message, "hash"), begins, sameBuild);
+                integerOf(message, "hash"), begins, !otherBuilds && !wholeStream);
         return;
     }
     if (channel != guest)
@@ -352,7 +359,8 @@ void RemoteGuestEnd::hello()
               {"have", have},
               {"hash", *lines.hashAt(have)},
               {"fresh", !fed.has_value()},
-              {"build", wholeStream ? std::string_view{} : checkpointBuildId()}}
+              {"build", checkpointBuildId()},
+              {"whole", wholeStream}}
              .dump());
 }
 

@@ -2,7 +2,8 @@
 // host) and the one that follows it (the guest), as the page's remote.js
 // sends them: JSON objects over the data channel. A guest's `hello` (its
 // token, the game it has, how many lines and the hash chain's value at the
-// last, whether its game has yet to begin, and its build), `input` (one
+// last, whether its game has yet to begin, its build when it knows it, and
+// whether it takes the whole stream rather than a checkpoint), `input` (one
 // script line) and `beat`; a host's `checkpoint` (its newest, in numbered
 // parts), `lines` (from line N, in batches), `beat` (the game's time, the
 // lines so far, the question it waits on, the board's digest when the game
