@@ -481,14 +481,29 @@ TEST(RemoteMessages, AGuestJoinsAtTheNewestCheckpointAndIsSentOnlyTheLinesAfterI
     EXPECT_EQ(pair.fed.back(), "at 2000.000 key n");
     EXPECT_EQ(pair.replays, 0);
 
-    // A guest whose game began and no longer agrees plays the game again
-    // (and, begun again, joins at the checkpoint).
-    pair.host.closed(1);
-    pair.guest.heard(7, json{{"k", "lines"},
-                             {"game", "at 0.000 # start another"},
-                             {"from", 0},
-                             {"lines", {"at 0.000 # start another"}}}
-                            .dump());
+    // Once its game began, a checkpoint part out of place is refused, one
+    // whole and damaged too; one whole says its copy no longer agrees: it
+    // plays the game again (and, begun again, joins at the checkpoint).
+    const auto single = [](std::int64_t part, std::uint32_t sum) {
+        return json{{"k", "checkpoint"},
+                    {"game", gameLines(0)[0]},
+                    {"at", 9},
+                    {"hash", 1},
+                    {"line", "at 9.000 buttons 0"},
+                    {"side", 2},
+                    {"part", part},
+                    {"parts", 1},
+                    {"sum", sum},
+                    {"data", "QUJD"}}
+            .dump();
+    };
+    const std::uint32_t sum = chainHash(chainStart, "QUJD");
+    pair.guest.heard(7, single(3, sum));
+    pair.guest.heard(7, single(0, sum + 1));
+    EXPECT_EQ(pair.guest.refusals().checkpoint, 2);
+    EXPECT_EQ(pair.replays, 0);
+    pair.guest.heard(7, single(0, sum));
+    EXPECT_EQ(pair.checkpoints.size(), 1u) << "the game that began takes no checkpoint";
     EXPECT_EQ(pair.replays, 1);
 }
 

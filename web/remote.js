@@ -510,14 +510,11 @@
   // whole checked by its sum (its bytes by the game, as it begins) and the
   // stream begun after it. A part out of place, too large or unlike the
   // others is refused and counted; a whole one refused has the whole stream
-  // asked for in its place.
+  // asked for in its place. Once the game began, a whole one says that this
+  // device's copy no longer agrees: it plays the game again.
   function takeCheckpointPart(message) {
     ++received.parts;
-    if (loaded >= 0) {
-      playAgain();
-      return;
-    }
-    if (wholeStream) return;
+    if (wholeStream && loaded < 0) return;
     const { game, at, hash, line, part, parts, sum, data } = message;
     const fits32 = (value) => Number.isInteger(value) && value >= 0 && value <= 0xffffffff;
     if (typeof game !== 'string' || !game || game.length > lineLimit || typeof line !== 'string' ||
@@ -544,10 +541,15 @@
     const text = done.parts.join('');
     if (chain(2166136261, text) !== done.sum) {
       ++refused.checkpoint;
+      if (loaded >= 0) return;
       console.warn('remote play: the host\'s checkpoint is damaged: the whole game instead');
       wholeStream = true;
       streamReset([]);
       askAgain();
+      return;
+    }
+    if (loaded >= 0) {
+      playAgain();
       return;
     }
     streamResetAt(done.game, done.at, done.hash, done.line);

@@ -537,17 +537,13 @@ void RemoteGuestEnd::takeEarly()
 // A part of the host's checkpoint: kept until all have come, then the whole
 // checked (its sum, then its bytes by the game) and the stream begun after
 // it. A part out of place, too large or unlike the others is refused; a whole
-// one refused has the whole stream asked for in its place.
+// one refused has the whole stream asked for in its place. Once the game
+// began, a whole one says that the stream it played no longer agrees with
+// the host's: it plays the game again.
 void RemoteGuestEnd::heardCheckpoint(const json& message)
 {
     ++heardStream;
-    if (fed) {
-        // The game began on a stream that no longer agrees with the host's.
-        if (hooks.replayAgain)
-            hooks.replayAgain();
-        return;
-    }
-    if (wholeStream)
+    if (wholeStream && !fed)
         return;
     const std::string game = textOf(message, "game"), line = textOf(message, "line"),
                       data = textOf(message, "data");
@@ -588,6 +584,13 @@ void RemoteGuestEnd::heardCheckpoint(const json& message)
     std::string text;
     for (const auto& piece : done.parts)
         text += *piece;
+    if (fed) {
+        if (chainHash(chainStart, text) != done.sum)
+            ++refused.checkpoint;
+        else if (hooks.replayAgain)
+            hooks.replayAgain();
+        return;
+    }
     if (chainHash(chainStart, text) != done.sum || !hooks.checkpoint || !hooks.checkpoint(text)) {
         ++refused.checkpoint;
         std::fprintf(stderr, "chess: the host's checkpoint cannot be taken: the whole game "
