@@ -34,6 +34,10 @@ constexpr std::size_t aheadKept = 256;
 // A checkpoint in more parts than this is larger than any of this program's.
 constexpr std::size_t partsMost = (checkpointLimit / 3 * 4 + 4) / remoteCheckpointPart + 1;
 
+// A message's text: bytes of a line that are not UTF-8 (a damaged journal's)
+// go as U+FFFD, never as an exception.
+constexpr auto replaced = json::error_handler_t::replace;
+
 // The message, or a discarded value when it is refused unread.
 json parsed(const std::string& data, std::size_t most, RemoteRefusals& refused)
 {
@@ -164,7 +168,7 @@ void RemoteHostEnd::heard(int channel, const std::string& data)
     if (kind == "hello") {
         const std::string given = textOf(message, "token");
         if (!remoteCodeLooksRight(given) || (!token.empty() && token != given)) {
-            send(channel, json{{"k", "full"}}.dump(), true);
+            send(channel, json{{"k", "full"}}.dump(-1, ' ', false, replaced), true);
             return;
         }
         if (token.empty() && hooks.bound)
@@ -284,7 +288,7 @@ void RemoteHostEnd::welcome(int channel, const std::string& game, std::int64_t h
                       {"parts", parts},
                       {"sum", chainHash(chainStart, c.text)},
                       {"data", c.text.substr(part * remoteCheckpointPart, remoteCheckpointPart)}}
-                     .dump());
+                     .dump(-1, ' ', false, replaced));
         from = c.at;
     }
     for (std::size_t i = from; i == from || i < lines.lines.size(); i += batchLines) {
@@ -297,7 +301,7 @@ void RemoteHostEnd::welcome(int channel, const std::string& game, std::int64_t h
                            {"side", guestSide},
                            {"from", i},
                            {"lines", batch}}
-                          .dump());
+                          .dump(-1, ' ', false, replaced));
     }
 }
 
@@ -322,7 +326,7 @@ void RemoteHostEnd::streamLine(const std::string& line)
                      {"side", guestSide},
                      {"from", lines.count() - 1},
                      {"lines", {line}}}
-                    .dump());
+                    .dump(-1, ' ', false, replaced));
 }
 
 void RemoteHostEnd::beat(double at, std::array<int, 2> asks, std::optional<std::uint32_t> board)
@@ -334,7 +338,7 @@ void RemoteHostEnd::beat(double at, std::array<int, 2> asks, std::optional<std::
                      {"count", lines.count()},
                      {"board", board ? json(*board) : json(nullptr)},
                      {"took", json::array({tookSession, tookNumber})}}
-                    .dump());
+                    .dump(-1, ' ', false, replaced));
 }
 
 // ----------------------------------------------------------------- the guest
@@ -361,7 +365,7 @@ void RemoteGuestEnd::hello()
               {"fresh", !fed.has_value()},
               {"build", checkpointBuildId()},
               {"whole", wholeStream}}
-             .dump());
+             .dump(-1, ' ', false, replaced));
 }
 
 void RemoteGuestEnd::opened(int channel)
@@ -375,11 +379,12 @@ void RemoteGuestEnd::opened(int channel)
 void RemoteGuestEnd::input(const std::string& line)
 {
     outbox.push_back(
-        {++sent, json{{"k", "input"}, {"line", line}, {"s", session}, {"n", sent}}.dump()});
+        {++sent, json{{"k", "input"}, {"line", line}, {"s", session}, {"n", sent}}.dump(
+                     -1, ' ', false, replaced)});
     send(outbox.back().text);
 }
 
-void RemoteGuestEnd::beat() { send(json{{"k", "beat"}}.dump()); }
+void RemoteGuestEnd::beat() { send(json{{"k", "beat"}}.dump(-1, ' ', false, replaced)); }
 
 void RemoteGuestEnd::gameBegan() { fed = lines.base > 0 ? lines.base : lines.count(); }
 
