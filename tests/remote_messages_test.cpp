@@ -436,6 +436,22 @@ void hostWithCheckpoint(Pair& pair, int lines, int at)
     }
 }
 
+// A part of a checkpoint of the game that gameLines() begins, as a host sends it.
+std::string checkpointPart(int part, int parts, std::uint32_t sum, std::string data)
+{
+    return json{{"k", "checkpoint"},
+                {"game", gameLines(0)[0]},
+                {"at", 9},
+                {"hash", 1},
+                {"line", "at 9.000 buttons 0"},
+                {"side", 2},
+                {"part", part},
+                {"parts", parts},
+                {"sum", sum},
+                {"data", std::move(data)}}
+        .dump();
+}
+
 // The first line number that each of the host's messages of lines began at.
 std::vector<std::int64_t> batchesFrom(const std::vector<RemoteOut>& sent)
 {
@@ -484,25 +500,12 @@ TEST(RemoteMessages, AGuestJoinsAtTheNewestCheckpointAndIsSentOnlyTheLinesAfterI
     // Once its game began, a checkpoint part out of place is refused, one
     // whole and damaged too; one whole says its copy no longer agrees: it
     // plays the game again (and, begun again, joins at the checkpoint).
-    const auto single = [](std::int64_t part, std::uint32_t sum) {
-        return json{{"k", "checkpoint"},
-                    {"game", gameLines(0)[0]},
-                    {"at", 9},
-                    {"hash", 1},
-                    {"line", "at 9.000 buttons 0"},
-                    {"side", 2},
-                    {"part", part},
-                    {"parts", 1},
-                    {"sum", sum},
-                    {"data", "QUJD"}}
-            .dump();
-    };
     const std::uint32_t sum = chainHash(chainStart, "QUJD");
-    pair.guest.heard(7, single(3, sum));
-    pair.guest.heard(7, single(0, sum + 1));
+    pair.guest.heard(7, checkpointPart(3, 1, sum, "QUJD"));
+    pair.guest.heard(7, checkpointPart(0, 1, sum + 1, "QUJD"));
     EXPECT_EQ(pair.guest.refusals().checkpoint, 2);
     EXPECT_EQ(pair.replays, 0);
-    pair.guest.heard(7, single(0, sum));
+    pair.guest.heard(7, checkpointPart(0, 1, sum, "QUJD"));
     EXPECT_EQ(pair.checkpoints.size(), 1u) << "the game that began takes no checkpoint";
     EXPECT_EQ(pair.replays, 1);
 }
@@ -540,19 +543,6 @@ TEST(RemoteMessages, AGuestThatKeptPartOfTheGameBeginsAtTheCheckpointOnlyWhereIt
 
 TEST(RemoteMessages, ADamagedOrHostileCheckpointPartIsRefusedCountedAndTheGuestStillEndsRight)
 {
-    const auto part = [](int number, int parts, std::string data) {
-        return json{{"k", "checkpoint"},
-                    {"game", gameLines(0)[0]},
-                    {"at", 50},
-                    {"hash", 1},
-                    {"line", "at 1.000 buttons 1"},
-                    {"side", 2},
-                    {"part", number},
-                    {"parts", parts},
-                    {"sum", 0},
-                    {"data", std::move(data)}}
-            .dump();
-    };
     const struct {
         const char* what;
         std::function<std::vector<std::string>(std::string)> line;
@@ -566,10 +556,10 @@ TEST(RemoteMessages, ADamagedOrHostileCheckpointPartIsRefusedCountedAndTheGuestS
          },
          false},
         {"a hostile part beside each",
-         [&](std::string text) {
-             return std::vector<std::string>{part(7, 3, "QUJD"), part(0, 1 << 20, "QUJD"),
-                                             part(0, 3, std::string(remoteCheckpointPart + 1, 'A')),
-                                             text};
+         [](std::string text) {
+             return std::vector<std::string>{
+                 checkpointPart(7, 3, 0, "QUJD"), checkpointPart(0, 1 << 20, 0, "QUJD"),
+                 checkpointPart(0, 3, 0, std::string(remoteCheckpointPart + 1, 'A')), text};
          },
          true},
         {"a part that differs from one already come",
