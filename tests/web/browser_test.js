@@ -126,6 +126,9 @@ async function main() {
 
     // Esc gives up, the question comes; N ends the game.
     await waitToShow(page, 'the message line aged', aged, [], [rightOfPanel(messageRow)]);
+    // Once the game has taken in the refusal's clicks: a key typed while it
+    // still sounds the refusal is thrown away with what is left of them.
+    await support.settled(page);
     await page.keyboard.press('Escape');
     await waitToShow(page, 'the question', question, [], [rightOfPanel(questionRow)]);
     await page.keyboard.press('n');

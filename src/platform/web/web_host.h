@@ -35,8 +35,6 @@
 extern "C" {
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep (web_waits.cpp).
 void webWait(int ms) EM_IMPORT(webWait);
-// The game polls for input and nothing is pending (web_waits.cpp).
-void webIdle() EM_IMPORT(webIdle);
 // Ends a sleep at once (web_waits.cpp).
 void webWake() EM_IMPORT(webWake);
 // Whether the page is played by touch (web_mouse.cpp).
@@ -106,6 +104,10 @@ void presentIfDue();
 LiveSession& live();
 void waitFor(double milliseconds);
 void inputCame();
+// The game polled for input and nothing was pending: counted for the page
+// (its tests and a remote game's digests) once the game waits in its input
+// wait with every event taken in.
+void idlePoll();
 void yieldWhileReplaying();
 
 // The journal (web_journal.cpp): the time up to which it is written, an event, what the mouse
