@@ -132,8 +132,10 @@ void replayingWholeGame(const GameInProgress& game);
 void forgetCheckpoints();
 void checkpointsGoLive();
 
-// A remote guest (web_follow.cpp).
+// A remote guest (web_follow.cpp): its game begins at the host's
+// checkpoint, when it was sent one, at the first settled moment.
 void followHost(const GameInProgress& game);
+void followSettled();
 void goFollow();
 void followStream(InputPoll what);
 
