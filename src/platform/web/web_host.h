@@ -26,7 +26,7 @@
 #include "platform/script/input_record.h"
 #include "platform/script/input_script.h"
 #include "platform/script/journal.h"
-#include "platform/web/stored_journal.h"
+#include "platform/script/journal_tail.h"
 #include "platform/words/board_talk.h"
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
@@ -66,7 +66,7 @@ struct Page {
     // its scripts; a game brought back goes on from its last time.
     InputRecorder journal;
     std::string copied;              // the journal's first lines: the game brought back
-    StoredJournal lastJournal;       // the journal the last page left, as far as it was read
+    JournalTail lastJournal;         // the journal the last page left, as far as it was read
     std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
     bool settleJournal = true;       // settled lines are stored at once
     // Where the mouse went while a game was brought back.

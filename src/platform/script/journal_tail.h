@@ -1,8 +1,8 @@
-// The journal the last page left, as the page read it from the browser's
-// storage: its text from a byte offset on (the part a checkpoint stands past
-// is never read). Its positions are the whole journal's: a seek or a tell
-// counts from the journal's first byte, and a position before the text's
-// first byte cannot be reached.
+// A journal read from a byte offset on, as a store that keeps it in parts
+// hands it over (the part a checkpoint stands past need never be read). Its
+// positions are the whole journal's: a seek or a tell counts from the
+// journal's first byte, and a position before the text's first byte cannot
+// be reached.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <streambuf>
 #include <string>
 
-namespace stored_journal_detail {
+namespace journal_tail_detail {
 
 struct OffsetTextBuffer : std::streambuf {
     std::string text;
@@ -48,13 +48,13 @@ struct OffsetTextBuffer : std::streambuf {
     }
 };
 
-}  // namespace stored_journal_detail
+}  // namespace journal_tail_detail
 
-class StoredJournal : private stored_journal_detail::OffsetTextBuffer, public std::istream {
+class JournalTail : private journal_tail_detail::OffsetTextBuffer, public std::istream {
 public:
-    StoredJournal() : std::istream(static_cast<std::streambuf*>(this)) {}
-    StoredJournal(const StoredJournal&) = delete;
-    StoredJournal& operator=(const StoredJournal&) = delete;
+    JournalTail() : std::istream(static_cast<std::streambuf*>(this)) {}
+    JournalTail(const JournalTail&) = delete;
+    JournalTail& operator=(const JournalTail&) = delete;
 
     // The text, beginning at the journal's byte `from`; read from its start.
     void str(std::string newText, std::int64_t from = 0)
