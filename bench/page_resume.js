@@ -91,11 +91,11 @@ async function main() {
     // The time from a load to the screenshot's squares, in ms.
     // (The storage is set on another file of the page's origin, which keeps
     // no journal of its own.)
-    const timed = async (page, shot, what, reload = true) => {
+    const timed = async (page, shot, what, reload = true, timeout = 120000) => {
       const began = Date.now();
       if (reload) await page.reload();
       else await page.goto(url);
-      await support.waitToShow(page, what, shot, support.allSquares, [], 120000);
+      await support.waitToShow(page, what, shot, support.allSquares, [], timeout);
       return Date.now() - began;
     };
     const none = [];
@@ -150,7 +150,8 @@ async function main() {
         const text = (${clicksJournal.toString()})(arg);
         await store.write(database, 'chess-journal', { chunks: store.chunked(text, 0) });
         return text.length;`, clicks);
-      const first = await timed(page, board, 'the game from its whole journal', false);
+      // (The whole journal of 10^6 clicks takes minutes in the page.)
+      const first = await timed(page, board, 'the game from its whole journal', false, 1200000);
       await page.waitForTimeout(1500);
       const next = [];
       for (let j = 0; j < reps; ++j) next.push(await timed(page, board, 'the game from its checkpoint'));

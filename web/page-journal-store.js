@@ -7,8 +7,10 @@
 export const databaseName = 'chess';
 export const chunkStore = 'journal-chunks';
 export const checkpointStore = 'checkpoints';
-// A chunk is filled up to about this many bytes, then the next one begins.
-export const chunkBytes = 1 << 16;
+// A chunk is filled up to about this many bytes, then the next one begins:
+// a write puts at most this much again, and a load from a checkpoint reads
+// a few chunks.
+export const chunkBytes = 1 << 12;
 
 // The length in UTF-8 bytes, as the game counts its journal.
 const ascii = /^[\x00-\x7f]*$/;
