@@ -103,7 +103,7 @@ void followStream(InputPoll what)
             page.eventsSeen = page.events;
             live().inputNow();
         } else {
-            webIdle();
+            idlePoll();
             waitFor(live().idle() ? 50 : pollWaitMilliseconds);
         }
     }
