@@ -97,11 +97,15 @@ function startNginx(root) {
     ['listen [::]:443 ssl http2;', '']]);
   fs.writeFileSync(file('nginx-site.conf'), site);
   fs.mkdirSync(file('nginx'), { recursive: true });
+  // In a user namespace whose root is the user who runs the test
+  // (tests/web/in_netns.sh), nobody, whom nginx's workers run as by default,
+  // has no id: they stay that user.
+  const ownRoot = !/^\s*0\s+0\s/.test(fs.readFileSync('/proc/self/uid_map', 'utf8'));
   fs.writeFileSync(file('nginx.conf'), [
-    'include /etc/nginx/modules-enabled/*.conf;', 'worker_processes 2;', `pid ${file('nginx.pid')};`,
+    'include /etc/nginx/modules-enabled/*.conf;', ...(ownRoot ? ['user root root;'] : []), 'worker_processes 2;', `pid ${file('nginx.pid')};`,
     `error_log ${file('nginx-error.log')};`, 'events { worker_connections 4096; }',
     'http {', '  include /etc/nginx/mime.types;', `  access_log ${file('access.log')};`,
-    `  client_body_temp_path ${file('nginx')};`, `  proxy_temp_path ${file('nginx')};`,
+    ...['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi'].map((kind) => `  ${kind}_temp_path ${file('nginx')};`),
     `  include ${file('nginx-site.conf')};`, '}', ''].join('\n'));
   // Debian's modules are named from nginx's own prefix.
   const args = ['-c', file('nginx.conf'), '-p', '/usr/share/nginx/', '-e', file('nginx-error.log')];

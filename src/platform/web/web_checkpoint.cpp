@@ -153,9 +153,20 @@ void checkpointsGoLive()
 
 void hostProgramSettled()
 {
-    // A remote game's stream is the whole journal's: it keeps none.
-    if (remoteRole() != RemoteRole::alone)
+    // A remote game's journal comes back whole, not from a checkpoint: the
+    // host's go to the guest, which begins at the host's newest.
+    if (remoteRole() == RemoteRole::guest) {
+        followSettled();
         return;
+    }
+    if (remoteRole() == RemoteRole::host) {
+        if (!replaying() && page.journal.recording() && kept.live.dueAt(kept.reading.number)) {
+            page.journal.flushPointer();
+            if (auto checkpoint = kept.live.due(kept.reading, kept.lastLine, journalTime()))
+                remoteCheckpoint(*checkpoint, checkpointText(checkpointBytes(*checkpoint)));
+        }
+        return;
+    }
     if (replaying()) {
         if (kept.eventsGiven) {
             const std::streamoff at = page.lastJournal.tellg();

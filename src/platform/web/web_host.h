@@ -36,8 +36,6 @@
 extern "C" {
 // Sleeps up to `ms` milliseconds, or until an input event ends the sleep (web_waits.cpp).
 void webWait(int ms) EM_IMPORT(webWait);
-// The game polls for input and nothing is pending (web_waits.cpp).
-void webIdle() EM_IMPORT(webIdle);
 // Ends a sleep at once (web_waits.cpp).
 void webWake() EM_IMPORT(webWake);
 // Whether the page is played by touch (web_mouse.cpp).
@@ -107,6 +105,10 @@ void presentIfDue();
 LiveSession& live();
 void waitFor(double milliseconds);
 void inputCame();
+// The game polled for input and nothing was pending: counted for the page
+// (its tests and a remote game's digests) once the game waits in its input
+// wait with every event taken in.
+void idlePoll();
 void yieldWhileReplaying();
 
 // The journal (web_journal.cpp): the time up to which it is written, an event, what the mouse
@@ -134,8 +136,10 @@ void replayingWholeGame(const GameInProgress& game);
 void forgetCheckpoints();
 void checkpointsGoLive();
 
-// A remote guest (web_follow.cpp).
+// A remote guest (web_follow.cpp): its game begins at the host's
+// checkpoint, when it was sent one, at the first settled moment.
 void followHost(const GameInProgress& game);
+void followSettled();
 void goFollow();
 void followStream(InputPoll what);
 
