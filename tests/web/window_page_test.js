@@ -10,14 +10,13 @@
 //   node window_page_test.js SITE_DIR CHESS_REPLAY DATA_DIR CHESS WINDOW_CHECK
 'use strict';
 const assert = require('assert/strict');
-const { execFileSync, spawn } = require('child_process');
-const fs = require('fs');
-const path = require('path');
 const { serve } = require('../../web/serve.js');
 const { signal } = require('../../web/signal.js');
 const support = require('./support.js');
 const { remoteConfig, closeServers } = require('./remote_support.js');
 const { pagePoint, squareCentre, allSquares, waitToShow } = support;
+const { sleep, startWindow, until, xdotool, windowOf, windowClick, windowShows, titleOf, newPage, stopWindow,
+        remoteState } = require('./window_support.js');
 
 const [site, replay, data, chess, check] = process.argv.slice(2);
 if (!check) {
@@ -29,96 +28,6 @@ const moves = [[6, 5, 5, 5], [1, 4, 3, 4], [6, 6, 4, 6], [0, 3, 4, 7]];  // f3 e
 const shots = [support.replayed(replay, data, 'start', '')];
 for (let i = 0; i < moves.length; ++i)
   shots.push(support.replayed(replay, data, `move${i}`, support.movesScript(moves.slice(0, i + 1))));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// ------------------------------------------------------------ the window
-
-function startWindow(name, args, signalPort, pageUrl) {
-  const dir = path.join(support.work, name);
-  fs.mkdirSync(dir, { recursive: true });
-  const config = path.join(dir, 'remote.json');
-  fs.writeFileSync(config, JSON.stringify({ page: pageUrl, signal: { host: '127.0.0.1', port: signalPort } }));
-  const child = spawn(chess, ['--mute', ...args, '--remote-config', config], {
-    env: { ...process.env, XDG_STATE_HOME: dir, XDG_CONFIG_HOME: dir, ASAN_OPTIONS: 'detect_leaks=0' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  const device = { child, out: '', err: '', window: null };
-  child.stdout.on('data', (bytes) => { device.out += bytes; });
-  child.stderr.on('data', (bytes) => { device.err += bytes; });
-  return device;
-}
-
-async function until(what, test, timeout = 20000) {
-  for (const started = Date.now(); Date.now() - started < timeout; await sleep(100)) {
-    const value = await test();
-    if (value) return value;
-  }
-  assert.fail(`${what}: not within ${timeout / 1000} s`);
-}
-
-const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
-
-async function windowOf(device) {
-  device.window = await until('the window shows', () => {
-    try {
-      return xdotool('search', '--onlyvisible', '--pid', device.child.pid).split('\n').pop();
-    } catch (error) {
-      return null;
-    }
-  });
-}
-
-// Window coordinates of screen pixel (x, y) in the window's 4:3 picture.
-function windowPoint(device, x, y) {
-  const geometry = Object.fromEntries(xdotool('getwindowgeometry', '--shell', device.window).split('\n')
-    .map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
-  let pw = geometry.WIDTH, ph = Math.floor(pw * 3 / 4);
-  if (ph > geometry.HEIGHT) [ph, pw] = [geometry.HEIGHT, Math.floor(geometry.HEIGHT * 4 / 3)];
-  const left = Math.floor((geometry.WIDTH - pw) / 2), top = Math.floor((geometry.HEIGHT - ph) / 2);
-  return [left + Math.floor((x * pw + pw / 2) / 320), top + Math.floor((y * ph + ph / 2) / 200)];
-}
-
-async function windowClick(device, row, col, button) {
-  const [x, y] = squareCentre(row, col);
-  xdotool('mousemove', '--window', device.window, ...windowPoint(device, x - 3, y));
-  await sleep(100);
-  xdotool('mousemove', '--window', device.window, ...windowPoint(device, x, y));
-  await sleep(100);
-  xdotool('mousedown', button);
-  await sleep(250);
-  xdotool('mouseup', button);
-  await sleep(200);
-}
-
-async function windowShows(device, what, shot) {
-  const dump = path.join(support.work, 'window.xwd');
-  const squares = allSquares.map(([row, col]) => `${row},${col}`);
-  let last = '';
-  await until(`${what}: the window shows chess-replay's screen`, async () => {
-    try {
-      await windowOf(device);  // a guest out of step starts again, in a new window
-      execFileSync('xwd', ['-id', device.window, '-silent', '-out', dump]);
-      execFileSync(check, [dump, path.join(support.work, shot + '.png'), ...squares], { stdio: 'pipe' });
-      return true;
-    } catch (error) {
-      last = String(error.stdout || error.message).slice(-300);
-      return false;
-    }
-  }).catch((error) => {
-    throw error;
-  }).catch((error) => assert.fail(`${error.message}\n${last.split('\n').slice(-3).join('\n')}`));
-}
-
-const titleOf = (device) => xdotool('getwindowname', device.window);
-
-// ------------------------------------------------------------ the page
-
-async function newPage(browser, config) {
-  const context = await browser.newContext({ serviceWorkers: 'block', viewport: { width: 1024, height: 768 } });
-  await context.route('**/remote-config.js', (route) =>
-    route.fulfill({ contentType: 'text/javascript', body: config }));
-  return context.newPage();
-}
 
 async function pageClick(page, row, col, button) {
   const [x, y] = await pagePoint(page, ...squareCentre(row, col));
@@ -129,8 +38,6 @@ async function pageClick(page, row, col, button) {
   await page.mouse.up({ button });
   await page.waitForTimeout(200);
 }
-
-const remoteState = (page) => page.evaluate(() => window.chessRemoteState && window.chessRemoteState());
 
 // ------------------------------------------------------------ the game
 
@@ -151,7 +58,7 @@ async function foolsMate(label, grey, red) {
   const shows = async (what, index) => {
     for (const device of [grey, red]) {
       if (device.page) await waitToShow(device.page, `${label}, ${what}`, shots[index], allSquares);
-      else await windowShows(device, `${label}, ${what}`, index === 0 ? 'start' : `move${index - 1}`);
+      else await windowShows(check, device, `${label}, ${what}`, index === 0 ? 'start' : `move${index - 1}`);
     }
   };
   await offBoard(grey);
@@ -172,11 +79,6 @@ async function foolsMate(label, grey, red) {
   console.log(`ok: ${label}: Fool's Mate by clicks on each mover's device, both screens as chess-replay's`);
 }
 
-async function stopWindow(device) {
-  device.child.kill('SIGTERM');
-  await new Promise((resolve) => (device.child.exitCode !== null ? resolve() : device.child.on('exit', resolve)));
-}
-
 async function main() {
   const signalling = await signal(0, '127.0.0.1');
   const signalPort = signalling.address().port;
@@ -187,7 +89,7 @@ async function main() {
   const windows = [];
   try {
     // The window hosts, the page joins by its link.
-    const host = startWindow('window-host', ['--remote', '--side', '1'], signalPort, url);
+    const host = startWindow(chess, 'window-host', ['--remote', '--side', '1'], signalPort, url);
     windows.push(host);
     const link = await until('the window prints its link', () => host.out.match(/http\S*#join=[0-9a-f]{32}/)?.[0]);
     assert.ok(link.startsWith(url), 'the link opens the page');
@@ -219,7 +121,7 @@ async function main() {
     const hostPage = await newPage(browser, config);
     await hostPage.goto(`${url}#host=${code}&side=1`);
     await hostPage.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 30000 });
-    const guest = startWindow('window-guest', ['--join', `${url}#join=${code}`], signalPort, url);
+    const guest = startWindow(chess, 'window-guest', ['--join', `${url}#join=${code}`], signalPort, url);
     windows.push(guest);
     await windowOf(guest);
     await until('the window joins', () => /you play Player 2/.test(titleOf(guest)));

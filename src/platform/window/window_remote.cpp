@@ -34,6 +34,7 @@ namespace {
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 constexpr auto beatInterval = std::chrono::milliseconds(250);
+constexpr auto soonBeat = std::chrono::milliseconds(2);
 // A host that nobody joined beats only for the signalling server's heartbeat
 // and its new registrations: a guest's first message brings the beats back.
 constexpr auto lonelyBeatInterval = std::chrono::seconds(1);
@@ -544,6 +545,10 @@ void windowRemoteJournalLine(const std::string& line)
         return;
     remote.host->streamLine(rebased);
     flush();
+    // A beat follows the line at once, as the page's does: the guest plays
+    // only what comes before the latest time it was told, so without it the
+    // line's event would wait for the next heartbeat.
+    remote.nextBeat = std::min(remote.nextBeat, std::chrono::steady_clock::now() + soonBeat);
 }
 
 void windowRemoteSeed(std::istream& journal)
