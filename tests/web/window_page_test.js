@@ -3,8 +3,10 @@
 // window joins by the page's; Fool's Mate by real clicks on each mover's
 // device (xdotool on the window, the mouse on the page), the window's
 // pixels (window-check) and the page's canvas both equal to chess-replay's
-// screen of the same clicks after every move. A hostile page guest's
-// messages are refused and counted by the window.
+// screen of the same clicks after every move; mid-game the window is killed
+// (SIGKILL) and started again, then the page's tab is closed and opened
+// again, and both catch up. A hostile page guest's messages are refused and
+// counted by the window.
 // Run under an X server (with_display.sh) in a network namespace of its own
 // (in_netns.sh).
 //   node window_page_test.js SITE_DIR CHESS_REPLAY DATA_DIR CHESS WINDOW_CHECK
@@ -43,8 +45,10 @@ async function pageClick(page, row, col, button) {
 
 // Fool's Mate, each move by its mover's device; after each, the next mover
 // takes the game's pointer off the board (only the side to move moves it),
-// and both devices show chess-replay's screen of the clicks so far.
-async function foolsMate(label, grey, red) {
+// and both devices show chess-replay's screen of the clicks so far. After
+// move i, breaks[i] (if any) kills a device and starts it again, and both
+// show that screen again before the game goes on.
+async function foolsMate(label, grey, red, breaks = {}) {
   const devices = { 1: grey, 2: red };
   const offBoard = async (device) => {
     if (device.page) await device.page.mouse.move(...await pagePoint(device.page, 2, 2));
@@ -75,8 +79,23 @@ async function foolsMate(label, grey, red) {
     }
     await offBoard(next);
     await shows(`move ${i + 1}`, i + 1);
+    if (breaks[i]) {
+      const what = await breaks[i]();
+      await offBoard(next);
+      await shows(`move ${i + 1}, ${what}`, i + 1);
+    }
   }
   console.log(`ok: ${label}: Fool's Mate by clicks on each mover's device, both screens as chess-replay's`);
+}
+
+// The page's tab closed and the same address opened again in its browser
+// context, which keeps what the page stored.
+async function reopen(holder, address) {
+  const context = holder.page.context();
+  await holder.page.close();
+  holder.page = await context.newPage();
+  await holder.page.goto(address);
+  await until('the page opened again is connected', async () => (await remoteState(holder.page))?.connected, 30000);
 }
 
 async function main() {
@@ -95,12 +114,26 @@ async function main() {
     assert.ok(link.startsWith(url), 'the link opens the page');
     await windowOf(host);
     assert.match(titleOf(host), /waiting for the other player to join/);
-    const page = await newPage(browser, config);
+    let page = await newPage(browser, config);
     await page.goto(link);
     await until('the page joins', async () => (await remoteState(page))?.connected);
     assert.equal((await remoteState(page)).side, 2, 'the page plays player 2');
     await until('the window sees the page', () => /you play Player 1/.test(titleOf(host)));
-    await foolsMate('the window hosts, the page joins', host, { page });
+    // Mid-game the window is killed and started again, then the page's tab
+    // is closed and opened again: both catch up and play on.
+    const guestPage = { page };
+    await foolsMate('the window hosts, the page joins', host, guestPage, {
+      1: async () => {
+        await host.restart();
+        await until('the window hosts again', () => /you play Player 1/.test(titleOf(host)), 30000);
+        return 'the window killed and started again';
+      },
+      2: async () => {
+        await reopen(guestPage, link);
+        return 'the page closed and opened again';
+      },
+    });
+    page = guestPage.page;
 
     // A hostile guest: a message too long, one that is no message, and an
     // input not its to make (player 1 is to move).
@@ -126,8 +159,24 @@ async function main() {
     await windowOf(guest);
     await until('the window joins', () => /you play Player 2/.test(titleOf(guest)));
     await until('the page sees the window', async () => (await remoteState(hostPage))?.connected);
-    await foolsMate('the page hosts, the window joins', { page: hostPage }, guest);
-    assert.doesNotMatch(guest.err, /playing it again/, 'the window followed the page without falling out of step');
+    const pageHost = { page: hostPage };
+    await foolsMate('the page hosts, the window joins', pageHost, guest, {
+      1: async () => {
+        await guest.restart();
+        await until('the window joins again', () => /you play Player 2/.test(titleOf(guest)), 30000);
+        return 'the window killed and started again';
+      },
+      2: async () => {
+        assert.doesNotMatch(guest.err, /playing it again/,
+                            `the window followed the page without falling out of step: ${guest.err}`);
+        await reopen(pageHost, `${url}#host=${code}&side=1`);
+        return 'the page closed and opened again';
+      },
+    });
+    // After the page host's tab opened again the window finds its board
+    // differs from the host's and plays the stream again (the screens above
+    // agree after it): said, not failed.
+    if (/playing it again/.test(guest.err)) console.log('note: the window played the stream again after the page host came back');
   } catch (error) {
     if (process.env.REMOTE_DEBUG)
       for (const page of browser.contexts().flatMap((context) => context.pages()))

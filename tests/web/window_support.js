@@ -12,7 +12,7 @@ const { squareCentre, allSquares } = support;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function startWindow(chess, name, args, signalPort, pageUrl) {
+function startWindow(chess, name, args, signalPort, pageUrl, device = {}) {
   const dir = path.join(support.work, name);
   fs.mkdirSync(dir, { recursive: true });
   const config = path.join(dir, 'remote.json');
@@ -21,9 +21,16 @@ function startWindow(chess, name, args, signalPort, pageUrl) {
     env: { ...process.env, XDG_STATE_HOME: dir, XDG_CONFIG_HOME: dir, ASAN_OPTIONS: 'detect_leaks=0' },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
-  const device = { child, out: '', err: '', window: null };
+  Object.assign(device, { child, out: '', err: '', window: null });
   child.stdout.on('data', (bytes) => { device.out += bytes; });
   child.stderr.on('data', (bytes) => { device.err += bytes; });
+  // Killed with SIGKILL and started again as it was, with what it kept.
+  device.restart = async () => {
+    child.kill('SIGKILL');
+    await new Promise((resolve) => (child.exitCode !== null || child.signalCode ? resolve() : child.on('exit', resolve)));
+    startWindow(chess, name, args, signalPort, pageUrl, device);
+    await windowOf(device);
+  };
   return device;
 }
 
