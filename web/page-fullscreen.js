@@ -20,7 +20,8 @@ document.addEventListener('keydown', (event) => {
   if (event.isTrusted) setTouchMode(false);
   sound.start();
 });
-document.addEventListener('mousedown', () => sound.start());
+document.addEventListener('mousedown', () => sound.press());
+window.addEventListener('mouseup', () => sound.start());
 document.addEventListener('mousemove', () => sound.wake());
 screenArea.addEventListener('contextmenu', (event) => event.preventDefault());
 window.addEventListener('resize', layout);

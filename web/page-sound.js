@@ -92,13 +92,24 @@ export const sound = {
     this.queue = [];
     this.flush();
   },
-  // Called in the handler of a click, tap or key: the audio starts after
+  // Called at the press of a mouse button: the sound starts at its release
+  // (start()), since its notices change the bar's layout, and a button of
+  // the bar moved from under the pointer between the press and the release
+  // would not be clicked; the writes made meanwhile wait for it.
+  press() {
+    if (!this.started && document.body.dataset.state === 'running') this.starting = true;
+  },
+  // Called in the handler of a click's release, a tap or a key: the audio starts after
   // the browser has drawn what that input changed, so it does not hold
   // back the game's answer (the browser still counts the input as the
   // user's permission to play sound).
   start() {
     if (this.started) this.wake();
-    if (this.started || document.body.dataset.state !== 'running') return;
+    if (this.started) return;
+    if (document.body.dataset.state !== 'running') {
+      if (this.starting) this.failed();  // pressed while the game ran, released after it ended
+      return;
+    }
     this.started = true;
     this.starting = true;
     requestAnimationFrame(() => setTimeout(() => this.begin(), 0));

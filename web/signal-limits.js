@@ -93,7 +93,13 @@ class LimitedServer extends WebSocketServer {
 
   watch(socket, address, entry) {
     const { chosen, addresses } = this;
-    socket.on('error', () => {});
+    // A frame over the limit, or one that breaks the protocol: ws has queued
+    // its close frame, and would go on reading (and dropping) whatever the
+    // client still sends until the client closes too, 90 MB of it for a
+    // 90 MB frame; the connection ends as soon as that frame is written.
+    socket.on('error', () => {
+      if (socket._socket && !socket._socket.destroyed) socket._socket.destroySoon();
+    });
     socket.on('close', () => addresses.release(address, entry));
     // Counted before the PeerJS server's own listener reads the message.
     socket.on('message', (data) => {

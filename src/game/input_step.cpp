@@ -33,6 +33,14 @@ struct DrainWait {
     DrainWait& operator=(const DrainWait&) = delete;
 };
 
+// The input wait, marked for the view once it has looked and found nothing new.
+struct InputWait {
+    InputWait() = default;
+    ~InputWait() { state.waitingForInput = false; }
+    InputWait(const InputWait&) = delete;
+    InputWait& operator=(const InputWait&) = delete;
+};
+
 void drawSquareAt(int row, int col)
 {
     state.drawRow = row;
@@ -46,11 +54,13 @@ void waitForInput()
 {
     const std::int16_t snapX = state.pointerX, snapY = state.pointerY;
     const std::int16_t snapButtons = state.buttonCode;
+    const InputWait wait;
     while (state.pointerX == snapX && state.pointerY == snapY && state.buttonCode == snapButtons &&
            state.command == Command::none) {
         const std::string key = pollKey();
         state.command = commandOfKey(key);
         if (gameKeyOf(key, false) == GameKey::giveUp) {
+            state.waitingForInput = false;
             gameOverDialogue();
             return;
         }
@@ -58,6 +68,7 @@ void waitForInput()
         drawSquareAt(state.fromRow, state.fromCol);
         drawSquareAt(state.toRow, state.toCol);
         ageMessageLine();
+        state.waitingForInput = true;  // the loop goes on only where this looked found nothing
     }
 }
 

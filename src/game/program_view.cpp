@@ -33,6 +33,7 @@ ProgramView programView()
                 view.moves.push_back({move.from, move.to});
     view.refused = state.lastRefusal;
     view.awaitingMovement = state.awaitingMovement && !state.asking;
+    view.waitingForInput = state.waitingForInput || state.asking;
     view.refusals = state.refusalsShown;
     view.takeBacks = state.movesTakenBack;
     return view;

@@ -20,6 +20,10 @@ struct InputState {
     // The input wait throws away a click until the pointer moves: the drain
     // after an event, which a click at the same spot does not end.
     bool awaitingMovement = false;
+    // The input wait has looked at the keys and the pointer once and found
+    // nothing new: every event so far is taken in, and a key typed now is
+    // the wait's to take (not thrown away with what is left of an event).
+    bool waitingForInput = false;
 
     // The mouse routines
     std::string mouseCallRoutine;                         // the mouse call routine's bytes

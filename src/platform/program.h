@@ -54,6 +54,11 @@ struct ProgramView {
     // takes one click as one event): a host that makes clicks of its own
     // stirs the pointer before.
     bool awaitingMovement = false;
+    // The game has taken in every input event so far and waits for the next
+    // (or asks its question): what it shows is settled, and a key typed now
+    // is taken, where one typed while it still works on an event may be
+    // thrown away with what is left of that event.
+    bool waitingForInput = false;
     // The moves the player to move may make by the rules of chess, from
     // square to square (row * 8 + column), each once: for reading a move as
     // players write it ("Nf3"), never for judging one, which the game does.

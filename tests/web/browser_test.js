@@ -68,7 +68,14 @@ async function main() {
                  'Click anywhere or press a key to turn the sound on.');
 
     // Full screen: the picture fills the screen's height, and is back after.
-    await page.click('#fullscreen');
+    // The button is held a while, as a hand holds it: the page's first press
+    // starts the sound, whose notices move the bar's buttons, only once it
+    // is released, so the button is still under the pointer then.
+    const button = await page.locator('#fullscreen').boundingBox();
+    await page.mouse.move(button.x + button.width / 2, button.y + button.height / 2);
+    await page.mouse.down();
+    await page.waitForTimeout(300);
+    await page.mouse.up();
     await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
     await page.waitForFunction((height) => document.getElementById('canvas')
       .getBoundingClientRect().height === height, viewport.height);
@@ -119,6 +126,9 @@ async function main() {
 
     // Esc gives up, the question comes; N ends the game.
     await waitToShow(page, 'the message line aged', aged, [], [rightOfPanel(messageRow)]);
+    // Once the game has taken in the refusal's clicks: a key typed while it
+    // still sounds the refusal is thrown away with what is left of them.
+    await support.settled(page);
     await page.keyboard.press('Escape');
     await waitToShow(page, 'the question', question, [], [rightOfPanel(questionRow)]);
     await page.keyboard.press('n');

@@ -38,6 +38,8 @@ async function shownPicture(page, boardView) {
 }
 
 async function checkLabels(page, size) {
+  // The labels stand beside a game on the board: once the panel says so.
+  await page.waitForFunction(() => document.getElementById('panel').textContent !== '');
   const labels = await boxOf(page, '#coordinates span');
   assert.equal(labels.length, 16, `${size.name}: ${labels.length} labels`);
   const texts = await page.$$eval('#coordinates span', (spans) => spans.map((s) => s.textContent).join(''));

@@ -118,6 +118,8 @@ async function main() {
     await page.goto(link);
     await until('the page joins', async () => (await remoteState(page))?.connected);
     assert.equal((await remoteState(page)).side, 2, 'the page plays player 2');
+    // The window's checkpoint is another build's: the page plays the whole stream.
+    assert.equal((await remoteState(page)).base, 0, 'the page took no checkpoint of the window\'s build');
     await until('the window sees the page', () => /you play Player 1/.test(titleOf(host)));
     // Mid-game the window is killed and started again, then the page's tab
     // is closed and opened again: both catch up and play on.
@@ -160,8 +162,11 @@ async function main() {
     await until('the window joins', () => /you play Player 2/.test(titleOf(guest)));
     await until('the page sees the window', async () => (await remoteState(hostPage))?.connected);
     const pageHost = { page: hostPage };
+    const noCheckpoint = () => assert.doesNotMatch(guest.err, /begins at the host's checkpoint/,
+                                                   'the window took no checkpoint of the page\'s build');
     await foolsMate('the page hosts, the window joins', pageHost, guest, {
       1: async () => {
+        noCheckpoint();
         await guest.restart();
         await until('the window joins again', () => /you play Player 2/.test(titleOf(guest)), 30000);
         return 'the window killed and started again';
@@ -169,10 +174,12 @@ async function main() {
       2: async () => {
         assert.doesNotMatch(guest.err, /playing it again/,
                             `the window followed the page without falling out of step: ${guest.err}`);
+        noCheckpoint();
         await reopen(pageHost, `${url}#host=${code}&side=1`);
         return 'the page closed and opened again';
       },
     });
+    noCheckpoint();
     // After the page host's tab opened again the window finds its board
     // differs from the host's and plays the stream again (the screens above
     // agree after it): said, not failed.

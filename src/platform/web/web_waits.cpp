@@ -42,6 +42,12 @@ void waitFor(double milliseconds)
     }
 }
 
+void idlePoll()
+{
+    if (programView().waitingForInput)
+        webIdle();
+}
+
 void inputCame()
 {
     ++page.events;
@@ -76,7 +82,7 @@ LiveSession& live()
             },
         .keyWaiting = keyWaiting,
         .settledStep = settledStep,
-        .nothingPending = webIdle,
+        .nothingPending = idlePoll,
         .idleSleep = {},
         .noSleep = {},
     });

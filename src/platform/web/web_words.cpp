@@ -37,12 +37,17 @@ void tellSettled()
 
 bool settledStep()
 {
-    if (page.cursor.follow(programView()))
+    const ProgramView view = programView();
+    if (page.cursor.follow(view))
         page.mustPresent = true;
     presentIfDue();  // what the event changed is drawn before it is told
-    if (!page.typedClicks.pending())
-        tellSettled();  // a typed move is told once all its clicks are made
-    const std::optional<PointerStep> step = page.typedClicks.next(programView());
+    // A typed move is told once all its clicks are made, and anything only
+    // once the game has taken in every event and waits for the next: a key
+    // typed on hearing it is then the game's, not thrown away with what is
+    // left of the last event.
+    if (!page.typedClicks.pending() && view.waitingForInput)
+        tellSettled();
+    const std::optional<PointerStep> step = page.typedClicks.next(view);
     if (const std::string problem = page.typedClicks.late(); !problem.empty())
         webWords("said", problem.c_str());
     if (!step)
