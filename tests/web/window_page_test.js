@@ -43,6 +43,19 @@ async function pageClick(page, row, col, button) {
 
 // ------------------------------------------------------------ the game
 
+// What is done on the page, done again once the page is running when it
+// loaded itself again meanwhile (a guest that catches up so).
+async function survivingReload(page, act) {
+  for (let tries = 1; ; ++tries) {
+    try {
+      return await act();
+    } catch (error) {
+      if (tries === 3 || !/context was destroyed|navigation/.test(error.message)) throw error;
+      await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 30000 });
+    }
+  }
+}
+
 // Fool's Mate, each move by its mover's device; after each, the next mover
 // takes the game's pointer off the board (only the side to move moves it),
 // and both devices show chess-replay's screen of the clicks so far. After
@@ -51,7 +64,7 @@ async function pageClick(page, row, col, button) {
 async function foolsMate(label, grey, red, breaks = {}) {
   const devices = { 1: grey, 2: red };
   const offBoard = async (device) => {
-    if (device.page) await device.page.mouse.move(...await pagePoint(device.page, 2, 2));
+    if (device.page) await survivingReload(device.page, async () => device.page.mouse.move(...await pagePoint(device.page, 2, 2)));
     else {
       // From beside it: a pointer already there would make no motion.
       xdotool('mousemove', '--window', device.window, 8, 8);
@@ -61,7 +74,7 @@ async function foolsMate(label, grey, red, breaks = {}) {
   };
   const shows = async (what, index) => {
     for (const device of [grey, red]) {
-      if (device.page) await waitToShow(device.page, `${label}, ${what}`, shots[index], allSquares);
+      if (device.page) await survivingReload(device.page, () => waitToShow(device.page, `${label}, ${what}`, shots[index], allSquares));
       else await windowShows(check, device, `${label}, ${what}`, index === 0 ? 'start' : `move${index - 1}`);
     }
   };
