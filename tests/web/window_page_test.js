@@ -66,6 +66,7 @@ async function foolsMate(label, grey, red, breaks = {}) {
   const offBoard = async (device) => {
     if (device.page) await survivingReload(device.page, async () => device.page.mouse.move(...await pagePoint(device.page, 2, 2)));
     else {
+      await windowOf(device);  // a guest out of step starts again, in a new window
       // From beside it: a pointer already there would make no motion.
       xdotool('mousemove', '--window', device.window, 8, 8);
       await sleep(100);

@@ -109,7 +109,12 @@ async function stopWindow(device) {
   await new Promise((resolve) => (device.child.exitCode !== null ? resolve() : device.child.on('exit', resolve)));
 }
 
-const remoteState = (page) => page.evaluate(() => window.chessRemoteState && window.chessRemoteState());
+// The page's remote state; none while the page loads itself again.
+const remoteState = (page) => page.evaluate(() => window.chessRemoteState && window.chessRemoteState())
+  .catch((error) => {
+    if (/context was destroyed|navigation/.test(error.message)) return null;
+    throw error;
+  });
 
 module.exports = { sleep, startWindow, until, xdotool, windowOf, windowPoint, windowClick, windowShows, titleOf,
                    newPage, stopWindow, remoteState };
