@@ -7,7 +7,8 @@
 // a game of N clicks (four moves tapped, then clicks of the left button in
 // the panel, off the board) kept in IndexedDB as this page keeps it, the
 // first load playing the whole journal and keeping a checkpoint, the next
-// loads coming back from it, beside a game of 100 events from the same run;
+// loads coming back from it (10 s later, twice REPS less one of them),
+// beside a game of 100 events from the same run;
 // and what the journal's write costs a click: the page's own writes timed
 // from the click's start to the storage's commit, beside the write an older
 // page made at each settled line (the whole journal into localStorage,
@@ -140,7 +141,7 @@ async function main() {
     // load (the whole journal), `reps` reloads from its checkpoint, then
     // clicks in the panel, each click's journal write timed, and the older
     // page's write of the same journal whole into localStorage.
-    const clicksAt = 20;
+    const clicksAt = 20, reloads = 2 * reps - 1;
     for (const [label, clicks] of [['100 events (the reference)', 24], ['50000 clicks', 50000],
       ['1000000 clicks', 1000000]]) {
       const context = await browser.newContext();
@@ -152,9 +153,11 @@ async function main() {
         return text.length;`, clicks);
       // (The whole journal of 10^6 clicks takes minutes in the page.)
       const first = await timed(page, board, 'the game from its whole journal', false, 1200000);
-      await page.waitForTimeout(1500);
+      // The next loads come later, as a game resumed another time does: the
+      // browser's storage has put away the whole journal's write by then.
+      await page.waitForTimeout(10000);
       const next = [];
-      for (let j = 0; j < reps; ++j) next.push(await timed(page, board, 'the game from its checkpoint'));
+      for (let j = 0; j < reloads; ++j) next.push(await timed(page, board, 'the game from its checkpoint'));
       const checkpoint = await inStore(page, "return (await store.readCheckpoints(database, 'chess-journal'))[0].length;");
       // The page's own writes, timed from each write's start to its commit.
       await page.evaluate(async () => {

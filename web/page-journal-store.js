@@ -118,5 +118,9 @@ export function write(database, key, { clear = null, chunks = [], checkpoints = 
       else kept.delete([key, which]);
     });
   }
-  return finished(transaction);
+  // Committed at once, not when the page next has its turn: a write asked
+  // for as the page goes away gets through before it is gone.
+  const done = finished(transaction);
+  if (typeof transaction.commit === 'function') transaction.commit();
+  return done;
 }
