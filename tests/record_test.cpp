@@ -473,6 +473,46 @@ TEST(Record, AJournalKeepsThePointerLinesAReplayNeedsAndNoMore)
     EXPECT_EQ(lines.back(), "at 2.984 pointer 584 20");
 }
 
+// A remote game's host that comes back goes on with the lines its guest
+// has: the game's lines as they stood (what a fresh recording would write
+// otherwise: the mouse as it is now, a run of moves thinned, a later clock
+// mark left out), and the recorder goes on from the pointer and buttons they
+// leave.
+TEST(Journal, AGameCopiedAsItStoodKeepsItsLinesAndTheRecorderGoesOnFromThem)
+{
+    const std::vector<std::string> game = {
+        "at 0.000 # start 2026.12.31 13:40:05",
+        "at 0.000 pointer 10 20",
+        "at 0.000 buttons 0",
+        "at 0.000 # clock 49205000",
+        "at 1.500 pointer 30 40",
+        "at 1.520 pointer 31 41",
+        "at 2.000 buttons 1",
+        "at 2.100 buttons 0",
+        "at 60.000 # clock 49265000",
+        "at 61.000 pointer 50 60",
+    };
+    std::string text = "# chess --record, 2026.12.31 13:40:05\n";
+    for (const auto& line : game)
+        text += line + "\n";
+    text += "at 62.000 butt";  // cut short: not the game's
+    std::istringstream in(text);
+    const GameInProgress found = findGameInProgress(in);
+    ASSERT_TRUE(found.found);
+    std::vector<std::string> lines;
+    InputRecorder recorder;
+    recordLinesInto(recorder, lines);
+    recorder.thinPointer(true);
+    copyGameInProgress(recorder, in, found);
+    recorder.pointer(63000, 50, 60);  // where the copy left it: nothing new
+    recorder.buttons(63000, 0);
+    recorder.buttons(64000, 4);
+    std::vector<std::string> expected = {"# journal"};
+    expected.insert(expected.end(), game.begin(), game.end());
+    expected.push_back("at 64.000 buttons 4");
+    EXPECT_EQ(lines, expected);
+}
+
 // Events the game took in two polls stay apart in a replay, which polls once
 // a millisecond; those of one poll stay together.
 TEST(Record, EventsOfTwoPollsInOneMillisecondAreWrittenAMillisecondApart)

@@ -499,10 +499,15 @@
     send(helloMessage());
   }
 
-  // This device's copy no longer agrees with the host's once its game began:
-  // it plays the game again, from the host's newest checkpoint.
-  function playAgain() {
+  // How often this device played the game again as the host's stream no
+  // longer agreed with its copy (kept over its reloads).
+  const playedAgainKey = roleKey + ':played-again';
+  // This device's copy no longer agrees with the host's once its game began
+  // (or its game cannot take the host's checkpoint, `disagreed` false): it
+  // plays the game again, from the host's newest checkpoint.
+  function playAgain(disagreed = true) {
     stored.set(journalKey, header);
+    if (disagreed) stored.set(playedAgainKey, String(Number(stored.get(playedAgainKey) || 0) + 1));
     location.reload();
   }
 
@@ -873,7 +878,7 @@
       remoteWholeStream() {
         ++refused.checkpoint;
         stored.set(wholeKey, '1');
-        playAgain();
+        playAgain(false);
       },
       remoteSend(line) { sendInput(line); },
       remoteStream(line) { hostStream(line); },
@@ -894,7 +899,8 @@
                                      received: { ...received },
                                      asking: running() && window.Module._webRemoteAsking() === 1,
                                      loaded, refused: { ...refused }, asks: [...asks], unsent: outbox.length,
-                                     outOfStep: Number(stored.get(roleKey + ':out-of-step') || 0) });
+                                     outOfStep: Number(stored.get(roleKey + ':out-of-step') || 0),
+                                     playedAgain: Number(stored.get(playedAgainKey) || 0) });
   // The kind of this device's end of the route the channel took: "host"
   // (direct), "relay" (through the TURN server), or null.
   window.chessRemoteRoute = async () => {

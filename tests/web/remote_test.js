@@ -99,6 +99,9 @@ async function main() {
     await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
     await bothSettled(host, guest);
     await bothShowStream(devices, 'host-reloaded', allSquares, []);
+    const afterHostReload = await remoteState(guest);
+    assert.deepEqual([afterHostReload.outOfStep, afterHostReload.playedAgain], [0, 0],
+                     'the guest went on with the host that came back, without playing the game again');
     console.log('ok: the guest reloaded, then the host, and both catch up');
 
     // The guest's page stopped (its scripts paused, as a phone asleep): the

@@ -150,6 +150,9 @@ async function main() {
       },
     });
     page = guestPage.page;
+    const pageGuest = await remoteState(page);
+    assert.deepEqual([pageGuest.outOfStep, pageGuest.playedAgain], [0, 0],
+                     'the page followed the window host that came back without playing the game again');
 
     // A hostile guest: a message too long, one that is no message, and an
     // input not its to make (player 1 is to move).
@@ -194,10 +197,11 @@ async function main() {
       },
     });
     noCheckpoint();
-    // After the page host's tab opened again the window finds its board
-    // differs from the host's and plays the stream again (the screens above
-    // agree after it): said, not failed.
-    if (/playing it again/.test(guest.err)) console.log('note: the window played the stream again after the page host came back');
+    // The page host came back with the stream the window has: the window
+    // goes on with it, without playing it again.
+    assert.doesNotMatch(guest.err, /playing it again/,
+                        `the window followed the page host that came back without falling out of step: ${guest.err}`);
+    console.log('ok: the window stays in step with the page host that came back');
   } catch (error) {
     // Said before the clean-up, which a stuck page can hold up past the test's time.
     console.error(error.stack || error.message);

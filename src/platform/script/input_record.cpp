@@ -102,6 +102,20 @@ void InputRecorder::programStart(std::int64_t milliseconds, const std::string& d
     this->buttons(milliseconds, buttons);
 }
 
+void InputRecorder::copied(std::int64_t milliseconds, const std::string& event)
+{
+    int x = 0, y = 0, held = 0;
+    const bool move = std::sscanf(event.c_str(), "pointer %d %d", &x, &y) == 2;
+    if (std::sscanf(event.c_str(), "buttons %d", &held) == 1)
+        lastButtons = held;
+    line(milliseconds, event, !move);
+    if (move) {
+        lastX = x;
+        lastY = y;
+        moved = true;
+    }
+}
+
 void InputRecorder::gameOver(std::int64_t milliseconds) { line(milliseconds, overMark, true); }
 
 void InputRecorder::clock(std::int64_t milliseconds, std::int64_t timeOfDay)

@@ -57,6 +57,9 @@ public:
     void clock(std::int64_t milliseconds, std::int64_t timeOfDay);
     // The game beginning here is game `number` since the program's start.
     void gameNumber(std::int64_t milliseconds, int number);
+    // A line of another recording as it stands ("pointer 10 20"), at this
+    // time: the pointer and buttons it gives are the recorder's from here.
+    void copied(std::int64_t milliseconds, const std::string& event);
     std::int64_t lastTime() const { return latest; }
 
 private:

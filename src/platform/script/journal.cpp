@@ -218,6 +218,21 @@ void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
     recorder.flushPointer();
 }
 
+void copyGameInProgress(InputRecorder& recorder, std::istream& journal, const GameInProgress& game)
+{
+    if (!game.found)
+        return;
+    journal.clear();
+    journal.seekg(game.begin);
+    std::string line, rest;
+    for (std::size_t i = 0; i < game.lines && std::getline(journal, line); ++i) {
+        std::int64_t time = 0;
+        if (timeOf(line, time, rest) && time >= game.beginTime)
+            recorder.copied(time - game.beginTime, rest);
+    }
+    journal.clear();
+}
+
 std::string journalDirectory(const char* xdgStateHome, const char* home)
 {
     // The XDG rule: a relative XDG_STATE_HOME is to be ignored.

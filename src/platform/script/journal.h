@@ -90,6 +90,11 @@ void recordGameInProgress(InputRecorder& recorder, std::istream& journal,
                           const GameInProgress& game, const std::string& date, int x, int y,
                           int buttons, std::function<void(const std::string&)> onBadLine = {});
 
+// The same for a game whose lines others hold already (a remote game's
+// stream): its whole lines as they stand, each at its time from the game's
+// start, so that the journal goes on with the lines the other device has.
+void copyGameInProgress(InputRecorder& recorder, std::istream& journal, const GameInProgress& game);
+
 // $XDG_STATE_HOME/chess, else HOME/.local/state/chess; empty when neither is
 // set (arguments: their values, or nullptr).
 std::string journalDirectory(const char* xdgStateHome, const char* home);

@@ -98,8 +98,13 @@ void startJournal()
     const auto badLine = [](const std::string& why) {
         std::fprintf(stderr, "chess: the journal: %s\n", why.c_str());
     };
-    recordGameInProgress(page.journal, page.lastJournal, game, date, mouseDriver.x, mouseDriver.y,
-                         mouseDriver.buttons, badLine);
+    // A remote game's host goes on with the stream its guest has: the
+    // game's lines as they stood, not recorded afresh.
+    if (remoteRole() == RemoteRole::host && game.found)
+        copyGameInProgress(page.journal, page.lastJournal, game);
+    else
+        recordGameInProgress(page.journal, page.lastJournal, game, date, mouseDriver.x,
+                             mouseDriver.y, mouseDriver.buttons, badLine);
     page.settleJournal = true;
     webJournal("", true);
     if (!game.found) {
