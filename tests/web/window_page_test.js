@@ -230,10 +230,12 @@ async function main() {
     assert.doesNotMatch(guest.err, /playing it again/, 'the window followed the page without falling out of step');
     assert.doesNotMatch(guest.err, /begins at the host's checkpoint/, 'the window took no checkpoint of the page\'s build');
   } catch (error) {
+    // Said before the clean-up, which a stuck page can hold up past the test's time.
+    console.error(error.stack || error.message);
+    for (const device of windows) console.error(device.err.split('\n').slice(-8).join('\n'));
     if (process.env.REMOTE_DEBUG)
       for (const page of browser.contexts().flatMap((context) => context.pages()))
         await page.screenshot({ path: `/tmp/window-page-${Date.now()}.png` }).catch(() => {});
-    if (process.env.REMOTE_DEBUG) for (const device of windows) console.log(device.err);
     if (process.env.REMOTE_DEBUG)
       for (const page of browser.contexts().flatMap((context) => context.pages()))
         console.log(JSON.stringify(await remoteState(page).catch(() => null)), await page.evaluate(() => Object.entries(localStorage).map(([k, v]) => k + ':' + v.slice(-3000))).catch(() => ''));
