@@ -130,7 +130,12 @@ async function main() {
     // still sounds the refusal is thrown away with what is left of them.
     await support.settled(page);
     await page.keyboard.press('Escape');
-    await waitToShow(page, 'the question', question, [], [rightOfPanel(questionRow)]);
+    await waitToShow(page, 'the question', question, [], [rightOfPanel(questionRow)]).catch(async (error) => {
+      // What the page had of the key: where the focus was, the journal's last lines.
+      console.error(await page.evaluate(() => `the focus on ${document.activeElement.id || document.activeElement.tagName}; ` +
+        `the journal ends: ${Module.chess.journalText().slice(-300)}`));
+      throw error;
+    });
     await page.keyboard.press('n');
     await page.waitForFunction(() => document.body.dataset.state !== 'running', null, { timeout: 5000 });
     assert.equal(await page.evaluate(() => document.body.dataset.state), 'ended');
