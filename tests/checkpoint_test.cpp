@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "platform/program.h"
 #include "platform/script/checkpoint.h"
 #include "platform/script/input_record.h"
+#include "platform/script/journal_tail.h"
 #include "platform/window/checkpoint_store.h"
 #include "random_play.h"
 #include "support.h"
@@ -290,10 +292,21 @@ TEST(Checkpoint, AJournalReadOnFromItsCheckpointGivesTheGameOfAWholeReading)
         {"its game given up after it", journalText + "at 4.000 # over\n", false},
         {"a new start after it", journalText + "at 4.000 # start 2026.12.31 10:01:00\n", false},
     };
+    // Read from the whole text, and from its tail alone, from the
+    // checkpoint's last line on (as the page reads its stored chunks).
+    const std::int64_t from = checkpoint.reading.game.wholeEnd - checkpoint.lastLineLength - 1;
     for (const Case& c : cases) {
         std::istringstream journal(c.journal);
         const auto game = gameFromCheckpoint(journal, checkpoint);
         ASSERT_EQ(game.has_value(), c.matches) << c.what;
+        const auto tailOf = [&](JournalTail& tail) {
+            tail.str(c.journal.substr(std::min(static_cast<std::size_t>(from), c.journal.size())),
+                     from);
+        };
+        JournalTail tail;
+        tailOf(tail);
+        const auto fromTail = gameFromCheckpoint(tail, checkpoint);
+        ASSERT_EQ(fromTail.has_value(), c.matches) << c.what << ", from its tail";
         if (!game)
             continue;
         std::istringstream whole(c.journal);
@@ -306,14 +319,26 @@ TEST(Checkpoint, AJournalReadOnFromItsCheckpointGivesTheGameOfAWholeReading)
                            expected.played, expected.newGameKey, expected.number, expected.warning,
                            expected.damaged))
             << c.what;
-        // The events after it are the whole reading's after it.
+        EXPECT_EQ(std::tie(fromTail->begin, fromTail->lines, fromTail->wholeEnd, fromTail->lastTime,
+                           fromTail->played, fromTail->damaged),
+                  std::tie(game->begin, game->lines, game->wholeEnd, game->lastTime, game->played,
+                           game->damaged))
+            << c.what << ", from its tail";
+        // The events after it are the whole reading's after it, from the
+        // whole text and from the tail.
         std::istringstream again(c.journal);
         const ScriptSource after = eventsAfterCheckpoint(again, *game, checkpoint);
+        JournalTail tailAgain;
+        tailOf(tailAgain);
+        const ScriptSource afterTail = eventsAfterCheckpoint(tailAgain, *fromTail, checkpoint);
         std::istringstream all(c.journal);
         const ScriptSource events = gameInProgressEvents(all, expected);
-        std::vector<std::int64_t> times, allTimes;
+        std::vector<std::int64_t> times, tailTimes, allTimes;
         while (const auto action = after())
             times.push_back(action->atMilliseconds);
+        while (const auto action = afterTail())
+            tailTimes.push_back(action->atMilliseconds);
+        EXPECT_EQ(tailTimes, times) << c.what << ", from its tail";
         while (const auto action = events())
             allTimes.push_back(action->atMilliseconds);
         ASSERT_GE(allTimes.size(), times.size()) << c.what;

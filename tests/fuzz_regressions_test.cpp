@@ -17,9 +17,13 @@ TEST(FuzzRegressions, KeptInputsEndInAnOrderlyWay)
     const struct {
         const char* target;
         int (*run)(const std::uint8_t*, std::size_t);
-    } targets[] = {{"setup", fuzzSetupFile},    {"picture", fuzzSquarePicture},
-                   {"title", fuzzTitlePicture}, {"script", fuzzScript},
-                   {"settings", fuzzSettings},  {"chess-options", fuzzWindowCommandLine}};
+    } targets[] = {{"setup", fuzzSetupFile},
+                   {"picture", fuzzSquarePicture},
+                   {"title", fuzzTitlePicture},
+                   {"script", fuzzScript},
+                   {"settings", fuzzSettings},
+                   {"chess-options", fuzzWindowCommandLine},
+                   {"remote-messages", fuzzRemoteMessages}};
     const fs::path kept = fs::path(CHESS_SOURCE_DIR) / "tests" / "fuzz" / "regressions";
     const fs::path before = fs::current_path();
     int inputs = 0;

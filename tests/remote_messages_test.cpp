@@ -8,6 +8,7 @@
 #include "platform/remote/remote_config.h"
 #include "platform/remote/remote_messages.h"
 #include "platform/remote/remote_stream.h"
+#include "shared/remote_limits.h"
 
 namespace {
 
@@ -40,7 +41,18 @@ struct Pair {
                               },
                           .known = {},
                           .board = [this] { return guestBoard; },
-                          .replayAgain = [this] { ++replays; }}};
+                          .replayAgain = [this] { ++replays; },
+                          .checkpoint =
+                              [this](const std::string& text) {
+                                  checkpoints.push_back(text);
+                                  return takesCheckpoints;
+                              }}};
+    std::vector<std::string> checkpoints;
+    bool takesCheckpoints = true;
+    // What the line does to each of the host's messages on its way.
+    std::function<std::vector<std::string>(std::string)> line = [](std::string text) {
+        return std::vector<std::string>{std::move(text)};
+    };
 
     // Carries the messages both ways until none is left.
     void carry()
@@ -51,7 +63,8 @@ struct Pair {
                 any = true;
                 toGuest.push_back(m);
                 if (m.channel == 1 && !m.text.empty())
-                    guest.heard(7, m.text);
+                    for (const auto& text : line(m.text))
+                        guest.heard(7, text);
             }
             for (auto& m : guest.take()) {
                 any = true;
@@ -400,4 +413,235 @@ TEST(RemoteStream, AProgramStartInTheHostsJournalBeginsTheStreamsTimesAfresh)
               "at 0.000 # start 2027.01.04 02:05:00");
     EXPECT_EQ(stream.line("at 9.250 key n\n"), "at 0.250 key n");
     EXPECT_EQ(stream.gameBegin(), 9000);
+}
+
+namespace {
+
+// A host whose stream has `lines` lines and a checkpoint after `at` of
+// them, its text long enough for several parts.
+const std::string checkpointText = [] {
+    std::string text;
+    for (int i = 0; text.size() < 2 * remoteCheckpointPart + 100; ++i)
+        text += "QUJD" + std::to_string(i % 10);
+    return text;
+}();
+
+void hostWithCheckpoint(Pair& pair, int lines, int at)
+{
+    const auto all = gameLines(lines - 1);
+    for (int i = 0; i < lines; ++i) {
+        pair.host.streamLine(all[static_cast<std::size_t>(i)]);
+        if (i + 1 == at)
+            pair.host.checkpoint(checkpointText);
+    }
+}
+
+// A part of a checkpoint of the game that gameLines() begins, as a host sends it.
+std::string checkpointPart(int part, int parts, std::uint32_t sum, std::string data)
+{
+    return json{{"k", "checkpoint"},
+                {"game", gameLines(0)[0]},
+                {"at", 9},
+                {"hash", 1},
+                {"line", "at 9.000 buttons 0"},
+                {"side", 2},
+                {"part", part},
+                {"parts", parts},
+                {"sum", sum},
+                {"data", std::move(data)}}
+        .dump();
+}
+
+// The first line number that each of the host's messages of lines began at.
+std::vector<std::int64_t> batchesFrom(const std::vector<RemoteOut>& sent)
+{
+    std::vector<std::int64_t> from;
+    for (const auto& m : sent)
+        if (const json message = json::parse(m.text, nullptr, false);
+            message.is_object() && message["k"] == "lines")
+            from.push_back(message["from"]);
+    return from;
+}
+
+}  // namespace
+
+TEST(RemoteMessages, AGuestJoinsAtTheNewestCheckpointAndIsSentOnlyTheLinesAfterIt)
+{
+    Pair pair;
+    hostWithCheckpoint(pair, 1203, 1100);
+    pair.connect();
+    ASSERT_EQ(pair.checkpoints, std::vector<std::string>{checkpointText});
+    EXPECT_EQ(pair.guest.side(), 2);
+    EXPECT_TRUE(pair.guest.cameInAtCheckpoint());
+    EXPECT_EQ(batchesFrom(pair.toGuest), std::vector<std::int64_t>{1100});
+    EXPECT_EQ(pair.guest.streamMessages(), 3 + 1) << "three parts and one batch";
+    const StreamLines& stream = pair.guest.stream();
+    EXPECT_EQ(stream.count(), 1203u);
+    EXPECT_EQ(stream.game(), gameLines(0)[0]);
+    EXPECT_EQ(stream.hashAt(1203), pair.host.stream().hashAt(1203))
+        << "the chain goes on from there";
+
+    // Its game gets the lines after the checkpoint, then each new one; back
+    // after a break, it is sent only the rest, and no checkpoint again.
+    pair.guest.gameBegan();
+    pair.guest.feed();
+    ASSERT_EQ(pair.fed.size(), 103u);
+    EXPECT_EQ(pair.fed.front(), pair.host.stream().at(1100));
+    pair.host.streamLine("at 2000.000 key n");
+    pair.host.closed(1);
+    pair.toGuest.clear();
+    pair.connect();
+    // The new line as it was written, and the welcome from where the guest was.
+    EXPECT_EQ(batchesFrom(pair.toGuest), (std::vector<std::int64_t>{1203, 1203}));
+    EXPECT_EQ(pair.checkpoints.size(), 1u);
+    EXPECT_EQ(pair.fed.back(), "at 2000.000 key n");
+    EXPECT_EQ(pair.replays, 0);
+
+    // Once its game began, a checkpoint part out of place is refused, one
+    // whole and damaged too; one whole says its copy no longer agrees: it
+    // plays the game again (and, begun again, joins at the checkpoint).
+    const std::uint32_t sum = chainHash(chainStart, "QUJD");
+    pair.guest.heard(7, checkpointPart(3, 1, sum, "QUJD"));
+    pair.guest.heard(7, checkpointPart(0, 1, sum + 1, "QUJD"));
+    EXPECT_EQ(pair.guest.refusals().checkpoint, 2);
+    EXPECT_EQ(pair.replays, 0);
+    pair.guest.heard(7, checkpointPart(0, 1, sum, "QUJD"));
+    EXPECT_EQ(pair.checkpoints.size(), 1u) << "the game that began takes no checkpoint";
+    EXPECT_EQ(pair.replays, 1);
+}
+
+TEST(RemoteMessages, AGuestThatKeptPartOfTheGameBeginsAtTheCheckpointOnlyWhereItIsBehindIt)
+{
+    const struct {
+        int guestHas;  // lines of the host's game the guest kept before its game began
+        std::vector<std::int64_t> batches;
+        bool atCheckpoint;
+    } cases[] = {
+        {0, {50}, true},
+        {20, {50}, true},
+        {60, {60}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.guestHas);
+        Pair pair;
+        hostWithCheckpoint(pair, 80, 50);
+        if (c.guestHas > 0) {
+            // Kept from an earlier channel (a page's stored copy).
+            pair.guest.opened(7);
+            pair.guest.take();
+            const auto kept = gameLines(c.guestHas - 1);
+            pair.guest.heard(
+                7, json{{"k", "lines"}, {"game", kept[0]}, {"from", 0}, {"lines", kept}}.dump());
+        }
+        pair.connect();
+        EXPECT_EQ(batchesFrom(pair.toGuest), c.batches);
+        EXPECT_EQ(pair.guest.cameInAtCheckpoint(), c.atCheckpoint);
+        EXPECT_EQ(pair.guest.stream().count(), 80u);
+        EXPECT_EQ(pair.guest.stream().hashAt(80), pair.host.stream().hashAt(80));
+    }
+}
+
+TEST(RemoteMessages, ADamagedOrHostileCheckpointPartIsRefusedCountedAndTheGuestStillEndsRight)
+{
+    const struct {
+        const char* what;
+        std::function<std::vector<std::string>(std::string)> line;
+        bool taken;  // the checkpoint still taken after the damage
+    } cases[] = {
+        {"a byte of a part changed",
+         [](std::string text) {
+             if (const auto at = text.find("QUJD5"); at != std::string::npos)
+                 text[at + 1] = 'X';
+             return std::vector<std::string>{text};
+         },
+         false},
+        {"a hostile part beside each",
+         [](std::string text) {
+             return std::vector<std::string>{
+                 checkpointPart(7, 3, 0, "QUJD"), checkpointPart(0, 1 << 20, 0, "QUJD"),
+                 checkpointPart(0, 3, 0, std::string(remoteCheckpointPart + 1, 'A')), text};
+         },
+         true},
+        {"a part that differs from one already come",
+         [&](std::string text) {
+             std::vector<std::string> out{text};
+             if (text.find("\"part\":1") != std::string::npos) {
+                 json copy = json::parse(text);
+                 copy["data"] = "QUJD";
+                 out.push_back(copy.dump());
+             }
+             return out;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair pair;
+        pair.line = c.line;
+        hostWithCheckpoint(pair, 80, 50);
+        pair.connect();
+        EXPECT_GE(pair.guest.refusals().checkpoint, 1);
+        EXPECT_EQ(pair.guest.cameInAtCheckpoint(), c.taken);
+        EXPECT_EQ(pair.checkpoints.size(), c.taken ? 1u : 0u);
+        if (c.taken)
+            EXPECT_EQ(pair.checkpoints[0], checkpointText);
+        else
+            EXPECT_EQ(pair.guest.stream().lines, pair.host.stream().lines) << "the whole stream";
+        EXPECT_EQ(pair.guest.stream().hashAt(80), pair.host.stream().hashAt(80));
+    }
+}
+
+TEST(RemoteMessages, ACheckpointTheGuestCannotTakeOrOfAnotherBuildGivesItTheWholeStream)
+{
+    // The game refuses the checkpoint's bytes: it asks for the whole stream.
+    Pair refusing;
+    refusing.takesCheckpoints = false;
+    hostWithCheckpoint(refusing, 80, 50);
+    refusing.connect();
+    EXPECT_EQ(refusing.checkpoints.size(), 1u);
+    EXPECT_EQ(refusing.guest.refusals().checkpoint, 1);
+    EXPECT_FALSE(refusing.guest.cameInAtCheckpoint());
+    EXPECT_EQ(refusing.guest.stream().lines, refusing.host.stream().lines);
+    EXPECT_EQ(batchesFrom(refusing.toGuest), (std::vector<std::int64_t>{50, 0}));
+
+    // A guest of another build says so in its hello, and is sent no checkpoint.
+    Pair pair;
+    hostWithCheckpoint(pair, 80, 50);
+    pair.host.heard(
+        1,
+        json{{"k", "hello"}, {"token", token}, {"have", 0}, {"fresh", true}, {"build", "another"}}
+            .dump());
+    EXPECT_EQ(pair.host.otherBuilds(), 1);
+    EXPECT_EQ(batchesFrom(pair.host.take()), std::vector<std::int64_t>{0});
+}
+
+TEST(RemoteMessages, AGuestsInputThatCameWhileTheHostWasNotReadyIsTakenOnceItIs)
+{
+    Pair pair;
+    bool ready = false;
+    pair.host = RemoteHostEnd{2,
+                              {},
+                              {.input =
+                                   [&](const std::string& line) {
+                                       if (!ready)
+                                           return 3;
+                                       pair.taken.push_back(line);
+                                       return 0;
+                                   },
+                               .bound = {}}};
+    pair.host.streamLine(gameLines(0)[0]);
+    pair.connect();
+    pair.guest.input("at 1.000 buttons 1");
+    pair.guest.input("at 1.100 buttons 0");
+    pair.carry();
+    pair.host.beat(1000, {0, 0}, std::nullopt);
+    pair.carry();
+    EXPECT_EQ(pair.guest.unsent(), 2u) << "none said to be taken";
+    EXPECT_EQ(pair.host.refusals().notNow, 0);
+    ready = true;
+    pair.host.ready();
+    pair.host.beat(1000, {0, 0}, std::nullopt);
+    pair.carry();
+    EXPECT_EQ(pair.taken, (std::vector<std::string>{"at 1.000 buttons 1", "at 1.100 buttons 0"}));
+    EXPECT_EQ(pair.guest.unsent(), 0u);
 }

@@ -5,7 +5,8 @@
 # clicks on each mover's window, both windows showing what chess-replay
 # shows of the same clicks after every move, and at the end what it shows of
 # the host's stream (its journal). The guest and then the host are
-# killed with SIGKILL mid-game and started again: both catch up and play on.
+# killed with SIGKILL mid-game and started again: both catch up and play on,
+# the guest from the host's checkpoint of the last move.
 # A third device that opens the link is told the game is full. The game in
 # progress at the host's device alone is kept apart, as it was.
 # Usage (under with_display.sh, twice): remote_window_test.sh CHESS REPLAY WINDOW_CHECK DATA_DIR
@@ -103,6 +104,9 @@ kill -9 "$guest"; wait "$guest" 2>/dev/null || true
 start_guest
 titled host "you play Player 1"
 both_show "$work/move1.png" host
+# Started again, it began at the host's checkpoint of the last move, not at the game's start.
+grep -q 'begins at the host.s checkpoint after line [1-9]' "$work/guest.err" ||
+  { echo "the guest started again did not begin at the host's checkpoint"; cat "$work/guest.err"; exit 1; }
 play host 2 guest
 
 echo "the host killed and started again"

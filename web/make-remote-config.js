@@ -14,16 +14,17 @@
 const fs = require('fs');
 const path = require('path');
 
-// The game's remoteLineLimit, or the build stops here.
-function lineLimit() {
+// One of the game's remote limits (remoteLineLimit, remoteCheckpointPart), or the build stops here.
+function gameLimit(name) {
   const header = path.join(__dirname, '..', 'src', 'shared', 'remote_limits.h');
-  const found = /constexpr std::size_t remoteLineLimit = (\d+);/.exec(fs.readFileSync(header, 'utf8'));
+  const found = new RegExp(`constexpr std::size_t ${name} = (\\d+);`).exec(fs.readFileSync(header, 'utf8'));
   if (!found) {
-    console.error(`make-remote-config.js: ${header} names no remoteLineLimit`);
+    console.error(`make-remote-config.js: ${header} names no ${name}`);
     process.exit(2);
   }
   return Number(found[1]);
 }
+const lineLimit = () => gameLimit('remoteLineLimit');
 
 function main() {
   let args = process.argv.slice(2);
@@ -56,9 +57,10 @@ function main() {
     process.exit(0);
   }
   config.lineLimit = lineLimit();
+  config.checkpointPart = gameLimit('remoteCheckpointPart');
   process.stdout.write(`// Written by web/make-remote-config.js for this build.\n` +
                        `window.chessRemoteConfig = ${JSON.stringify(config, null, 2)};\n`);
 }
 
-module.exports = { lineLimit };
+module.exports = { lineLimit, gameLimit };
 if (require.main === module) main();

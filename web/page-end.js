@@ -5,8 +5,14 @@ import { showControls } from './page-controls.js';
 import { journal } from './page-journal.js';
 import { sound } from './page-sound.js';
 
+// Said once the journal's last lines are kept, so that a reload after it
+// finds the game over.
 export function ended(fatal) {
   journal.flush();
+  journal.written().then(() => said(fatal), () => said(fatal));
+}
+
+function said(fatal) {
   if (fatal) {
     fail('The game stopped: ' + fatal);
     return;

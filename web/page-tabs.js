@@ -47,10 +47,11 @@ if (tabs) {
   tabs.addEventListener('message', (event) => {
     if (event.data !== 'take over' || !releaseJournal) return;
     journal.flush();
-    journal.text = null;
     journal.given = true;
     elsewhere('The game went on in another tab of this browser.');
-    releaseJournal();
+    // The other tab reads the journal once all of this one's is kept.
+    const release = releaseJournal;
     releaseJournal = null;
+    journal.written().then(release, release);
   });
 }

@@ -7,7 +7,7 @@
 // (page-coordinates.js), the pictures the game hands over (page-picture.js), the
 // game's waits until a timer or an input event ends them (page-waits.js), the
 // FM chip's register writes played through an AudioWorklet (page-sound.js),
-// the journal (page-journal.js) and one tab at a time (page-tabs.js), taps
+// the journal (page-journal.js, kept by page-journal-store.js) and one tab at a time (page-tabs.js), taps
 // turned into the game's clicks (page-touch.js), the game's keys as buttons on
 // a touch screen (page-controls.js), the game's end (page-end.js), full screen
 // (page-fullscreen.js) and the page kept for offline play (page-offline.js).
@@ -55,6 +55,7 @@ async function load() {
     elsewhere('The game is open in another tab of this browser: play it there, or here.');
     return;
   }
+  await journal.open();
   if (remote) {
     remote.start();
     try {
@@ -81,10 +82,10 @@ async function load() {
   window.Module = {
     chess: { show, waitForEvent, wake, idle, fmWrite, ended, screenPoint,
              asking: setAsking, touchMode: () => touchMode, journal: (line, settle) => journal.add(line, settle),
-             journalText: () => journal.stored(),
+             journalFrom: (offset) => journal.read(offset),
              journalKeep: (bytes) => journal.keep(bytes),
              checkpoint: (which) => journal.checkpoint(which),
-             keepCheckpoint: (text) => { journal.flush(); journal.keepCheckpoint(text); },
+             keepCheckpoint: (text) => journal.keepCheckpoint(text),
              forgetCheckpoints: () => journal.forgetCheckpoints(),
              fmSet: (reg, value) => { sound.registers[reg & 0xFF] = value; },
              words: (kind, text) => { if (window.chessAccess) window.chessAccess.words(kind, text); },

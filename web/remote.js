@@ -33,6 +33,12 @@
   // JSON.
   const lineLimit = Number.isInteger(config.lineLimit) ? config.lineLimit : 0;
   const batchLines = 500;
+  // A host's checkpoint goes in parts of at most this many characters (of
+  // its base64 text), each numbered, the whole with its sum; a checkpoint in
+  // more parts than `partsMost` is none of this game's (4 MiB at most).
+  const partSize = Number.isInteger(config.checkpointPart) && config.checkpointPart > 0
+    ? config.checkpointPart : 12000;
+  const partsMost = Math.floor(((4 << 20) / 3 * 4 + 4) / partSize) + 1;
   const limit = { fromGuest: 2 * lineLimit + 256, fromHost: batchLines * (2 * lineLimit + 4) + 256 };
   // A guest that has not heard from the host for `lostMs` tries a new
   // connection every `reconnectMs`, keeping the older tries (at most
@@ -67,23 +73,37 @@
     : { side: 0, ...(stored.json(roleKey) || {}) };
   if (role === 'guest' && !me.token) me.token = randomHex(16);
   const other = () => (me.side === 1 ? 2 : 1);
-  // The stream of the game: its lines (the first names the game), with their hashes.
-  const stream = { lines: [], hashes: [] };
+  // The stream of the game: its lines (the first names the game), with their
+  // hashes. A guest that began at the host's checkpoint holds only the lines
+  // after it: the first `base` are known by the game's first line, the
+  // chain's value at `base` and the line there.
+  const stream = { lines: [], hashes: [], base: 0, first: '', baseHash: 0, baseLine: '' };
+  const count = () => stream.base + stream.lines.length;
+  const lastLine = () => (stream.lines.length ? stream.lines[stream.lines.length - 1] : stream.baseLine);
+  // The chain's value after `n` lines (0 for none), or null for a line not held.
+  function hashAt(n) {
+    if (n === 0) return 0;
+    if (n < stream.base || n > count()) return null;
+    return n === stream.base ? stream.baseHash : stream.hashes[n - stream.base - 1];
+  }
   // A guest: batches of lines that came ahead of one before them (the channel
   // keeps no order), by their first line's number.
   const early = new Map();
   const earlyKept = 256;
   function streamAdd(line) {
-    stream.hashes.push(chain(stream.hashes.length ? stream.hashes[stream.hashes.length - 1] : 2166136261, line));
+    stream.hashes.push(chain(count() ? hashAt(count()) : 2166136261, line));
+    if (!count()) stream.first = line;
     stream.lines.push(line);
+  }
+  function streamResetAt(game, at, hash, line) {
+    Object.assign(stream, { lines: [], hashes: [], base: at, first: game, baseHash: hash, baseLine: line });
   }
   function streamReset(lines) {
     early.clear();
-    stream.lines = [];
-    stream.hashes = [];
+    streamResetAt('', 0, 0, '');
     for (const line of lines) streamAdd(line);
   }
-  const gameOf = () => stream.lines[0] || '';
+  const gameOf = () => (count() ? stream.first : '');
   let connection = null, peer = null;
   let lastHeard = 0, connected = false, full = false;
   let loaded = -1;  // a guest: how many lines its game read at its start
@@ -95,17 +115,40 @@
   const outbox = [];
   const session = randomHex(8);
   let sent = 0;
-  const refused = { unreadable: 0, notNow: 0, oversized: 0 };
+  const refused = { unreadable: 0, notNow: 0, oversized: 0, checkpoint: 0 };
+  // A guest: what of the stream came (checkpoints taken, their parts, batches
+  // of lines and the lines in them).
+  const received = { checkpoints: 0, parts: 0, batches: 0, lines: 0 };
   let bar = null;
+  // A host: its newest checkpoint, after line `at` of the stream. A guest: the
+  // one it begins at (its text), the one coming in parts, and whether it
+  // takes none (the game could not take the last one: the whole stream).
+  let newest = null, checkpointText = '', coming = null;
+  const wholeKey = roleKey + ':whole';
+  let wholeStream = false;
 
   if (role === 'guest') {
-    const text = stored.get(journalKey) || '';
-    streamReset(text.split('\n').filter((line) => line.startsWith('at ')));
+    // Each load asks the host for the game, from its newest checkpoint on:
+    // a copy kept here would be played from the start.
+    stored.set(journalKey, header);
+    wholeStream = stored.get(wholeKey) === '1';
+    stored.set(wholeKey, '');
   }
 
   function keepGuest() {
     stored.set(roleKey, JSON.stringify({ token: me.token, side: me.side }));
-    stored.set(journalKey, header + stream.lines.map((line) => line + '\n').join(''));
+    // A game begun at a checkpoint is the checkpoint's and the lines after it, not a journal's.
+    stored.set(journalKey, header + (stream.base ? '' : stream.lines.map((line) => line + '\n').join('')));
+  }
+
+  // This build's id, once the game is loaded (a checkpoint is taken only by
+  // the build that wrote it), else null.
+  function buildId() {
+    if (!running() || typeof window.Module._webBuildId !== 'function') return null;
+    const heap = window.Module.HEAPU8;
+    let at = window.Module._webBuildId(), text = '';
+    while (heap[at]) text += String.fromCharCode(heap[at++]);
+    return text;
   }
 
   const running = () => document.body.dataset.state === 'running' && window.Module &&
@@ -242,34 +285,59 @@
         }
         if (message.n <= took.n || inputsAhead.size >= inputsAheadKept) return;
         inputsAhead.set(message.n, message.line);
-        while (inputsAhead.has(took.n + 1)) {
-          const line = inputsAhead.get(++took.n);
-          inputsAhead.delete(took.n);
-          takeInput(line);
-        }
-        stored.set(roleKey + ':took', JSON.stringify(took));
+        takeInputs();
         return;
       }
-      takeInput(message.line);
+      if (takeInput(message.line) === 3) ++refused.notNow;
     }
   }
 
-  // Inputs that came ahead of one before them (the channel keeps no order).
+  // Inputs that came ahead of one before them (the channel keeps no order),
+  // or that wait for the game to be ready for them.
   const inputsAhead = new Map();
   const inputsAheadKept = 256;
+  // 0 taken, 1 unreadable, 2 not the guest's to make now, 3 not yet (the
+  // game is not running, or is brought back from its journal).
   function takeInput(line) {
-    const verdict = running() ? withLine('webRemoteInput', line) : 2;
+    const verdict = running() ? withLine('webRemoteInput', line) : 3;
     if (verdict === 1) ++refused.unreadable;
     if (verdict === 2) ++refused.notNow;
+    return verdict;
+  }
+  // The guest's inputs in order from the next: one not yet taken waits, with
+  // those after it, and the beat does not say it was taken.
+  function takeInputs() {
+    const before = took.n;
+    while (inputsAhead.has(took.n + 1) && takeInput(inputsAhead.get(took.n + 1)) !== 3)
+      inputsAhead.delete(++took.n);
+    if (took.n !== before) stored.set(roleKey + ':took', JSON.stringify(took));
   }
 
-  // The guest's stream from where it agrees with this one, in batches.
+  // The guest's stream from where it agrees with this one, in batches; one
+  // whose game has yet to begin and is behind the newest checkpoint, or one
+  // that does not agree, begins at the checkpoint (its parts first). A guest
+  // of another build, or one that asks for it, gets the whole stream.
+  let otherBuildSaid = false;
   function welcome(hello) {
     let from = 0;
     const have = Number.isInteger(hello.have) ? hello.have : 0;
-    if (hello.game === gameOf() && have > 0 && have <= stream.lines.length &&
-        hello.hash === stream.hashes[have - 1])
+    if (hello.game === gameOf() && have > 0 && have <= count() && hello.hash === hashAt(have))
       from = have;
+    const mine = buildId();
+    const otherBuild = typeof hello.build === 'string' && mine !== null && hello.build !== mine;
+    if (hello.fresh === true && otherBuild && !otherBuildSaid) {
+      otherBuildSaid = true;
+      console.warn('remote play: the other device is another build of the game: it is given the whole game, ' +
+                   'not a checkpoint');
+    }
+    if (!otherBuild && hello.whole !== true && (hello.fresh === true || from === 0) && newest &&
+        newest.game === gameOf() && newest.at > from) {
+      const parts = Math.ceil(newest.text.length / partSize), sum = chain(2166136261, newest.text);
+      for (let part = 0; part < parts; ++part)
+        send({ k: 'checkpoint', game: newest.game, at: newest.at, hash: newest.hash, line: newest.line,
+               side: other(), part, parts, sum, data: newest.text.slice(part * partSize, (part + 1) * partSize) });
+      from = newest.at;
+    }
     const lines = stream.lines.slice(from);
     for (let i = 0; i === 0 || i < lines.length; i += batchLines)
       send({ k: 'lines', game: gameOf(), side: other(), from: from + i, lines: lines.slice(i, i + batchLines) });
@@ -282,15 +350,25 @@
   // the next heartbeat.
   let soonBeat = 0;
   function hostStream(line) {
-    if (/^at 0\.000 # start /.test(line)) streamReset([line]);
-    else streamAdd(line);
-    send({ k: 'lines', game: gameOf(), side: other(), from: stream.lines.length - 1, lines: [line] });
+    if (/^at 0\.000 # start /.test(line)) {
+      streamReset([line]);
+      newest = null;  // a new game: the last one's checkpoint is no use
+    } else {
+      streamAdd(line);
+    }
+    send({ k: 'lines', game: gameOf(), side: other(), from: count() - 1, lines: [line] });
     if (!soonBeat) soonBeat = setTimeout(() => { soonBeat = 0; hostBeat(); }, 2);
   }
 
+  // A checkpoint of the host's game, after the stream's last line.
+  function hostCheckpoint(text) {
+    if (count()) newest = { game: gameOf(), at: count(), hash: hashAt(count()), line: lastLine(), text };
+  }
+
   function hostBeat() {
+    if (inputsAhead.size) takeInputs();
     const at = running() ? window.Module._webRemoteTime() : -1;
-    send({ k: 'beat', game: gameOf(), at, asks, count: stream.lines.length, board: quietBoard(),
+    send({ k: 'beat', game: gameOf(), at, asks, count: count(), board: quietBoard(),
            took: [took.s, took.n] });
   }
 
@@ -302,7 +380,7 @@
   let quiet = { polls: -1, lines: -1 };
   function quietBoard() {
     const polls = window.chessIdlePolls ? window.chessIdlePolls() : 0;
-    const lines = role === 'host' ? stream.lines.length : loaded;
+    const lines = role === 'host' ? count() : loaded;
     if (lines !== quiet.lines) quiet = { polls, lines };
     const still = running() && polls >= quiet.polls + 2;
     return still ? window.Module._webRemoteDigest() : null;
@@ -319,7 +397,7 @@
     if (differing === outOfStepBeats) {
       console.warn('remote play: this device\'s board differs from the other\'s: playing the game again');
       stored.set(roleKey + ':out-of-step', String(Number(stored.get(roleKey + ':out-of-step') || 0) + 1));
-      location.reload();
+      location.reload();  // which begins again at the host's newest checkpoint
     }
   }
 
@@ -351,10 +429,7 @@
     tries.push(outgoing);
     while (tries.length > triesKept) tries.shift().close();
     if (!connection) connection = outgoing;
-    outgoing.on('open', () => {
-      const have = stream.lines.length;
-      sendOn(outgoing, { k: 'hello', token: me.token, game: gameOf(), have, hash: have ? stream.hashes[have - 1] : 0 });
-    });
+    outgoing.on('open', () => sendOn(outgoing, helloMessage()));
     outgoing.on('data', (data) => {
       if (outgoing !== connection) {
         // The first try heard from takes over; the inputs not yet taken go again on it.
@@ -389,12 +464,31 @@
   // on a new connection while the old one still brought lines): the part it
   // lacks is taken (false when they do not fit).
   function takeLines(from, lines) {
-    const overlap = stream.lines.length - from;
+    const overlap = count() - from;
     if (overlap < 0 || overlap >= lines.length) return false;
-    if (overlap > 0 && lines[overlap - 1] !== stream.lines[stream.lines.length - 1]) return false;
-    if (from === 0 && overlap === 0 && stream.lines.length) return false;
+    if (overlap > 0 && lines[overlap - 1] !== lastLine()) return false;
+    if (from === 0 && overlap === 0 && count()) return false;
     for (const line of lines.slice(overlap)) streamAdd(line);
     return true;
+  }
+
+  // The batches kept ahead of a gap that the stream now reaches.
+  function takeEarly() {
+    for (let more = true; more;) {
+      more = false;
+      for (const [from, kept] of early) {
+        if (from > count()) continue;
+        early.delete(from);
+        more = takeLines(from, kept) || more;
+      }
+    }
+  }
+
+  // What the guest has (and whether its game has yet to begin, its build
+  // once known, whether it takes the whole stream rather than a checkpoint).
+  function helloMessage() {
+    return { k: 'hello', token: me.token, game: gameOf(), have: count(), hash: hashAt(count()),
+             fresh: loaded < 0, build: buildId(), whole: wholeStream };
   }
 
   // The host's lines from where this device's stream ends.
@@ -402,8 +496,67 @@
   const behindBeatsAsk = 4;
   function askAgain() {
     behindBeats = 0;
-    send({ k: 'hello', token: me.token, game: gameOf(), have: stream.lines.length,
-           hash: stream.lines.length ? stream.hashes[stream.lines.length - 1] : 0 });
+    send(helloMessage());
+  }
+
+  // This device's copy no longer agrees with the host's once its game began:
+  // it plays the game again, from the host's newest checkpoint.
+  function playAgain() {
+    stored.set(journalKey, header);
+    location.reload();
+  }
+
+  // A part of the host's checkpoint: kept until all have come, then the
+  // whole checked by its sum (its bytes by the game, as it begins) and the
+  // stream begun after it. A part out of place, too large or unlike the
+  // others is refused and counted; a whole one refused has the whole stream
+  // asked for in its place. Once the game began, a whole one says that this
+  // device's copy no longer agrees: it plays the game again.
+  function takeCheckpointPart(message) {
+    ++received.parts;
+    if (wholeStream && loaded < 0) return;
+    const { game, at, hash, line, part, parts, sum, data } = message;
+    const fits32 = (value) => Number.isInteger(value) && value >= 0 && value <= 0xffffffff;
+    if (typeof game !== 'string' || !game || game.length > lineLimit || typeof line !== 'string' ||
+        line.length > lineLimit || !Number.isInteger(at) || at < 1 || !Number.isInteger(parts) || parts < 1 ||
+        parts > partsMost || !Number.isInteger(part) || part < 0 || part >= parts || typeof data !== 'string' ||
+        !data || data.length > partSize || !fits32(hash) || !fits32(sum)) {
+      ++refused.checkpoint;
+      return;
+    }
+    if (me.side === 0 && (message.side === 1 || message.side === 2)) me.side = message.side;
+    if (!coming || coming.game !== game || coming.at !== at || coming.hash !== hash || coming.line !== line ||
+        coming.sum !== sum || coming.parts.length !== parts) {
+      // Another checkpoint than the one coming in (a newer welcome's).
+      coming = { game, at, hash, line, sum, parts: new Array(parts).fill(null), missing: parts };
+    }
+    if (coming.parts[part] !== null) {
+      if (coming.parts[part] !== data) ++refused.checkpoint;
+      return;
+    }
+    coming.parts[part] = data;
+    if (--coming.missing > 0) return;
+    const done = coming;
+    coming = null;
+    const text = done.parts.join('');
+    if (chain(2166136261, text) !== done.sum) {
+      ++refused.checkpoint;
+      if (loaded >= 0) return;
+      console.warn('remote play: the host\'s checkpoint is damaged: the whole game instead');
+      wholeStream = true;
+      streamReset([]);
+      askAgain();
+      return;
+    }
+    if (loaded >= 0) {
+      playAgain();
+      return;
+    }
+    streamResetAt(done.game, done.at, done.hash, done.line);
+    checkpointText = text;
+    ++received.checkpoints;
+    takeEarly();
+    keepGuest();
   }
 
   function guestHears(data) {
@@ -416,39 +569,43 @@
       show();
       return;
     }
-    if (message.k === 'lines' && Array.isArray(message.lines) && Number.isInteger(message.from)) {
+    if (message.k === 'checkpoint') {
+      takeCheckpointPart(message);
+      if (readyDone && count() && me.side) readyDone();
+      show();
+    } else if (message.k === 'lines' && Array.isArray(message.lines) && Number.isInteger(message.from)) {
       if (me.side === 0 && (message.side === 1 || message.side === 2)) me.side = message.side;
       const lines = message.lines.filter((line) => typeof line === 'string' && line.length <= lineLimit);
-      if (message.game === gameOf() && message.from > stream.lines.length) {
-        // Ahead of a batch still on its way (the channel keeps no order): kept until it comes.
+      ++received.batches;
+      received.lines += lines.length;
+      const last = message.from + lines.length - 1;
+      if ((message.game === gameOf() && message.from > count()) ||
+          (coming && message.game === coming.game && message.from >= coming.at)) {
+        // Ahead of a batch still on its way (the channel keeps no order), or
+        // after a checkpoint still coming in: kept until it comes.
         if (early.size < earlyKept) early.set(message.from, lines);
       } else if (message.game === gameOf() && takeLines(message.from, lines)) {
-        for (let more = true; more;) {
-          more = false;
-          for (const [from, kept] of early) {
-            if (from > stream.lines.length) continue;
-            early.delete(from);
-            more = takeLines(from, kept) || more;
-          }
-        }
+        takeEarly();
         keepGuest();
         feed();
-      } else if (message.game === gameOf() && stream.lines.length - message.from >= lines.length &&
-                 (!lines.length || lines[lines.length - 1] === stream.lines[message.from + lines.length - 1])) {
+      } else if (message.game === gameOf() && count() - message.from >= lines.length &&
+                 (!lines.length || (last >= stream.base && lines[lines.length - 1] === stream.lines[last - stream.base]))) {
         // Nothing new (a batch that no longer agrees with this device's copy
         // is not: from the start, it replaces it).
       } else if (message.from === 0 && lines.length && lines[0] !== gameOf()) {
         // Another game (played again, or this device's copy no longer agrees):
         // it starts again from the host's.
+        coming = null;
         streamReset(lines);
         keepGuest();
-        if (loaded >= 0) location.reload();
+        if (loaded >= 0) playAgain();
       } else if (message.from === 0 && message.game === gameOf()) {
+        coming = null;
         streamReset(lines);
         keepGuest();
-        if (loaded >= 0) location.reload();
+        if (loaded >= 0) playAgain();
       }
-      if (readyDone && stream.lines.length && me.side) readyDone();
+      if (readyDone && count() && me.side) readyDone();
       show();
     } else if (message.k === 'beat') {
       if (Array.isArray(message.asks)) asks = message.asks;
@@ -456,12 +613,12 @@
         while (outbox.length && outbox[0].n <= message.took[1]) outbox.shift();
       // Behind the host beat after beat with nothing coming: its lines are asked for again.
       behindBeats = message.game === gameOf() && Number.isInteger(message.count) &&
-                    message.count > stream.lines.length ? behindBeats + 1 : 0;
+                    message.count > count() ? behindBeats + 1 : 0;
       if (behindBeats === behindBeatsAsk) askAgain();
       if (running() && message.game === gameOf() && Number.isFinite(message.at) && message.at >= 0 &&
-          message.count === stream.lines.length) {
+          message.count === count()) {
         window.Module._webRemoteKnown(message.at);
-        if (loaded === stream.lines.length) compareBoards(message.board ?? null);
+        if (loaded === count()) compareBoards(message.board ?? null);
       }
       show();
     }
@@ -470,11 +627,12 @@
   // The lines the game has not had yet.
   function feed() {
     if (loaded < 0 || !running()) return;
-    while (loaded < stream.lines.length) {
-      const verdict = withLine('webRemoteLine', stream.lines[loaded]);
+    while (loaded < count()) {
+      const line = stream.lines[loaded - stream.base];
+      const verdict = withLine('webRemoteLine', line);
       if (verdict !== 0) {
         ++refused.unreadable;
-        console.warn(`remote play: the host's line ${loaded} is refused (${verdict}): ${stream.lines[loaded]}`);
+        console.warn(`remote play: the host's line ${loaded} is refused (${verdict}): ${line}`);
       }
       ++loaded;
     }
@@ -676,7 +834,7 @@
     // Resolves once the game may start: at once but for a guest that has
     // no game yet, which waits for the host's; rejects when the game is full.
     ready() {
-      if (role !== 'guest' || (stream.lines.length && me.side)) return Promise.resolve();
+      if (role !== 'guest' || (count() && me.side)) return Promise.resolve();
       if (!ready) ready = new Promise((done, failed) => { readyDone = done; readyFailed = failed; });
       return ready;
     },
@@ -702,8 +860,20 @@
     hooks: {
       remoteMode() {
         if (!role) return 0;
-        loaded = stream.lines.length;
+        // The game has the lines it began with (in its journal), or all
+        // those after the checkpoint it begins at are still to come.
+        loaded = stream.base || count();
         return (role === 'host' ? 10 : 20) + (me.side || 1);
+      },
+      // A host's checkpoint; a guest's, to begin at (empty for none); one
+      // the guest's game cannot take, which has the page play the whole
+      // stream again instead.
+      remoteCheckpoint(text) { hostCheckpoint(text); },
+      remoteCheckpointIn: () => (stream.base ? checkpointText : ''),
+      remoteWholeStream() {
+        ++refused.checkpoint;
+        stored.set(wholeKey, '1');
+        playAgain();
       },
       remoteSend(line) { sendInput(line); },
       remoteStream(line) { hostStream(line); },
@@ -720,7 +890,8 @@
 
   // For the tests and the curious: the state of the channel, and a way to
   // send any message (a device's user can always send whatever they like).
-  window.chessRemoteState = () => ({ role, side: me.side, connected, full, lines: stream.lines.length,
+  window.chessRemoteState = () => ({ role, side: me.side, connected, full, lines: count(), base: stream.base,
+                                     received: { ...received },
                                      asking: running() && window.Module._webRemoteAsking() === 1,
                                      loaded, refused: { ...refused }, asks: [...asks], unsent: outbox.length,
                                      outOfStep: Number(stored.get(roleKey + ':out-of-step') || 0) });

@@ -6,7 +6,7 @@
 'use strict';
 
 const scripts = ['page.js', 'page-elements.js', 'page-failures.js', 'page-layout.js', 'page-coordinates.js',
-                 'page-picture.js', 'page-waits.js', 'page-sound.js', 'page-sound-fallback.js', 'page-journal.js', 'page-tabs.js', 'page-touch.js',
+                 'page-picture.js', 'page-waits.js', 'page-sound.js', 'page-sound-fallback.js', 'page-journal.js', 'page-journal-store.js', 'page-tabs.js', 'page-touch.js',
                  'page-controls.js', 'page-end.js', 'page-fullscreen.js', 'page-offline.js'];
 const offline = ['index.html', ...scripts, 'access.js', 'chess.js', 'chess.wasm', 'chess.data',
                  'opl-worklet.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'remote.js',

@@ -21,6 +21,8 @@
 #include "platform/headless/headless.h"
 #include "platform/machine/control.h"
 #include "platform/platform.h"
+#include "platform/remote/remote_messages.h"
+#include "platform/script/checkpoint.h"
 #include "platform/script/input_script.h"
 #include "platform/script/journal.h"
 #include "platform/script/remote_event.h"
@@ -182,6 +184,47 @@ int fuzzScript(const std::uint8_t* data, std::size_t size)
             std::abort();  // a stream line taken has a time, and an event or a mark
         rebasedLine(line, 1000);
     }
+    return 0;
+}
+
+int fuzzRemoteMessages(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> messages;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find('\0', at), text.size());
+        messages.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    RemoteHostEnd host(
+        2, {},
+        {.input = [](const std::string& line) { return readRemoteInput(line) ? 0 : 1; },
+         .bound = {}});
+    RemoteGuestEnd guest(
+        std::string(32, 'a'),
+        {.line = [](const std::string& line) { return readRemoteStreamLine(line) ? 0 : 1; },
+         .known = {},
+         .board = [] { return std::optional<std::uint32_t>(7); },
+         .replayAgain = {},
+         .checkpoint =
+             [](const std::string& given) {
+                 std::string why;
+                 const auto bytes = checkpointBytesOfText(given);
+                 return bytes && checkpointOfBytes(*bytes, why);
+             }});
+    guest.opened(7);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i == messages.size() / 2)
+            guest.gameBegan();
+        guest.heard(7, messages[i]);
+        host.heard(1, messages[i]);
+        host.streamLine(messages[i]);
+        if (guest.stream().count() < guest.stream().base ||
+            !guest.stream().hashAt(guest.stream().count()))
+            std::abort();  // the stream always knows its chain where it ends
+    }
+    guest.take();
+    host.take();
     return 0;
 }
 

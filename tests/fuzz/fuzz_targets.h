@@ -26,5 +26,10 @@ int fuzzWindowCommandLine(const std::uint8_t* data, std::size_t size);
 // (plain names only, so that it writes nothing outside it).
 int fuzzReplayCommandLine(const std::uint8_t* data, std::size_t size);
 
+// A remote game's messages between NUL bytes, each heard by a host and by a
+// guest (its game begun halfway through them), whose checkpoint is read as
+// the window reads one.
+int fuzzRemoteMessages(const std::uint8_t* data, std::size_t size);
+
 // Runs `run` in the scratch directory, emptied afterwards.
 int inScratchDirectory(const std::function<void()>& run);

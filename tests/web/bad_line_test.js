@@ -1,12 +1,14 @@
 // Remote play on a bad line: both browsers reach coturn only through a
-// userspace UDP relay (impair.js) that holds each datagram 50 ms and drops
-// 10.6 % on each pass (about 100 ms and 20 % for a datagram from one browser
-// to the other), and cuts the line for 10 s in the middle of the game. A
-// whole game (fool's mate, then player 1 gives up) is played: the host's move during the cut counts
-// at once on the host, the guest catches up once the line is back, and both
-// end on chess-replay's screen of the host's stream. Prints the figures: a
-// click on the host to the changed pixels on the guest, median and p95, on
-// the clean line and on the bad one, and the guest's catch-up after the cut.
+// userspace UDP relay (impair.js) that first passes every datagram as it
+// comes, then holds each 50 ms and drops 10.6 % on each pass (about 100 ms
+// and 20 % for a datagram from one browser to the other), and cuts the line
+// for 10 s on each. A whole game (fool's mate, then player 1 gives up) is
+// played: the host's move during each cut counts at once on the host, the
+// guest catches up once the line is back (sent only the lines it lacks,
+// never the whole stream), and both end on chess-replay's screen of the
+// host's stream. Prints the figures: a click on the host to the changed
+// pixels on the guest, median and p95, on the clean line and on the bad one,
+// and the guest's catch-up after each cut.
 // Run in a network namespace of its own (in_netns.sh).
 //   node bad_line_test.js SITE_DIR CHESS_REPLAY DATA_DIR
 'use strict';
@@ -30,6 +32,9 @@ const secret = 'bad-line-secret';
 const badLine = { delayMs: 50, loss: 0.106 };
 const cutMs = 10000;
 const clicks = 10;
+// How long the guest may take to catch up after a cut, asserted generously
+// (a loaded machine): the figures printed are what counts.
+const catchUpMost = { clean: 5000, bad: 15000 };
 
 async function main() {
   const turn = startTurn(secret);
@@ -55,41 +60,56 @@ async function main() {
     await bothSettled(host, guest);
     assert.equal(await host.evaluate(() => window.chessRemoteRoute()), 'relay', 'the route goes through the relay');
 
+    // The line cut for 10 s while the host moves: its move counts at once on
+    // the host, and once the line is back the guest catches up, sent only
+    // the lines it lacks. Its figures: the guest's game has the host's
+    // lines, then its screen shows them, in milliseconds after the line came back.
+    async function cutWhileHostMoves(line, [fromRow, fromCol, toRow, toCol], moves, name) {
+      const linesBefore = (await remoteState(host)).lines;
+      const receivedBefore = (await remoteState(guest)).received.lines;
+      relay.cut(true);
+      const cutAt = Date.now();
+      await click(host, fromRow, fromCol, 'left');
+      await support.settled(host);
+      await click(host, toRow, toCol, 'right');
+      await support.settled(host);
+      const afterMove = replayed(name, script(moves));
+      // (Its arrow, which the host's stream says is over the square, left out.)
+      await support.waitToShow(host, `the host's move during the cut on the ${line} line, on the host`, afterMove,
+                               besideArrow(await hostStream(host), support.allSquares, []).squares);
+      assert.equal(await host.evaluate(() => window.Module._webRemoteTurn()), 2, 'the host\'s move passed the turn');
+      assert.ok((await remoteState(host)).lines > linesBefore, 'the host\'s journal has its move');
+      await host.waitForTimeout(Math.max(0, cutAt + cutMs - Date.now()));
+      relay.cut(false);
+      const back = Date.now();
+      const hostLines = (await remoteState(host)).lines;
+      await guest.waitForFunction((n) => {
+        const state = window.chessRemoteState && window.chessRemoteState();
+        return state && state.connected && state.loaded >= n;
+      }, hostLines, { timeout: 60000, polling: 20 });
+      const lines = Date.now() - back;
+      await support.waitToShow(guest, `the host's move on the guest after the cut on the ${line} line`, afterMove,
+                               support.allSquares);
+      const shown = Date.now() - back;
+      const sent = (await remoteState(guest)).received.lines - receivedBefore;
+      assert.ok(sent < hostLines, `the guest was sent ${sent} lines of ${hostLines} on its way back, not the whole stream`);
+      assert.ok(shown < catchUpMost[line], `the guest caught up ${shown} ms after the ${line} line came back`);
+      console.log(`ok: the host's move during the cut on the ${line} line counts on the host, and the guest ` +
+                  `catches up, sent ${sent} of the ${hostLines} lines`);
+      return { lines, shown, sent, hostLines };
+    }
+
     const clean = await clickToOtherScreen(host, guest, clicks);
+    const cleanCut = await cutWhileHostMoves('clean', [6, 5, 5, 5], [[6, 5, 5, 5]], 'clean-line-cut');
+    await bothSettled(host, guest);
+    await move(devices, 'guest', [1, 4, 3, 4]);
     relay.set(badLine);
     const impaired = await clickToOtherScreen(host, guest, clicks);
     console.log('ok: clicks reach the other screen on the clean line and on the bad one');
 
-    // The game, on the bad line, cut in the middle.
-    await move(devices, 'host', [6, 5, 5, 5]);
-    await move(devices, 'guest', [1, 4, 3, 4]);
-    const linesBefore = (await remoteState(host)).lines;
-    relay.cut(true);
-    const cutAt = Date.now();
-    await click(host, 6, 6, 'left');
-    await support.settled(host);
-    await click(host, 4, 6, 'right');
-    await support.settled(host);
-    const duringCut = script([[6, 5, 5, 5], [1, 4, 3, 4], [6, 6, 4, 6]]);
-    const afterMove = replayed('bad-line-cut', duringCut);
-    // (Its arrow, which the host's stream says is over g4, left out.)
-    await support.waitToShow(host, 'the host\'s move during the cut, on the host', afterMove,
-                             besideArrow(await hostStream(host), support.allSquares, []).squares);
-    assert.equal(await host.evaluate(() => window.Module._webRemoteTurn()), 2, 'the host\'s move passed the turn');
-    assert.ok((await remoteState(host)).lines > linesBefore, 'the host\'s journal has its move');
-    console.log('ok: the host\'s move during the cut counts on the host');
-    await host.waitForTimeout(Math.max(0, cutAt + cutMs - Date.now()));
-    relay.cut(false);
-    const back = Date.now();
-    const hostLines = (await remoteState(host)).lines;
-    await guest.waitForFunction((n) => {
-      const state = window.chessRemoteState && window.chessRemoteState();
-      return state && state.connected && state.loaded >= n;
-    }, hostLines, { timeout: 60000, polling: 20 });
-    const catchUp = Date.now() - back;
-    await support.waitToShow(guest, 'the host\'s move on the guest', afterMove, support.allSquares);
-    const shown = Date.now() - back;
-    console.log('ok: the guest caught up after the cut');
+    // The game goes on, on the bad line, cut in the middle.
+    const badCut = await cutWhileHostMoves('bad', [6, 6, 4, 6], [[6, 5, 5, 5], [1, 4, 3, 4], [6, 6, 4, 6]],
+                                           'bad-line-cut');
 
     await bothSettled(host, guest);
     await move(devices, 'guest', [0, 3, 4, 7]);
@@ -102,7 +122,7 @@ async function main() {
     await bothShowStream(devices, 'bad-line-end');
     console.log('ok: fool\'s mate and the end on the bad line, both screens as chess-replay shows the host\'s stream');
     assert.deepEqual(problems, [], 'the pages reported errors');
-    assert.deepEqual((await remoteState(guest)).refused, { unreadable: 0, notNow: 0, oversized: 0 },
+    assert.deepEqual((await remoteState(guest)).refused, { unreadable: 0, notNow: 0, oversized: 0, checkpoint: 0 },
                      'the guest refused none of the host\'s lines');
 
     const figure = (values) => `${percentile(values, 0.5).toFixed(1)} / ${percentile(values, 0.95).toFixed(1)}`;
@@ -110,9 +130,11 @@ async function main() {
     console.log('| --- | --- | --- |');
     console.log(`| click on the host to pixels on the guest, clean line | ${figure(clean)} | 50 ms |`);
     console.log(`| the same, ${badLine.delayMs} ms and ${badLine.loss * 100} % each pass | ${figure(impaired)} | |`);
-    console.log(`| the guest's catch-up after a ${cutMs / 1000} s cut: its game has the host's lines | ` +
-                `${catchUp} ms | 3000 ms |`);
-    console.log(`| ... and its screen shows them | ${shown} ms | 3000 ms |`);
+    for (const [line, cut, goal] of [['clean', cleanCut, 1000], ['bad', badCut, 3000]]) {
+      console.log(`| the guest's catch-up after a ${cutMs / 1000} s cut on the ${line} line: its game has the ` +
+                  `host's lines (sent ${cut.sent} of ${cut.hostLines}) | ${cut.lines} ms | ${goal} ms |`);
+      console.log(`| ... and its screen shows them | ${cut.shown} ms | ${goal} ms |`);
+    }
     console.log(`relay: ${JSON.stringify(relay.counts)}`);
   } catch (error) {
     if (process.env.REMOTE_DEBUG)

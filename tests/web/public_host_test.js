@@ -5,8 +5,9 @@
 // web/make-policy.js, and proxies the signalling to two signalling processes
 // by the game's code; coturn takes only time-limited credentials
 // (use-auth-secret), which web/turn-credentials.js hands each page fresh.
-// Two devices play a move each through it, over the TURN relay; then 1,000
-// waiting games connect through nginx, split between the two processes.
+// Two devices play a move each through it, over the TURN relay; a client
+// that names its own address in X-Real-IP is counted by its real one; then
+// 1,000 waiting games connect through nginx, split between the two processes.
 //   node public_host_test.js SITE_DIR CHESS_REPLAY DATA_DIR
 'use strict';
 const assert = require('assert/strict');
@@ -157,6 +158,43 @@ function waitingHost(ca, n) {
   });
 }
 
+// One connection to a signalling server from `localAddress`, naming its own
+// X-Real-IP: 'open' once the server says so, or the refusal's reason.
+function namingItsOwnAddress(url, named, options) {
+  return new Promise((resolve, reject) => {
+    const id = 'chess-' + crypto.randomBytes(16).toString('hex');
+    const token = crypto.randomBytes(8).toString('hex');
+    const socket = new WebSocket(`${url}peerjs?key=chess&id=${id}&token=${token}`,
+                                 { ...options, headers: { ...options.headers, 'X-Real-IP': named } });
+    const timer = setTimeout(() => reject(new Error(`${id} had no answer`)), 60000);
+    const done = (outcome) => {
+      clearTimeout(timer);
+      resolve({ outcome, socket });
+    };
+    socket.on('message', (message) => done(JSON.parse(String(message)).type === 'OPEN' ? 'open' : String(message)));
+    socket.on('unexpected-response', (request, response) => {
+      let body = '';
+      response.on('data', (chunk) => { body += chunk; });
+      response.on('end', () => done(`${response.statusCode} ${body}`));
+    });
+    socket.on('error', (error) => done(error.message));
+  });
+}
+
+// More connections than the signalling takes of one address, from one
+// address, each naming another in X-Real-IP: some are refused as that one
+// address's, whatever they name.
+async function spoofedBurst(url, options, sockets) {
+  const tries = 40;
+  const answers = await Promise.all(Array.from({ length: tries }, (_, i) =>
+    namingItsOwnAddress(url, `192.0.2.${i + 1}`, options)));
+  sockets.push(...answers.map((answer) => answer.socket));
+  const refused = answers.filter(({ outcome }) => outcome !== 'open');
+  assert.ok(refused.length >= tries - 32, `only ${refused.length} of ${tries} refused`);
+  for (const { outcome } of refused) assert.match(outcome, /^429 too many .* from this address$/);
+  return refused.length;
+}
+
 async function main() {
   makeCertificates();
   const secret = crypto.randomBytes(32).toString('hex');
@@ -213,6 +251,19 @@ async function main() {
     assert.equal(routed.filter((count) => count > 0).length, 1, `both devices of the game on one process: ${routed}`);
     console.log('ok: a game over https through nginx, its signalling on one process, its moves through coturn');
 
+    // A client names its own address in X-Real-IP: through nginx (which
+    // puts the client's real address there) and straight to a signalling
+    // process listening on the network (which trusts the header only from
+    // this machine), it is counted by its real address all the same.
+    execFileSync('ip', ['addr', 'add', '10.231.0.99/24', 'dev', 'web0']);
+    const spoofer = '10.231.0.99';
+    const throughNginx = await spoofedBurst(`wss://${turnAddress}/signal/`,
+      { ca, servername: domain, headers: { Host: domain }, localAddress: spoofer }, sockets);
+    signals.push(await signal(8103, turnAddress));
+    const straight = await spoofedBurst(`ws://${turnAddress}:8103/`, { headers: {}, localAddress: spoofer }, sockets);
+    console.log(`ok: a client naming its own X-Real-IP is counted by its real address (${throughNginx} and ` +
+                `${straight} of 40 refused, through nginx and straight)`);
+
     // 1,000 waiting games, fifty at a time (one from each address: the
     // signalling takes only so many new connections a second of one).
     for (let n = 0; n < clientAddresses; ++n)
@@ -224,7 +275,7 @@ async function main() {
                                                    (_, i) => waitingHost(ca, started + i))));
       await new Promise((resolve) => setTimeout(resolve, Math.max(0, batch + 150 - Date.now())));
     }
-    const split = signals.map((server, index) => server.socketsTaken - before[index]);
+    const split = signals.slice(0, 2).map((server, index) => server.socketsTaken - before[index]);
     assert.equal(split[0] + split[1], waitingGames, `the games split ${split}`);
     assert.ok(Math.min(...split) > waitingGames / 4, `the games split ${split}`);
     console.log(`ok: ${waitingGames} waiting games connected, ${split.join(' and ')} on the two signalling processes`);

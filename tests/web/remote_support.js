@@ -6,7 +6,7 @@
 const { spawn } = require('child_process');
 const path = require('path');
 const support = require('./support.js');
-const { lineLimit } = require('../../web/make-remote-config.js');
+const { lineLimit, gameLimit } = require('../../web/make-remote-config.js');
 
 const turnAddress = '10.231.0.1';
 
@@ -23,7 +23,8 @@ function startTurn(secret) {
 // in front of it).
 function remoteConfig(signalPort, secret, turnPort = 3478) {
   const config = { signal: { host: '127.0.0.1', port: signalPort, path: '/' }, iceServers: [],
-                   iceTransportPolicy: 'all', lineLimit: lineLimit() };
+                   iceTransportPolicy: 'all', lineLimit: lineLimit(),
+                   checkpointPart: gameLimit('remoteCheckpointPart') };
   if (secret) {
     config.iceServers = [{ urls: `turn:${turnAddress}:${turnPort}?transport=udp`, username: 'chess',
                            credential: secret }];

@@ -90,6 +90,10 @@ async function main() {
     await runningState(guest);
     await bothSettled(host, guest);
     await bothShowStream(devices, 'guest-reloaded', allSquares, []);
+    // It began at the host's checkpoint of the last move, and was sent only the lines after it.
+    const reloaded = await remoteState(guest);
+    assert.ok(reloaded.base > 0 && reloaded.received.checkpoints === 1, `the guest began at a checkpoint: ${JSON.stringify(reloaded)}`);
+    assert.ok(reloaded.received.lines <= reloaded.lines - reloaded.base, 'the guest was sent none of the lines before it');
     await host.reload();
     await runningState(host);
     await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
@@ -150,6 +154,23 @@ async function main() {
     await bothShowStream(devices, 'after-hostile', allSquares, []);
     console.log('ok: a hostile guest\'s messages are refused, and both screens still agree');
 
+    // Checkpoint parts a running guest cannot take (out of place, too many,
+    // too large, a whole one damaged) are refused and counted; it plays on.
+    await host.evaluate(() => {
+      const part = (fields) => window.chessRemoteSendRaw(JSON.stringify({
+        k: 'checkpoint', game: 'at 0.000 # start x', at: 9, hash: 1, line: 'at 1.000 buttons 0', side: 2, part: 0,
+        parts: 1, sum: 0, data: 'QUJD', ...fields }));
+      part({ part: 5 });
+      part({ parts: 1e9 });
+      part({ data: 'Q'.repeat(200000) });
+      part({ sum: 1 });
+    });
+    await guest.waitForFunction(() => window.chessRemoteState().refused.checkpoint === 3 &&
+                                window.chessRemoteState().refused.oversized === 1, null, { timeout: 10000 });
+    await bothSettled(host, guest);
+    await bothShowStream(devices, 'after-hostile-parts', allSquares, []);
+    console.log('ok: hostile checkpoint parts are refused and counted, and both screens still agree');
+
     // A guest whose game goes out of step (here: a new game pushed into its
     // game, which the host never started) sees its board differ from the
     // host's, plays the stream again from the start, and agrees again.
@@ -173,6 +194,7 @@ async function main() {
     await guest.waitForFunction(() => window.chessRemoteState().connected, null, { timeout: 20000 });
     await bothSettled(host, guest);
     await bothShowStream(devices, 'back-in-step', allSquares, []);
+    assert.ok((await remoteState(guest)).base > 0, 'the guest out of step began again at the host\'s checkpoint');
     console.log('ok: a guest out of step sees it by the boards\' digests and plays the stream again');
 
     // The end: player 1 gives up with Esc from the host, which asks to play

@@ -69,17 +69,14 @@ async function main() {
     await waitToShow(d, 'four moves after a reload', afterFour, allSquares);
     console.log('ok: a tab takes the game over, and the other stops and keeps nothing more');
 
-    // The storage all but full: the page says so, and what was kept stays.
+    // The storage full: it refuses every write from here (as a browser at
+    // its quota does), the page says so, and what was kept stays.
     await d.evaluate(() => {
-      let filler = 'x'.repeat(1 << 16);
-      for (let i = 0; ; ++i) {
-        try {
-          localStorage.setItem('filler-' + i, filler);
-        } catch (error) {
-          if (filler.length < 64) break;
-          filler = filler.slice(filler.length / 2);
-        }
-      }
+      const transaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
+        if (mode === 'readwrite') throw new DOMException('the storage is full', 'QuotaExceededError');
+        return transaction.call(this, stores, mode, ...rest);
+      };
     });
     for (let i = 0; i < 40 && !/storage is full/.test(await d.locator('#notice').textContent()); ++i) {
       await d.touchscreen.tap(195, 420);

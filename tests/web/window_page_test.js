@@ -197,6 +197,8 @@ async function main() {
     await page.goto(link);
     await until('the page joins', async () => (await remoteState(page))?.connected);
     assert.equal((await remoteState(page)).side, 2, 'the page plays player 2');
+    // The window's checkpoint is another build's: the page plays the whole stream.
+    assert.equal((await remoteState(page)).base, 0, 'the page took no checkpoint of the window\'s build');
     await until('the window sees the page', () => /you play Player 1/.test(titleOf(host)));
     await foolsMate('the window hosts, the page joins', host, { page });
 
@@ -226,6 +228,7 @@ async function main() {
     await until('the page sees the window', async () => (await remoteState(hostPage))?.connected);
     await foolsMate('the page hosts, the window joins', { page: hostPage }, guest);
     assert.doesNotMatch(guest.err, /playing it again/, 'the window followed the page without falling out of step');
+    assert.doesNotMatch(guest.err, /begins at the host's checkpoint/, 'the window took no checkpoint of the page\'s build');
   } catch (error) {
     if (process.env.REMOTE_DEBUG)
       for (const page of browser.contexts().flatMap((context) => context.pages()))

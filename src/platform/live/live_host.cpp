@@ -57,6 +57,9 @@ std::optional<ScriptAction> replayPendingAction() { return replay->pendingAction
 
 void replayResume(ScriptSource events, const ScriptPlayer::Timing& timing)
 {
+    // A guest that began following before it came back at a checkpoint
+    // replays what comes after it first.
+    followingNow = false;
     replay.emplace(std::move(events), timing.now);
     replay->resume(timing);
 }

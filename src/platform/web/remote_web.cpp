@@ -32,6 +32,9 @@ EM_JS(void, webRemoteStream, (const char* line),
 // A host's question waiting for both devices' answer: 0 none, 1 a new game,
 // 2 play again; `side` the one that asked.
 EM_JS(void, webRemoteAsks, (int what, int side), { Module.chess.remoteAsks(what, side); });
+// A host's checkpoint, for the guest.
+EM_JS(void, webRemoteCheckpointOut, (const char* text),
+      { Module.chess.remoteCheckpoint(UTF8ToString(text)); });
 
 namespace {
 
@@ -188,13 +191,21 @@ void remoteJournalLine(const std::string& line)
         webRemoteStream(rebased.c_str());
 }
 
+void remoteCheckpoint(const Checkpoint& checkpoint, const std::string& text)
+{
+    // Only one of the game the stream holds, whose times are the stream's.
+    if (remote.role == RemoteRole::host &&
+        checkpoint.reading.game.beginTime == remote.hostStream.gameBegin())
+        webRemoteCheckpointOut(text.c_str());
+}
+
 ScriptSource remoteStream(ScriptSource kept) { return remote.guestStream.events(std::move(kept)); }
 
 std::int64_t remoteKnownUntil() { return remote.guestStream.knownUntil(); }
 
 // The host: a line of the guest's input. 0 taken, 1 refused as unreadable
 // (malformed, too long, of another kind), 2 refused as not the guest's to
-// make now.
+// make now, 3 not yet (the game is brought back from its journal: it waits).
 extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteInput(const char* line)
 {
     if (remote.role != RemoteRole::host || !line)
@@ -202,6 +213,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteInput(const char* line)
     const auto event = readRemoteInput(line);
     if (!event)
         return 1;
+    if (replaying())
+        return 3;
     return takeFrom(otherRemoteSide(remote.side), *event->action) ? 0 : 2;
 }
 
@@ -237,6 +250,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE double webRemoteTime()
         return -1;
     return static_cast<double>(remote.host.journalTime() - remote.hostStream.gameBegin());
 }
+
+// This build's id: a checkpoint is taken only by the build that wrote it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* webBuildId() { return checkpointBuildId().data(); }
 
 // Whose turn it is, 1 or 2.
 extern "C" EMSCRIPTEN_KEEPALIVE int webRemoteTurn() { return programView().playerToMove; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/script/checkpoint.h"
 #include "platform/script/input_script.h"
 #include "platform/script/script_player.h"
 
@@ -45,6 +46,9 @@ void remoteLocalInput(const ScriptAction& action);
 void remoteAsking(bool asking);
 // A line of a host's journal, handed on to the guest.
 void remoteJournalLine(const std::string& line);
+// A host's live checkpoint after its journal's last line (`text` its bytes
+// as base64), handed on for a guest that joins or comes back.
+void remoteCheckpoint(const Checkpoint& checkpoint, const std::string& text);
 // A guest's events: those of the game it has kept (`kept`, may be empty),
 // then the stream's as they come.
 ScriptSource remoteStream(ScriptSource kept);

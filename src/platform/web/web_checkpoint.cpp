@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 #include "platform/live/live_checkpoints.h"
 #include "platform/script/checkpoint.h"
@@ -39,10 +41,12 @@ struct PageCheckpoints {
 };
 PageCheckpoints kept;
 
-// The newest stored checkpoint that matches the stored journal.
+// The newest stored checkpoint that matches the stored journal, which is
+// read from the earliest place a checkpoint needs (the line it stands after)
+// on; the whole journal when none is readable.
 std::optional<Checkpoint> newestCheckpoint()
 {
-    std::optional<Checkpoint> best;
+    std::vector<Checkpoint> readable;
     for (const int which : {0, 1}) {
         char* stored = webCheckpoint(which);
         const std::string text = stored;
@@ -53,20 +57,31 @@ std::optional<Checkpoint> newestCheckpoint()
         std::optional<Checkpoint> checkpoint;
         if (const auto bytes = checkpointBytesOfText(text))
             checkpoint = checkpointOfBytes(*bytes, why);
-        if (checkpoint && !gameFromCheckpoint(page.lastJournal, *checkpoint)) {
-            why = "not of the journal as it stands";
-            checkpoint.reset();
-        }
-        if (!checkpoint) {
+        if (checkpoint)
+            readable.push_back(std::move(*checkpoint));
+        else
             std::fprintf(stderr, "chess: a checkpoint %s; passed over\n", why.c_str());
+    }
+    if (readable.empty())
+        return std::nullopt;
+    std::int64_t from = std::numeric_limits<std::int64_t>::max();
+    for (const Checkpoint& checkpoint : readable)
+        from = std::min<std::int64_t>(from, checkpoint.reading.game.wholeEnd -
+                                                checkpoint.lastLineLength - 1);
+    readStoredJournal(std::max<std::int64_t>(0, from));
+    std::optional<Checkpoint> best;
+    for (Checkpoint& checkpoint : readable) {
+        if (!gameFromCheckpoint(page.lastJournal, checkpoint)) {
+            std::fprintf(stderr,
+                         "chess: a checkpoint not of the journal as it stands; passed over\n");
             continue;
         }
-        if (!best || best->reading.game.wholeEnd < checkpoint->reading.game.wholeEnd)
+        if (!best || best->reading.game.wholeEnd < checkpoint.reading.game.wholeEnd)
             best = std::move(checkpoint);
     }
     // Read from its start when no checkpoint is taken.
     page.lastJournal.clear();
-    page.lastJournal.seekg(0);
+    page.lastJournal.seekg(page.lastJournal.base());
     return best;
 }
 
@@ -128,7 +143,8 @@ void forgetCheckpoints() { webForgetCheckpoints(); }
 void checkpointsGoLive()
 {
     auto replayed = kept.live.replayOver(kept.reading.number);
-    if (!replayed || page.lastJournal.str().size() < static_cast<std::size_t>(replayed->second))
+    if (!replayed || page.lastJournal.base() != 0 ||
+        page.lastJournal.str().size() < static_cast<std::size_t>(replayed->second))
         return;
     if (readJournalUpTo(std::string_view(page.lastJournal.str()).substr(0, replayed->second),
                         replayed->first))
@@ -137,16 +153,28 @@ void checkpointsGoLive()
 
 void hostProgramSettled()
 {
-    // A remote game's stream is the whole journal's: it keeps none.
-    if (remoteRole() != RemoteRole::alone)
+    // A remote game's journal comes back whole, not from a checkpoint: the
+    // host's go to the guest, which begins at the host's newest.
+    if (remoteRole() == RemoteRole::guest) {
+        followSettled();
         return;
+    }
+    if (remoteRole() == RemoteRole::host) {
+        if (!replaying() && page.journal.recording() && kept.live.dueAt(kept.reading.number)) {
+            page.journal.flushPointer();
+            if (auto checkpoint = kept.live.due(kept.reading, kept.lastLine, journalTime()))
+                remoteCheckpoint(*checkpoint, checkpointText(checkpointBytes(*checkpoint)));
+        }
+        return;
+    }
     if (replaying()) {
         if (kept.eventsGiven) {
             const std::streamoff at = page.lastJournal.tellg();
             if (kept.live.replayDue(at)) {
                 // The line that ends there, read from the same text and the
                 // replay's place put back.
-                const std::streamoff from = std::max<std::streamoff>(0, at - 8192);
+                const std::streamoff from =
+                    std::max<std::streamoff>(page.lastJournal.base(), at - 8192);
                 std::string before(static_cast<std::size_t>(at - from), '\0');
                 page.lastJournal.seekg(from);
                 page.lastJournal.read(before.data(), static_cast<std::streamsize>(before.size()));

@@ -26,6 +26,7 @@
 #include "platform/script/input_record.h"
 #include "platform/script/input_script.h"
 #include "platform/script/journal.h"
+#include "platform/script/journal_tail.h"
 #include "platform/words/board_talk.h"
 #include "platform/words/game_words.h"
 #include "platform/words/typed_move.h"
@@ -63,7 +64,7 @@ struct Page {
     // its scripts; a game brought back goes on from its last time.
     InputRecorder journal;
     std::string copied;              // the journal's first lines: the game brought back
-    std::istringstream lastJournal;  // the journal the last page left
+    JournalTail lastJournal;         // the journal the last page left, as far as it was read
     std::int64_t clockAtBegin = -1;  // the time of day at its game's start, -1 unknown
     bool settleJournal = true;       // settled lines are stored at once
     // Where the mouse went while a game was brought back.
@@ -117,6 +118,9 @@ std::int64_t journalTime();
 void journalEvent(const LiveSession::Event& event);
 void journalPointer();
 void journalKey(const std::string& key);
+// The journal the last page left, into lastJournal from the stored part that holds its byte
+// `from` on (the page waits while the browser's storage reads it).
+void readStoredJournal(std::int64_t from);
 void startJournal();
 void markJump(Jump jump);
 void goLive();
@@ -132,8 +136,10 @@ void replayingWholeGame(const GameInProgress& game);
 void forgetCheckpoints();
 void checkpointsGoLive();
 
-// A remote guest (web_follow.cpp).
+// A remote guest (web_follow.cpp): its game begins at the host's
+// checkpoint, when it was sent one, at the first settled moment.
 void followHost(const GameInProgress& game);
+void followSettled();
 void goFollow();
 void followStream(InputPoll what);
 

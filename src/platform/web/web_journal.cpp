@@ -11,16 +11,20 @@
 #include "platform/web/remote_web.h"
 #include "platform/web/web_host.h"
 
-// The journal in the browser's storage: as the last page left it (a string
-// the caller frees; empty when there is none), and a line more of this
-// page's, which replaces it (settled: to be kept at once).
-EM_JS(char*, webJournalText, (), {
-    const text = Module.chess.journalText();
-    const size = lengthBytesUTF8(text) + 1;
+// The journal in the browser's storage as the last page left it, from the
+// stored part that holds byte `from` on (a string the caller frees; empty
+// when there is none), and the byte its text begins at; the page reads the
+// storage while the game waits.
+EM_ASYNC_JS(char*, webJournalFrom, (double from, double* base), {
+    const stored = await Module.chess.journalFrom(from);
+    HEAPF64[base >> 3] = stored.base;
+    const size = lengthBytesUTF8(stored.text) + 1;
     const memory = _malloc(size);
-    stringToUTF8(text, memory, size);
+    stringToUTF8(stored.text, memory, size);
     return memory;
 });
+// A line more of this page's journal, which replaces the stored one or goes
+// on from it (settled: to be kept at once).
 EM_JS(void, webJournal, (const char* line, int settle),
       { Module.chess.journal(UTF8ToString(line), !!settle); });
 
@@ -52,14 +56,23 @@ void journalKey(const std::string& key)
 // The journal the last page left, and the game in progress in it: the new
 // journal begins with that game's events, which are played back through the
 // game before the page goes live.
+void readStoredJournal(std::int64_t from)
+{
+    double base = 0;
+    char* text = webJournalFrom(static_cast<double>(from), &base);
+    page.lastJournal.str(text, static_cast<std::int64_t>(base));
+    std::free(text);
+}
+
 void startJournal()
 {
-    char* text = webJournalText();
-    page.lastJournal.str(text);
-    std::free(text);
     const std::string date = localDate();
     if (remoteRole() != RemoteRole::guest && resumeFromCheckpoint(date))
         return;
+    if (page.lastJournal.base() != 0 || page.lastJournal.str().empty())
+        readStoredJournal(0);  // the whole journal, from its first byte
+    page.lastJournal.clear();
+    page.lastJournal.seekg(0);
     const GameInProgress game = findGameInProgress(page.lastJournal);
     page.lastJournal.clear();
     if (remoteRole() == RemoteRole::guest) {

@@ -59,6 +59,10 @@ struct Resume {
 };
 Resume resume;
 
+// A remote guest's game to begin at the host's checkpoint, and the events after it.
+std::optional<Checkpoint> guestBegins;
+ScriptSource guestEvents;
+
 // Only the window's own events while a game is brought back: the close
 // button and a signal end the program, input is not taken.
 void serviceWindowWhileReplaying()
@@ -244,8 +248,15 @@ bool startSession(const Options& options, const std::string& recordPath,
         // A guest keeps no journal of its own: it plays the host's stream.
         replayThenFollow();
         GuestStart start = windowRemoteGuestStart();
-        replayStart(std::move(start.events),
-                    start.clockAtBegin >= 0 ? start.clockAtBegin : localClockMilliseconds());
+        if (start.checkpoint) {
+            // The game comes back at the host's checkpoint, at its first settled moment.
+            guestBegins.emplace(std::move(*start.checkpoint));
+            guestEvents = std::move(start.events);
+            replayStart({}, localClockMilliseconds());
+        } else {
+            replayStart(std::move(start.events),
+                        start.clockAtBegin >= 0 ? start.clockAtBegin : localClockMilliseconds());
+        }
         audioSkip(true);
         return true;
     }
@@ -322,8 +333,11 @@ void checkpointIfDue()
     // The journal holds all the machine has seen, the pointer's rest too.
     journal.recorder.flushPointer();
     if (auto checkpoint =
-            checkpoints.due(journal.reading(), journal.lastLine(), journal.timeOf(recordTime())))
-        journal.checkpoint(checkpointBytes(*checkpoint));
+            checkpoints.due(journal.reading(), journal.lastLine(), journal.timeOf(recordTime()))) {
+        std::string bytes = checkpointBytes(*checkpoint);
+        windowRemoteCheckpoint(*checkpoint, bytes);
+        journal.checkpoint(std::move(bytes));
+    }
 }
 
 // While the journal is replayed, once enough of it was: the replay's place
@@ -355,9 +369,18 @@ void writeReplayCheckpoint()
 void hostProgramSettled()
 {
     // A remote game's guest keeps no journal: its replay is the host's
-    // stream, which it was given at its start, and it takes no checkpoints.
-    if (windowRemoteRole() == WindowRemoteRole::guest)
+    // stream, which it was given at its start (maybe from the host's
+    // checkpoint on), and it takes no checkpoints.
+    if (windowRemoteRole() == WindowRemoteRole::guest) {
+        if (guestBegins) {
+            const Checkpoint checkpoint = std::move(*guestBegins);
+            guestBegins.reset();
+            if (!restoreCheckpoint(checkpoint))
+                windowRemoteWholeStreamInstead();
+            replayResume(std::move(guestEvents), checkpoint.timing);
+        }
         return;
+    }
     if (replaying()) {
         if (!resume.eventsGiven)
             giveReplayItsEvents();

@@ -60,7 +60,8 @@ struct Remote {
     bool asking = false;
     // The guest: the stream's events still to come, how far it is known.
     GuestStream guestStream;
-    std::istringstream kept;  // the lines it had when its game began, as a journal
+    std::istringstream kept;               // the lines it had when its game began, as a journal
+    std::optional<Checkpoint> checkpoint;  // the host's, to begin at
     // This device's mouse in a remote game: its buttons, where it last was.
     int buttons = 0, x = -1, y = -1;
     // The board is quiet when the game has polled idle twice since the last
@@ -86,8 +87,9 @@ int hostHears(const std::string& line)
     const auto event = readRemoteInput(line);
     if (!event || !event->action)
         return 1;
+    // While the game is brought back from its journal it waits, and is taken once live.
     if (replaying())
-        return 2;
+        return 3;
     return windowRemoteTake(remote.side == 1 ? 2 : 1, *event->action) ? 0 : 2;
 }
 
@@ -112,6 +114,9 @@ std::optional<std::uint32_t> quietBoard()
     return still ? std::optional<std::uint32_t>(boardDigest()) : std::nullopt;
 }
 
+// The environment's name for a guest started again to take the whole stream.
+constexpr const char* wholeStreamVariable = "CHESS_REMOTE_WHOLE_STREAM";
+
 // A guest whose stream no longer agrees with the host's plays it again from
 // the start: the program starts again as it was started.
 [[noreturn]] void startAgain()
@@ -125,6 +130,21 @@ std::optional<std::uint32_t> quietBoard()
     SDL_Quit();
     ::execv("/proc/self/exe", argv.data());
     fatalError("cannot start again", "/proc/self/exe");
+}
+
+// The host's checkpoint, whole: taken when its bytes are a checkpoint of this build.
+bool guestTakesCheckpoint(const std::string& text)
+{
+    std::string why = "not a checkpoint";
+    std::optional<Checkpoint> checkpoint;
+    if (const auto bytes = checkpointBytesOfText(text))
+        checkpoint = checkpointOfBytes(*bytes, why);
+    if (!checkpoint) {
+        std::fprintf(stderr, "chess: the host's checkpoint is %s\n", why.c_str());
+        return false;
+    }
+    remote.checkpoint = std::move(checkpoint);
+    return true;
 }
 
 void showTitle()
@@ -245,6 +265,8 @@ void beat()
         const double at =
             replaying() ? -1.0
                         : static_cast<double>(journalTimeNow() - remote.hostStream.gameBegin());
+        if (!replaying())
+            remote.host->ready();
         remote.host->beat(at, windowRemoteAsks(), quietBoard());
     } else {
         remote.guest->beat();
@@ -452,7 +474,10 @@ bool windowRemoteBegin(const Options& options, std::vector<std::string> argument
             RemoteGuestEnd::Hooks{.line = guestHears,
                                   .known = [](double at) { remote.guestStream.known(at); },
                                   .board = quietBoard,
-                                  .replayAgain = startAgain});
+                                  .replayAgain = startAgain,
+                                  .checkpoint = guestTakesCheckpoint});
+        if (const char* whole = SDL_getenv(wholeStreamVariable); whole && *whole == '1')
+            remote.guest->takeNoCheckpoint();
     }
     remote.peers = std::make_unique<PeerLink>(config, id, wake);
     remote.peers->tick(nowMilliseconds());
@@ -569,6 +594,16 @@ GuestStart windowRemoteGuestStart()
     }
     remote.side = remote.guest->side();
     showTitle();
+    if (remote.guest->cameInAtCheckpoint() && remote.checkpoint) {
+        // The game begins at the checkpoint: the lines after it are its events.
+        const StreamLines& stream = remote.guest->stream();
+        std::fprintf(stderr, "chess: the game begins at the host's checkpoint after line %zu\n",
+                     stream.base);
+        remote.guestStream.had(stream.baseLine);
+        remote.guest->gameBegan();
+        remote.guest->feed();
+        return {remote.guestStream.events({}), -1, std::move(remote.checkpoint)};
+    }
     std::string text = std::string(recordingHeader) + "a remote game\n";
     for (const auto& line : remote.guest->stream().lines)
         text += line + "\n";
@@ -582,10 +617,26 @@ GuestStart windowRemoteGuestStart()
         kept = gameInProgressEvents(remote.kept, game);
     for (const auto& line : remote.guest->stream().lines)
         remote.guestStream.had(line);
-    return {remote.guestStream.events(std::move(kept)), game.clockAtBegin};
+    return {remote.guestStream.events(std::move(kept)), game.clockAtBegin, std::nullopt};
 }
 
 std::int64_t windowRemoteKnownUntil() { return remote.guestStream.knownUntil(); }
+
+void windowRemoteWholeStreamInstead()
+{
+    std::fprintf(stderr, "chess: the host's checkpoint cannot be put back: the whole game "
+                         "instead\n");
+    ::setenv(wholeStreamVariable, "1", 1);
+    startAgain();
+}
+
+void windowRemoteCheckpoint(const Checkpoint& checkpoint, const std::string& bytes)
+{
+    // Only one of the game the stream holds, whose times are the stream's.
+    if (!remote.host || checkpoint.reading.game.beginTime != remote.hostStream.gameBegin())
+        return;
+    remote.host->checkpoint(checkpointText(bytes));
+}
 
 void windowRemoteEnd()
 {

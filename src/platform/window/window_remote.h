@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/script/checkpoint.h"
 #include "platform/script/input_script.h"
 #include "platform/script/script_player.h"
 #include "platform/window/options.h"
@@ -59,11 +60,20 @@ void windowRemoteSeed(std::istream& journal);
 
 // A guest, before its game starts: waits for the host's stream, and gives
 // the game it has so far (its events) and the time of day at its start.
+// When the host sent its checkpoint, the game begins there: the events are
+// those of the lines after it, and the checkpoint is put back at the game's
+// first settled moment.
 struct GuestStart {
     ScriptSource events;
     std::int64_t clockAtBegin = -1;
+    std::optional<Checkpoint> checkpoint;
 };
 GuestStart windowRemoteGuestStart();
+// A guest whose host's checkpoint could not be put back: it starts again and
+// asks for the whole stream.
+[[noreturn]] void windowRemoteWholeStreamInstead();
+// A live host's checkpoint, after the journal's last line.
+void windowRemoteCheckpoint(const Checkpoint& checkpoint, const std::string& bytes);
 // A guest's input poll while it follows the stream: true when nothing is pending.
 bool windowRemoteFollow(bool keyPoll);
 std::int64_t windowRemoteKnownUntil();
