@@ -55,6 +55,10 @@ async function main() {
   try {
     const page = await browser.newPage({ viewport });
     support.watchProblems(page, problems);
+    await page.addInitScript(() => {
+      window.keysSeen = [];
+      window.addEventListener('keydown', (event) => window.keysSeen.push(event.key), { capture: true, passive: true });
+    });
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
 
     // The title, then the board slides to its place.
@@ -131,9 +135,10 @@ async function main() {
     await support.settled(page);
     await page.keyboard.press('Escape');
     await waitToShow(page, 'the question', question, [], [rightOfPanel(questionRow)]).catch(async (error) => {
-      // What the page had of the key: where the focus was, the journal's last lines.
+      // What the page had of the key: where the focus was, the keys it saw, what the game said last.
       console.error(await page.evaluate(() => `the focus on ${document.activeElement.id || document.activeElement.tagName}; ` +
-        `the journal ends: ${Module.chess.journalText().slice(-300)}`));
+        `keys seen: ${window.keysSeen.join(' ')}; the game said last: ` +
+        [...document.querySelectorAll('#said p')].slice(-3).map((p) => p.textContent).join(' ')).catch(() => ''));
       throw error;
     });
     await page.keyboard.press('n');
