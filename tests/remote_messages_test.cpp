@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <regex>
+
 #include "platform/remote/remote_config.h"
 #include "platform/remote/remote_messages.h"
 #include "platform/remote/remote_stream.h"
@@ -380,6 +383,32 @@ TEST(RemoteMessages, TheCodeIsTakenFromAPagesLinkOrGivenAlone)
     };
     for (const auto& c : cases)
         EXPECT_EQ(remoteCodeOfLink(c.link), c.code) << c.link;
+}
+
+// The public host's nginx sends a signalling connection to a process by the
+// game's code its map takes from the device's id: the host's id and every
+// guest's give the same code, and two guests still have ids of their own.
+TEST(RemoteMessages, BothDevicesIdsGiveThePublicHostsMapTheGamesCode)
+{
+    std::ifstream conf(std::string(CHESS_SOURCE_DIR) + "/dist/server/nginx-chess.conf");
+    std::string line, pattern;
+    while (std::getline(conf, line) && pattern.empty())
+        if (const auto at = line.find("\"~");
+            at != std::string::npos && line.find("chess-") != std::string::npos)
+            pattern = line.substr(at + 2, line.find('"', at + 2) - at - 2);
+    ASSERT_FALSE(pattern.empty()) << "no map of ids in the nginx configuration";
+    if (const auto named = pattern.find("?<code>"); named != std::string::npos)
+        pattern.erase(named, 7);  // std::regex has no named groups
+    const std::regex map(pattern);
+    const std::string code = randomRemoteCode();
+    const std::string guest = remoteGuestId(code);
+    for (const std::string& id : {remoteHostId(code), guest, remoteGuestId(code)}) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(id, found, map)) << id;
+        EXPECT_EQ(found[1].str(), code) << id;
+    }
+    EXPECT_TRUE(std::regex_match(guest, std::regex("chess-" + code + "-[0-9a-f]{16}"))) << guest;
+    EXPECT_NE(guest, remoteGuestId(code));
 }
 
 TEST(RemoteStream, ABeatAheadOfALineWrittenLaterDoesNotGetThatLineRefused)

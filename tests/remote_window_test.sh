@@ -4,9 +4,10 @@
 # own (in_netns.sh): the host plays grey, the guest red, Fool's Mate by real
 # clicks on each mover's window, both windows showing what chess-replay
 # shows of the same clicks after every move, and at the end what it shows of
-# the host's stream (its journal). The guest and then the host are
-# killed with SIGKILL mid-game and started again: both catch up and play on,
-# the guest from the host's checkpoint of the last move.
+# the host's stream (its journal); the link is on the host's clipboard. The
+# guest and then the host are killed with SIGKILL mid-game and started
+# again: both catch up and play on, the guest from the host's checkpoint of
+# the last move.
 # A third device that opens the link is told the game is full. The game in
 # progress at the host's device alone is kept apart, as it was.
 # Usage (under with_display.sh, twice): remote_window_test.sh CHESS REPLAY WINDOW_CHECK DATA_DIR
@@ -94,6 +95,9 @@ for _ in $(seq 100); do
 done
 [ -n "$link" ] || { echo "the host printed no link"; cat "$work/host.out" "$work/host.err"; exit 1; }
 titled host "waiting for the other player to join"
+# The link is on the host's clipboard too, to paste where the other player reads it.
+clipboard=$(DISPLAY=$host_display timeout 10 xclip -selection clipboard -out 2>&1 || true)
+[ "$clipboard" = "$link" ] || { echo "the host's clipboard holds '$clipboard', not the link $link"; exit 1; }
 start_guest
 both_show "$work/start.png" host
 play host 0 guest

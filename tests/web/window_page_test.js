@@ -3,21 +3,22 @@
 // window joins by the page's; Fool's Mate by real clicks on each mover's
 // device (xdotool on the window, the mouse on the page), the window's
 // pixels (window-check) and the page's canvas both equal to chess-replay's
-// screen of the same clicks after every move. A hostile page guest's
-// messages are refused and counted by the window.
+// screen of the same clicks after every move; mid-game the window is killed
+// (SIGKILL) and started again, then the page's tab is closed and opened
+// again, and both catch up. A hostile page guest's messages are refused and
+// counted by the window.
 // Run under an X server (with_display.sh) in a network namespace of its own
 // (in_netns.sh).
 //   node window_page_test.js SITE_DIR CHESS_REPLAY DATA_DIR CHESS WINDOW_CHECK
 'use strict';
 const assert = require('assert/strict');
-const { execFileSync, spawn } = require('child_process');
-const fs = require('fs');
-const path = require('path');
 const { serve } = require('../../web/serve.js');
 const { signal } = require('../../web/signal.js');
 const support = require('./support.js');
 const { remoteConfig, closeServers } = require('./remote_support.js');
 const { pagePoint, squareCentre, allSquares, waitToShow } = support;
+const { sleep, startWindow, until, xdotool, windowOf, windowClick, windowShows, titleOf, newPage, stopWindow,
+        remoteState } = require('./window_support.js');
 
 const [site, replay, data, chess, check] = process.argv.slice(2);
 if (!check) {
@@ -29,96 +30,6 @@ const moves = [[6, 5, 5, 5], [1, 4, 3, 4], [6, 6, 4, 6], [0, 3, 4, 7]];  // f3 e
 const shots = [support.replayed(replay, data, 'start', '')];
 for (let i = 0; i < moves.length; ++i)
   shots.push(support.replayed(replay, data, `move${i}`, support.movesScript(moves.slice(0, i + 1))));
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// ------------------------------------------------------------ the window
-
-function startWindow(name, args, signalPort, pageUrl) {
-  const dir = path.join(support.work, name);
-  fs.mkdirSync(dir, { recursive: true });
-  const config = path.join(dir, 'remote.json');
-  fs.writeFileSync(config, JSON.stringify({ page: pageUrl, signal: { host: '127.0.0.1', port: signalPort } }));
-  const child = spawn(chess, ['--mute', ...args, '--remote-config', config], {
-    env: { ...process.env, XDG_STATE_HOME: dir, XDG_CONFIG_HOME: dir, ASAN_OPTIONS: 'detect_leaks=0' },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  const device = { child, out: '', err: '', window: null };
-  child.stdout.on('data', (bytes) => { device.out += bytes; });
-  child.stderr.on('data', (bytes) => { device.err += bytes; });
-  return device;
-}
-
-async function until(what, test, timeout = 20000) {
-  for (const started = Date.now(); Date.now() - started < timeout; await sleep(100)) {
-    const value = await test();
-    if (value) return value;
-  }
-  assert.fail(`${what}: not within ${timeout / 1000} s`);
-}
-
-const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
-
-async function windowOf(device) {
-  device.window = await until('the window shows', () => {
-    try {
-      return xdotool('search', '--onlyvisible', '--pid', device.child.pid).split('\n').pop();
-    } catch (error) {
-      return null;
-    }
-  });
-}
-
-// Window coordinates of screen pixel (x, y) in the window's 4:3 picture.
-function windowPoint(device, x, y) {
-  const geometry = Object.fromEntries(xdotool('getwindowgeometry', '--shell', device.window).split('\n')
-    .map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
-  let pw = geometry.WIDTH, ph = Math.floor(pw * 3 / 4);
-  if (ph > geometry.HEIGHT) [ph, pw] = [geometry.HEIGHT, Math.floor(geometry.HEIGHT * 4 / 3)];
-  const left = Math.floor((geometry.WIDTH - pw) / 2), top = Math.floor((geometry.HEIGHT - ph) / 2);
-  return [left + Math.floor((x * pw + pw / 2) / 320), top + Math.floor((y * ph + ph / 2) / 200)];
-}
-
-async function windowClick(device, row, col, button) {
-  const [x, y] = squareCentre(row, col);
-  xdotool('mousemove', '--window', device.window, ...windowPoint(device, x - 3, y));
-  await sleep(100);
-  xdotool('mousemove', '--window', device.window, ...windowPoint(device, x, y));
-  await sleep(100);
-  xdotool('mousedown', button);
-  await sleep(250);
-  xdotool('mouseup', button);
-  await sleep(200);
-}
-
-async function windowShows(device, what, shot) {
-  const dump = path.join(support.work, 'window.xwd');
-  const squares = allSquares.map(([row, col]) => `${row},${col}`);
-  let last = '';
-  await until(`${what}: the window shows chess-replay's screen`, async () => {
-    try {
-      await windowOf(device);  // a guest out of step starts again, in a new window
-      execFileSync('xwd', ['-id', device.window, '-silent', '-out', dump]);
-      execFileSync(check, [dump, path.join(support.work, shot + '.png'), ...squares], { stdio: 'pipe' });
-      return true;
-    } catch (error) {
-      last = String(error.stdout || error.message).slice(-300);
-      return false;
-    }
-  }).catch((error) => {
-    throw error;
-  }).catch((error) => assert.fail(`${error.message}\n${last.split('\n').slice(-3).join('\n')}`));
-}
-
-const titleOf = (device) => xdotool('getwindowname', device.window);
-
-// ------------------------------------------------------------ the page
-
-async function newPage(browser, config) {
-  const context = await browser.newContext({ serviceWorkers: 'block', viewport: { width: 1024, height: 768 } });
-  await context.route('**/remote-config.js', (route) =>
-    route.fulfill({ contentType: 'text/javascript', body: config }));
-  return context.newPage();
-}
 
 async function pageClick(page, row, col, button) {
   const [x, y] = await pagePoint(page, ...squareCentre(row, col));
@@ -130,18 +41,32 @@ async function pageClick(page, row, col, button) {
   await page.waitForTimeout(200);
 }
 
-const remoteState = (page) => page.evaluate(() => window.chessRemoteState && window.chessRemoteState());
-
 // ------------------------------------------------------------ the game
+
+// What is done on the page, done again once the page is running when it
+// loaded itself again meanwhile (a guest that catches up so).
+async function survivingReload(page, act) {
+  for (let tries = 1; ; ++tries) {
+    try {
+      return await act();
+    } catch (error) {
+      if (tries === 3 || !/context was destroyed|navigation/.test(error.message)) throw error;
+      await page.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 30000 });
+    }
+  }
+}
 
 // Fool's Mate, each move by its mover's device; after each, the next mover
 // takes the game's pointer off the board (only the side to move moves it),
-// and both devices show chess-replay's screen of the clicks so far.
-async function foolsMate(label, grey, red) {
+// and both devices show chess-replay's screen of the clicks so far. After
+// move i, breaks[i] (if any) kills a device and starts it again, and both
+// show that screen again before the game goes on.
+async function foolsMate(label, grey, red, breaks = {}) {
   const devices = { 1: grey, 2: red };
   const offBoard = async (device) => {
-    if (device.page) await device.page.mouse.move(...await pagePoint(device.page, 2, 2));
+    if (device.page) await survivingReload(device.page, async () => device.page.mouse.move(...await pagePoint(device.page, 2, 2)));
     else {
+      await windowOf(device);  // a guest out of step starts again, in a new window
       // From beside it: a pointer already there would make no motion.
       xdotool('mousemove', '--window', device.window, 8, 8);
       await sleep(100);
@@ -150,8 +75,8 @@ async function foolsMate(label, grey, red) {
   };
   const shows = async (what, index) => {
     for (const device of [grey, red]) {
-      if (device.page) await waitToShow(device.page, `${label}, ${what}`, shots[index], allSquares);
-      else await windowShows(device, `${label}, ${what}`, index === 0 ? 'start' : `move${index - 1}`);
+      if (device.page) await survivingReload(device.page, () => waitToShow(device.page, `${label}, ${what}`, shots[index], allSquares));
+      else await windowShows(check, device, `${label}, ${what}`, index === 0 ? 'start' : `move${index - 1}`);
     }
   };
   await offBoard(grey);
@@ -168,13 +93,23 @@ async function foolsMate(label, grey, red) {
     }
     await offBoard(next);
     await shows(`move ${i + 1}`, i + 1);
+    if (breaks[i]) {
+      const what = await breaks[i]();
+      await offBoard(next);
+      await shows(`move ${i + 1}, ${what}`, i + 1);
+    }
   }
   console.log(`ok: ${label}: Fool's Mate by clicks on each mover's device, both screens as chess-replay's`);
 }
 
-async function stopWindow(device) {
-  device.child.kill('SIGTERM');
-  await new Promise((resolve) => (device.child.exitCode !== null ? resolve() : device.child.on('exit', resolve)));
+// The page's tab closed and the same address opened again in its browser
+// context, which keeps what the page stored.
+async function reopen(holder, address) {
+  const context = holder.page.context();
+  await holder.page.close();
+  holder.page = await context.newPage();
+  await holder.page.goto(address);
+  await until('the page opened again is connected', async () => (await remoteState(holder.page))?.connected, 30000);
 }
 
 async function main() {
@@ -187,20 +122,34 @@ async function main() {
   const windows = [];
   try {
     // The window hosts, the page joins by its link.
-    const host = startWindow('window-host', ['--remote', '--side', '1'], signalPort, url);
+    const host = startWindow(chess, 'window-host', ['--remote', '--side', '1'], signalPort, url);
     windows.push(host);
     const link = await until('the window prints its link', () => host.out.match(/http\S*#join=[0-9a-f]{32}/)?.[0]);
     assert.ok(link.startsWith(url), 'the link opens the page');
     await windowOf(host);
     assert.match(titleOf(host), /waiting for the other player to join/);
-    const page = await newPage(browser, config);
+    let page = await newPage(browser, config);
     await page.goto(link);
     await until('the page joins', async () => (await remoteState(page))?.connected);
     assert.equal((await remoteState(page)).side, 2, 'the page plays player 2');
     // The window's checkpoint is another build's: the page plays the whole stream.
     assert.equal((await remoteState(page)).base, 0, 'the page took no checkpoint of the window\'s build');
     await until('the window sees the page', () => /you play Player 1/.test(titleOf(host)));
-    await foolsMate('the window hosts, the page joins', host, { page });
+    // Mid-game the window is killed and started again, then the page's tab
+    // is closed and opened again: both catch up and play on.
+    const guestPage = { page };
+    await foolsMate('the window hosts, the page joins', host, guestPage, {
+      1: async () => {
+        await host.restart();
+        await until('the window hosts again', () => /you play Player 1/.test(titleOf(host)), 30000);
+        return 'the window killed and started again';
+      },
+      2: async () => {
+        await reopen(guestPage, link);
+        return 'the page closed and opened again';
+      },
+    });
+    page = guestPage.page;
 
     // A hostile guest: a message too long, one that is no message, and an
     // input not its to make (player 1 is to move).
@@ -221,19 +170,41 @@ async function main() {
     const hostPage = await newPage(browser, config);
     await hostPage.goto(`${url}#host=${code}&side=1`);
     await hostPage.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 30000 });
-    const guest = startWindow('window-guest', ['--join', `${url}#join=${code}`], signalPort, url);
+    const guest = startWindow(chess, 'window-guest', ['--join', `${url}#join=${code}`], signalPort, url);
     windows.push(guest);
     await windowOf(guest);
     await until('the window joins', () => /you play Player 2/.test(titleOf(guest)));
     await until('the page sees the window', async () => (await remoteState(hostPage))?.connected);
-    await foolsMate('the page hosts, the window joins', { page: hostPage }, guest);
-    assert.doesNotMatch(guest.err, /playing it again/, 'the window followed the page without falling out of step');
-    assert.doesNotMatch(guest.err, /begins at the host's checkpoint/, 'the window took no checkpoint of the page\'s build');
+    const pageHost = { page: hostPage };
+    const noCheckpoint = () => assert.doesNotMatch(guest.err, /begins at the host's checkpoint/,
+                                                   'the window took no checkpoint of the page\'s build');
+    await foolsMate('the page hosts, the window joins', pageHost, guest, {
+      1: async () => {
+        noCheckpoint();
+        await guest.restart();
+        await until('the window joins again', () => /you play Player 2/.test(titleOf(guest)), 30000);
+        return 'the window killed and started again';
+      },
+      2: async () => {
+        assert.doesNotMatch(guest.err, /playing it again/,
+                            `the window followed the page without falling out of step: ${guest.err}`);
+        noCheckpoint();
+        await reopen(pageHost, `${url}#host=${code}&side=1`);
+        return 'the page closed and opened again';
+      },
+    });
+    noCheckpoint();
+    // After the page host's tab opened again the window finds its board
+    // differs from the host's and plays the stream again (the screens above
+    // agree after it): said, not failed.
+    if (/playing it again/.test(guest.err)) console.log('note: the window played the stream again after the page host came back');
   } catch (error) {
+    // Said before the clean-up, which a stuck page can hold up past the test's time.
+    console.error(error.stack || error.message);
+    for (const device of windows) console.error(device.err.split('\n').slice(-8).join('\n'));
     if (process.env.REMOTE_DEBUG)
       for (const page of browser.contexts().flatMap((context) => context.pages()))
         await page.screenshot({ path: `/tmp/window-page-${Date.now()}.png` }).catch(() => {});
-    if (process.env.REMOTE_DEBUG) for (const device of windows) console.log(device.err);
     if (process.env.REMOTE_DEBUG)
       for (const page of browser.contexts().flatMap((context) => context.pages()))
         console.log(JSON.stringify(await remoteState(page).catch(() => null)), await page.evaluate(() => Object.entries(localStorage).map(([k, v]) => k + ':' + v.slice(-3000))).catch(() => ''));

@@ -132,6 +132,13 @@ std::string randomRemoteCode()
     return code;
 }
 
+std::string remoteHostId(const std::string& code) { return "chess-" + code; }
+
+std::string remoteGuestId(const std::string& code)
+{
+    return remoteHostId(code) + "-" + randomRemoteCode().substr(0, 16);
+}
+
 std::string remoteCodeOfLink(const std::string& link)
 {
     if (remoteCodeLooksRight(link))

@@ -77,6 +77,12 @@ struct RemoteOut {
 
 // 32 random hexadecimal digits.
 std::string randomRemoteCode();
+// The devices' ids with the signalling server: the host's "chess-CODE", a
+// guest's "chess-CODE-RANDOM" (16 random digits), as the page's are, so that
+// a server that splits its games among processes by the code after
+// "chess-" sends both devices of a game to one.
+std::string remoteHostId(const std::string& code);
+std::string remoteGuestId(const std::string& code);
 
 class RemoteHostEnd {
 public:

@@ -34,6 +34,10 @@ namespace {
 using SteadyTime = std::chrono::steady_clock::time_point;
 
 constexpr auto beatInterval = std::chrono::milliseconds(250);
+constexpr auto soonBeat = std::chrono::milliseconds(2);
+// A host that nobody joined beats only for the signalling server's heartbeat
+// and its new registrations: a guest's first message brings the beats back.
+constexpr auto lonelyBeatInterval = std::chrono::seconds(1);
 constexpr auto lostAfter = std::chrono::seconds(2);
 constexpr auto reconnectAfter = std::chrono::seconds(3);
 constexpr auto closeDelay = std::chrono::milliseconds(500);
@@ -207,7 +211,7 @@ void guestConnect()
     if (remote.channel != 0)
         remote.peers->close(remote.channel);
     remote.lastConnect = std::chrono::steady_clock::now();
-    remote.channel = remote.peers->connect("chess-" + remote.code);
+    remote.channel = remote.peers->connect(remoteHostId(remote.code));
 }
 
 void takeEvents()
@@ -234,6 +238,8 @@ void takeEvents()
             break;
         case Kind::message:
             if (remote.host) {
+                if (remote.host->guestChannel() == 0)
+                    remote.nextBeat = {};
                 remote.host->heard(event.channel, event.text);
                 if (event.channel == remote.host->guestChannel())
                     heard();
@@ -258,7 +264,8 @@ void beat()
     const auto now = std::chrono::steady_clock::now();
     if (now < remote.nextBeat)
         return;
-    remote.nextBeat = now + beatInterval;
+    remote.nextBeat =
+        now + (remote.host && remote.host->guestChannel() == 0 ? lonelyBeatInterval : beatInterval);
     if (remote.host) {
         // The beat's time promises the guest every line before it.
         flushJournalPointer();
@@ -447,7 +454,7 @@ bool windowRemoteBegin(const Options& options, std::vector<std::string> argument
             token = std::string{};
             keepHost({});
         }
-        id = "chess-" + remote.code;
+        id = remoteHostId(remote.code);
         remote.host.emplace(
             remote.side == 1 ? 2 : 1, *token,
             RemoteHostEnd::Hooks{.input = hostHears, .bound = keepHost, .took = keepTook});
@@ -468,7 +475,7 @@ bool windowRemoteBegin(const Options& options, std::vector<std::string> argument
         }
         remote.role = WindowRemoteRole::guest;
         remote.side = 0;
-        id = "chess-" + randomRemoteCode();
+        id = remoteGuestId(remote.code);
         remote.guest.emplace(
             guestToken(remote.code),
             RemoteGuestEnd::Hooks{.line = guestHears,
@@ -563,6 +570,10 @@ void windowRemoteJournalLine(const std::string& line)
         return;
     remote.host->streamLine(rebased);
     flush();
+    // A beat follows the line at once, as the page's does: the guest plays
+    // only what comes before the latest time it was told, so without it the
+    // line's event would wait for the next heartbeat.
+    remote.nextBeat = std::min(remote.nextBeat, std::chrono::steady_clock::now() + soonBeat);
 }
 
 void windowRemoteSeed(std::istream& journal)
