@@ -2,6 +2,8 @@
 // events at the same times, in a script the replay tool plays.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "chess/chess.h"
@@ -10,6 +12,7 @@
 #include "platform/machine/control.h"
 #include "platform/machine/keyboard.h"
 #include "platform/program.h"
+#include "platform/script/decimal_text.h"
 #include "platform/script/input_record.h"
 #include "platform/script/input_script.h"
 #include "platform/script/journal.h"
@@ -123,6 +126,47 @@ TEST(Record, TimedLinesAreCheckedLikeEveryScriptLine)
     ASSERT_EQ(week.size(), 2u);
     EXPECT_EQ(week[0].atMilliseconds, 604800250);
     EXPECT_EQ(week[1].atMilliseconds, 604800250 + 20 + 90000000);
+}
+
+// A time is read as strtod reads it, to the last bit and to the same end,
+// whether it takes the quick way (the journal's own form) or strtod's.
+TEST(Record, TimesAreReadAsStrtodReadsThem)
+{
+    const char* texts[] = {
+        "0",
+        "0.000",
+        "96006.472",
+        "0.001 pointer",
+        "123456789012.345",
+        "0.1",
+        "0.3",
+        "999999999999999",
+        "1000000000000000",
+        "4503599627370497.5",
+        "5.",
+        ".5",
+        ".",
+        "",
+        "1e3",
+        "1.5E2",
+        "0x1A",
+        "-2.5",
+        "+1",
+        " 7",
+        "inf",
+        "nan",
+        "000000000000000012.5",
+        "2.2250738585072014",
+        "17 key",
+    };
+    for (const char* text : texts) {
+        char* strtodEnd = nullptr;
+        char* end = nullptr;
+        const double expected = std::strtod(text, &strtodEnd);
+        const double read = readDecimal(text, &end);
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+        EXPECT_EQ(end, strtodEnd) << text;
+    }
 }
 
 TEST(Record, ARecordingCutInItsLastLinePlaysEverythingBeforeItWithOneWarning)

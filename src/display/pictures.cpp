@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "display/display_state.h"
 #include "platform/platform.h"
@@ -66,11 +67,13 @@ void nameChosenPicture()
         rules.chosenName.resize(8, ' ');
 }
 
-void loadPicture()
+namespace {
+
+// The picture named, from those kept when `kept` is one of them.
+void loadPictureFrom(std::map<std::string, LoadedPicture>::const_iterator kept)
 {
     closeFiles();
-    if (const auto kept = display.loadedPictures.find(display.pictureName);
-        kept != display.loadedPictures.end()) {
+    if (kept != display.loadedPictures.end()) {
         display.pictureSpec = kept->second.description;
         display.pictureBuffer = kept->second.buffer;
         return;
@@ -81,6 +84,10 @@ void loadPicture()
     closeFiles();
     display.loadedPictures[display.pictureName] = {display.pictureSpec, display.pictureBuffer};
 }
+
+}  // namespace
+
+void loadPicture() { loadPictureFrom(display.loadedPictures.find(display.pictureName)); }
 
 namespace {
 
@@ -115,9 +122,10 @@ void drawSquare()
         else if (shade == 0)
             display.pictureName += "0";
     }
-    if (!display.loadedPictures.contains(display.pictureName))
+    const auto kept = display.loadedPictures.find(display.pictureName);
+    if (kept == display.loadedPictures.end())
         reportUnnamedPicture(code, shade);
-    loadPicture();
+    loadPictureFrom(kept);
     putPicture(display.squareSize * display.drawCol + display.boardLeft,
                display.squareSize * display.drawRow + display.boardTop, display.pictureBuffer);
 }

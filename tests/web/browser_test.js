@@ -55,6 +55,10 @@ async function main() {
   try {
     const page = await browser.newPage({ viewport });
     support.watchProblems(page, problems);
+    await page.addInitScript(() => {
+      window.keysSeen = [];
+      window.addEventListener('keydown', (event) => window.keysSeen.push(event.key), { capture: true, passive: true });
+    });
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
 
     // The title, then the board slides to its place.
@@ -130,7 +134,13 @@ async function main() {
     // still sounds the refusal is thrown away with what is left of them.
     await support.settled(page);
     await page.keyboard.press('Escape');
-    await waitToShow(page, 'the question', question, [], [rightOfPanel(questionRow)]);
+    await waitToShow(page, 'the question', question, [], [rightOfPanel(questionRow)]).catch(async (error) => {
+      // What the page had of the key: where the focus was, the keys it saw, what the game said last.
+      console.error(await page.evaluate(() => `the focus on ${document.activeElement.id || document.activeElement.tagName}; ` +
+        `keys seen: ${window.keysSeen.join(' ')}; the game said last: ` +
+        [...document.querySelectorAll('#said p')].slice(-3).map((p) => p.textContent).join(' ')).catch(() => ''));
+      throw error;
+    });
     await page.keyboard.press('n');
     await page.waitForFunction(() => document.body.dataset.state !== 'running', null, { timeout: 5000 });
     assert.equal(await page.evaluate(() => document.body.dataset.state), 'ended');

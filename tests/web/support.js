@@ -82,11 +82,15 @@ async function shotScreen(page, url) {
 
 const close = (a, b) => [0, 8, 16].every((s) => Math.abs((a >> s & 255) - (b >> s & 255)) <= 2);
 
+// The first pixel of the rectangle that the canvas shows otherwise, said
+// with both colours, or ''.
 function differs(shown, expected, x1, y1, x2, y2) {
+  const hex = (rgb) => '#' + rgb.toString(16).padStart(6, '0');
   for (let y = y1; y < y2; ++y)
     for (let x = x1; x < x2; ++x)
-      if (!close(shown[y * 320 + x], expected[y * 320 + x])) return true;
-  return false;
+      if (!close(shown[y * 320 + x], expected[y * 320 + x]))
+        return ` (pixel ${x},${y} is ${hex(shown[y * 320 + x])}, not ${hex(expected[y * 320 + x])})`;
+  return '';
 }
 
 const allSquares = [];
@@ -100,11 +104,13 @@ function mismatches(shown, expected, squares, cells = []) {
   const wrong = [];
   for (const [row, col] of squares) {
     const x = boardLeft + square * col, y = boardTop + square * row;
-    if (differs(shown, expected, x, y, x + square, y + square)) wrong.push(`square ${row},${col}`);
+    const pixel = differs(shown, expected, x, y, x + square, y + square);
+    if (pixel) wrong.push(`square ${row},${col}${pixel}`);
   }
-  for (const [row, first, last] of cells)
-    if (differs(shown, expected, 8 * (first - 1), 8 * (row - 1), 8 * last, 8 * row))
-      wrong.push(`text row ${row}, columns ${first}..${last}`);
+  for (const [row, first, last] of cells) {
+    const pixel = differs(shown, expected, 8 * (first - 1), 8 * (row - 1), 8 * last, 8 * row);
+    if (pixel) wrong.push(`text row ${row}, columns ${first}..${last}${pixel}`);
+  }
   return wrong;
 }
 

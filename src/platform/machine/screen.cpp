@@ -2,6 +2,7 @@
 #include "platform/machine/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/host.h"
@@ -45,16 +46,41 @@ void newLine()
         scrollUp();
 }
 
+// The eight pixels of a glyph row, 0xFF where its bit (the highest at the
+// left) is set: one table for every row byte.
+struct RowMasks {
+    std::array<std::array<std::uint8_t, 8>, 256> mask{};
+    constexpr RowMasks()
+    {
+        for (int bits = 0; bits < 256; ++bits)
+            for (int column = 0; column < 8; ++column)
+                mask[static_cast<std::size_t>(bits)][static_cast<std::size_t>(column)] =
+                    (bits >> (7 - column)) & 1 ? 0xFF : 0;
+    }
+};
+constexpr RowMasks rowMasks;
+
+// A character cell row by row: eight pixels made at once and written only
+// where they differ, as a pixel at a time would.
 void drawCharacter(unsigned char code)
 {
     const Glyph& glyph = fontGlyph(code);
     const int left = 8 * (screen.textColumn - 1);
     const int top = 8 * (screen.textRow - 1);
-    for (int row = 0; row < 8; ++row)
-        for (int column = 0; column < 8; ++column) {
-            const bool set = (glyph[row] >> (7 - column)) & 1;
-            plot(left + column, top + row, set ? screen.textColour : 0);
+    const auto colour = static_cast<std::uint8_t>(screen.textColour);
+    for (int row = 0; row < 8; ++row) {
+        const auto& mask = rowMasks.mask[glyph[static_cast<std::size_t>(row)]];
+        std::uint8_t pixels[8];
+        for (int column = 0; column < 8; ++column)
+            pixels[column] =
+                static_cast<std::uint8_t>(mask[static_cast<std::size_t>(column)] & colour);
+        std::uint8_t* target =
+            &screen.pixels[static_cast<std::size_t>((top + row) * screenWidth + left)];
+        if (std::memcmp(target, pixels, 8) != 0) {
+            std::memcpy(target, pixels, 8);
+            screen.changed = true;
         }
+    }
 }
 
 int pictureWidth(const StoredPicture& buffer) { return (buffer[0] | buffer[1] << 8) / 8; }

@@ -13,6 +13,7 @@
 
 #include "platform/machine/file_reader.h"
 #include "platform/machine/key_names.h"
+#include "platform/script/decimal_text.h"
 #include "platform/script/input_record.h"
 #include "shared/board_place.h"
 
@@ -176,9 +177,10 @@ std::optional<long> wholeNumber(const std::string& word)
 // is refused.
 std::optional<double> seconds(const std::string& word)
 {
-    // strtod, not from_chars: the web build's library has no floating from_chars.
+    // As strtod reads it, not from_chars: the web build's library has no
+    // floating from_chars.
     char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
+    const double value = readDecimal(word.c_str(), &end);
     if (word.empty() || end != word.c_str() + word.size() ||
         !(value >= 0 && value <= longestScriptSeconds))
         return std::nullopt;

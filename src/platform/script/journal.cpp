@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/program.h"
+#include "platform/script/decimal_text.h"
 #include "platform/script/input_record.h"
 
 namespace {
@@ -18,7 +19,7 @@ bool timeOf(const std::string& line, std::int64_t& milliseconds, std::string& re
     if (line.rfind("at ", 0) != 0)
         return false;
     char* end = nullptr;
-    const double seconds = std::strtod(line.c_str() + 3, &end);
+    const double seconds = readDecimal(line.c_str() + 3, &end);
     if (end == line.c_str() + 3 || !(seconds >= 0 && seconds < 9e12))
         return false;
     milliseconds = static_cast<std::int64_t>(seconds * 1000 + 0.5);
