@@ -16,7 +16,7 @@ const { serve } = require('../web/serve.js');
 const { signal } = require('../web/signal.js');
 const support = require('../tests/web/support.js');
 const { remoteConfig, closeServers, watchCanvas, percentile } = require('../tests/web/remote_support.js');
-const { sleep, startWindow, until, windowOf, windowPoint, titleOf, newPage, remoteState } =
+const { sleep, startWindow, until, windowOf, windowPoint, titleOf, newPage, remoteState, pageHostsWindowJoins } =
   require('../tests/web/window_support.js');
 
 const [site, chess, watcher, clickCount = '30'] = process.argv.slice(2);
@@ -148,14 +148,7 @@ async function main() {
 
     // The page hosts, the window joins by the page's link.
     const code = 'be4c0ffe'.repeat(4);
-    const hostPage = await newPage(browser, config);
-    await hostPage.goto(`${url}#host=${code}&side=1`);
-    await hostPage.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 30000 });
-    const guest = startWindow(chess, 'window-guest', ['--join', `${url}#join=${code}`], signalPort, url);
-    windows.push(guest);
-    await windowOf(guest);
-    await until('the window joins', () => /you play Player 2/.test(titleOf(guest)), 30000);
-    await until('the page sees the window', async () => (await remoteState(hostPage))?.connected);
+    const { hostPage, guest } = await pageHostsWindowJoins({ browser, config, url, code, chess, signalPort, windows });
     await hostPage.evaluate(watchCanvas);
     await hostPage.evaluate(watchPresses);
     await sleep(500);

@@ -29,6 +29,7 @@ export const sound = {
   before: { applied: 0, heard: 0 },  // ... and the worklets before it, closed
   opened: false,
   restTimer: 0,
+  stops: 0,  // how many times stop() was called: an opening begun before one is given up
 
   invite() {
     if (this.started) return;
@@ -75,7 +76,7 @@ export const sound = {
     if (!this.resting || this.starting) return;
     this.resting = false;
     this.starting = true;
-    requestAnimationFrame(() => setTimeout(() => this.begin(), 0));
+    this.beginSoon();
   },
   // The writes made while the sound opened, their bursts spaced as they came.
   playQueued() {
@@ -112,9 +113,14 @@ export const sound = {
     }
     this.started = true;
     this.starting = true;
-    requestAnimationFrame(() => setTimeout(() => this.begin(), 0));
+    this.beginSoon();
+  },
+  beginSoon() {
+    const stops = this.stops;
+    requestAnimationFrame(() => setTimeout(() => { if (this.stops === stops) this.begin(); }, 0));
   },
   async begin() {
+    const stops = this.stops;
     const AudioContextKind = window.AudioContext || window.webkitAudioContext;
     const first = !this.opened;
     if (!AudioContextKind) {
@@ -128,40 +134,52 @@ export const sound = {
     try {
       url = await this.worklet;
     } catch (error) {
+      if (this.stops !== stops) return;
       this.failed();
       notices.set('sound', 'The sound could not start because its file opl-worklet.js did not load ' +
                            `(${error.message}): the game plays on silently; reload the page for sound.`);
       return;
     }
+    if (this.stops !== stops) return;
+    // The game may end (stop()) while the context opens: its closing then
+    // fails what was being opened, and that is no fault of the sound's.
+    const given = () => this.stops !== stops;
+    let context = null;
     try {
-      this.context = new AudioContextKind({ latencyHint: 'interactive' });
-      const resumed = this.context.resume();
+      context = new AudioContextKind({ latencyHint: 'interactive' });
+      this.context = context;
+      const resumed = context.resume();
       let node;
-      if (window.AudioWorkletNode && this.context.audioWorklet) {
+      if (window.AudioWorkletNode && context.audioWorklet) {
         try {
-          await this.context.audioWorklet.addModule(url);
+          await context.audioWorklet.addModule(url);
         } catch (error) {
+          if (given()) return;
           throw new Error('its file opl-worklet.js is damaged');
         }
-        node = new AudioWorkletNode(this.context, 'chess-opl', {
+        if (given()) return;
+        node = new AudioWorkletNode(context, 'chess-opl', {
           numberOfInputs: 0, outputChannelCount: [1],
         });
       } else {
         // No AudioWorklet (a page that is not a secure context): the same
         // processor on the page's thread.
-        node = await scriptProcessorOpl(this.context, url);
+        node = await scriptProcessorOpl(context, url);
+        if (given()) return;
       }
       node.port.onmessage = (event) => { this.report = event.data; };
-      node.connect(this.context.destination);
+      node.connect(context.destination);
       node.port.postMessage({ registers: Array.from(this.registers) });
       this.node = node;
       this.opened = true;
       this.starting = false;
       this.playQueued();
       await resumed;
+      if (given()) return;
       notices.set('sound', '');
       this.restLater();
     } catch (error) {
+      if (given()) return;
       console.error(error);
       this.failed();
       notices.set('sound', `The sound could not start because ${error.message}: ` +
@@ -175,8 +193,9 @@ export const sound = {
     this.queue = [];
   },
   stop() {
+    this.stops += 1;
     clearTimeout(this.restTimer);
-    if (this.context) this.context.close();
+    if (this.context && this.context.state !== 'closed') this.context.close();
     this.context = null;
     this.node = null;
     this.resting = false;

@@ -18,7 +18,7 @@ const support = require('./support.js');
 const { remoteConfig, closeServers } = require('./remote_support.js');
 const { pagePoint, squareCentre, allSquares, waitToShow } = support;
 const { sleep, startWindow, until, xdotool, windowOf, windowClick, windowShows, titleOf, newPage, stopWindow,
-        remoteState } = require('./window_support.js');
+        remoteState, pageHostsWindowJoins } = require('./window_support.js');
 
 const [site, replay, data, chess, check] = process.argv.slice(2);
 if (!check) {
@@ -170,14 +170,7 @@ async function main() {
 
     // The page hosts, the window joins by the page's link.
     const code = 'c0ffee00'.repeat(4);
-    const hostPage = await newPage(browser, config);
-    await hostPage.goto(`${url}#host=${code}&side=1`);
-    await hostPage.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 30000 });
-    const guest = startWindow(chess, 'window-guest', ['--join', `${url}#join=${code}`], signalPort, url);
-    windows.push(guest);
-    await windowOf(guest);
-    await until('the window joins', () => /you play Player 2/.test(titleOf(guest)));
-    await until('the page sees the window', async () => (await remoteState(hostPage))?.connected);
+    const { hostPage, guest } = await pageHostsWindowJoins({ browser, config, url, code, chess, signalPort, windows });
     const pageHost = { page: hostPage };
     const noCheckpoint = () => assert.doesNotMatch(guest.err, /begins at the host's checkpoint/,
                                                    'the window took no checkpoint of the page\'s build');

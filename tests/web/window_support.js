@@ -116,5 +116,20 @@ const remoteState = (page) => page.evaluate(() => window.chessRemoteState && win
     throw error;
   });
 
+// A page hosts the game of CODE and a window joins it by the page's link;
+// both know of the other when this returns. The window is added to WINDOWS,
+// for the caller's clean-up.
+async function pageHostsWindowJoins({ browser, config, url, code, chess, signalPort, windows }) {
+  const hostPage = await newPage(browser, config);
+  await hostPage.goto(`${url}#host=${code}&side=1`);
+  await hostPage.waitForFunction(() => document.body.dataset.state === 'running', null, { timeout: 30000 });
+  const guest = startWindow(chess, 'window-guest', ['--join', `${url}#join=${code}`], signalPort, url);
+  windows.push(guest);
+  await windowOf(guest);
+  await until('the window joins', () => /you play Player 2/.test(titleOf(guest)), 30000);
+  await until('the page sees the window', async () => (await remoteState(hostPage))?.connected);
+  return { hostPage, guest };
+}
+
 module.exports = { sleep, startWindow, until, xdotool, windowOf, windowPoint, windowClick, windowShows, titleOf,
-                   newPage, stopWindow, remoteState };
+                   newPage, stopWindow, remoteState, pageHostsWindowJoins };
