@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
-#include <regex>
 
 #include "platform/remote/remote_config.h"
 #include "platform/remote/remote_messages.h"
@@ -397,17 +397,30 @@ TEST(RemoteMessages, BothDevicesIdsGiveThePublicHostsMapTheGamesCode)
             at != std::string::npos && line.find("chess-") != std::string::npos)
             pattern = line.substr(at + 2, line.find('"', at + 2) - at - 2);
     ASSERT_FALSE(pattern.empty()) << "no map of ids in the nginx configuration";
-    if (const auto named = pattern.find("?<code>"); named != std::string::npos)
-        pattern.erase(named, 7);  // std::regex has no named groups
-    const std::regex map(pattern);
+    // The map's pattern is "^PREFIX(?<code>[0-9a-f]{N})": its code is the N
+    // lower-case hexadecimal digits after PREFIX at the id's start.
+    const std::string group = "(?<code>[0-9a-f]{";
+    const auto open = pattern.find(group);
+    ASSERT_TRUE(pattern.rfind('^', 0) == 0 && open != std::string::npos &&
+                pattern.compare(pattern.size() - 2, 2, "})") == 0)
+        << "the map's pattern is not of the form this test reads: " << pattern;
+    const std::string prefix = pattern.substr(1, open - 1);
+    const std::size_t digits = std::stoul(pattern.substr(open + group.size()));
+    const auto hexAt = [](const std::string& text, std::size_t at, std::size_t count) {
+        return text.size() >= at + count &&
+               std::all_of(text.begin() + at, text.begin() + at + count,
+                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    };
     const std::string code = randomRemoteCode();
     const std::string guest = remoteGuestId(code);
     for (const std::string& id : {remoteHostId(code), guest, remoteGuestId(code)}) {
-        std::smatch found;
-        ASSERT_TRUE(std::regex_search(id, found, map)) << id;
-        EXPECT_EQ(found[1].str(), code) << id;
+        ASSERT_TRUE(id.rfind(prefix, 0) == 0 && hexAt(id, prefix.size(), digits)) << id;
+        EXPECT_EQ(id.substr(prefix.size(), digits), code) << id;
     }
-    EXPECT_TRUE(std::regex_match(guest, std::regex("chess-" + code + "-[0-9a-f]{16}"))) << guest;
+    const std::string guestStart = "chess-" + code + "-";
+    EXPECT_TRUE(guest.rfind(guestStart, 0) == 0 && guest.size() == guestStart.size() + 16 &&
+                hexAt(guest, guestStart.size(), 16))
+        << guest;
     EXPECT_NE(guest, remoteGuestId(code));
 }
 
