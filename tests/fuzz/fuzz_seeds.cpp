@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <string>
@@ -103,8 +104,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path data = argv[1], corpus = argv[2];
-    for (const char* target :
-         {"setup", "picture", "title", "script", "settings", "chess-options", "replay-options"})
+    for (const char* target : {"setup", "picture", "title", "script", "settings", "chess-options",
+                               "replay-options", "remote-messages"})
         fs::create_directories(corpus / target);
 
     const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
@@ -134,6 +135,30 @@ int main(int argc, char** argv)
     writeFile(corpus / "replay-options" / "script",
               arguments("--data|.|--shot-dir|.|--title-shot|t|--opl|o|--wav|w|--pgn-out|p|s"));
     writeFile(corpus / "replay-options" / "pgn", arguments("--pgn|g.pgn|--game|2|--archive|a"));
+
+    // A remote game's messages, one after another, each ended by a NUL.
+    const auto messages = [](std::initializer_list<std::string> each) {
+        Bytes bytes;
+        for (const std::string& message : each) {
+            bytes.insert(bytes.end(), message.begin(), message.end());
+            bytes.push_back(0);
+        }
+        return bytes;
+    };
+    const std::string token(32, 'a');
+    writeFile(
+        corpus / "remote-messages" / "game",
+        messages(
+            {R"({"k": "hello", "token": ")" + token + R"(", "game": "g", "have": 0, "hash": 0})",
+             R"({"k": "lines", "game": "g", "side": 2, "from": 0, "lines": ["left 6 4", "buttons 0"]})",
+             R"({"k": "input", "line": "buttons 1", "s": "x", "n": 1})",
+             R"({"k": "beat", "game": "g", "at": 2, "hash": 7, "took": 1})"}));
+    writeFile(
+        corpus / "remote-messages" / "checkpoint",
+        messages(
+            {R"({"k": "checkpoint", "game": "g", "at": 1, "hash": 7, "part": 0, "parts": 2, "sum": 1, "data": "AAAA"})",
+             R"({"k": "checkpoint", "game": "g", "at": 1, "hash": 7, "part": 1, "parts": 2, "sum": 1, "data": "BBBB"})",
+             R"({"k": "full"})"}));
 
     writeFile(corpus / "setup" / "chessdat.dat", readFile(data / "chessdat.dat"));
     for (const char* name : {"wsq", "bsq", "pawn10", "king21", "queen"}) {
