@@ -120,7 +120,10 @@ export const sound = {
     requestAnimationFrame(() => setTimeout(() => { if (this.stops === stops) this.begin(); }, 0));
   },
   async begin() {
+    // The game may end (stop()) while the context opens: its closing then
+    // fails what was being opened, and that is no fault of the sound's.
     const stops = this.stops;
+    const given = () => this.stops !== stops;
     const AudioContextKind = window.AudioContext || window.webkitAudioContext;
     const first = !this.opened;
     if (!AudioContextKind) {
@@ -134,19 +137,15 @@ export const sound = {
     try {
       url = await this.worklet;
     } catch (error) {
-      if (this.stops !== stops) return;
+      if (given()) return;
       this.failed();
       notices.set('sound', 'The sound could not start because its file opl-worklet.js did not load ' +
                            `(${error.message}): the game plays on silently; reload the page for sound.`);
       return;
     }
-    if (this.stops !== stops) return;
-    // The game may end (stop()) while the context opens: its closing then
-    // fails what was being opened, and that is no fault of the sound's.
-    const given = () => this.stops !== stops;
-    let context = null;
+    if (given()) return;
     try {
-      context = new AudioContextKind({ latencyHint: 'interactive' });
+      const context = new AudioContextKind({ latencyHint: 'interactive' });
       this.context = context;
       const resumed = context.resume();
       let node;
